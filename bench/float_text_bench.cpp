@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/float_text.h"
+#include "runtime/base/float_text.h"
 
 using namespace zep;
 

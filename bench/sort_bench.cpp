@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "runtime/sort.h"
+#include "runtime/base/sort.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "datatypes/context.h"
 #include "datatypes/symbol.h"
-#include "runtime/arena.h"
+#include "runtime/base/arena.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
 

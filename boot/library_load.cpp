@@ -19,10 +19,10 @@
 #include "datatypes/symbol.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/stack.h"
-#include "runtime/arena.h"
-#include "runtime/heap.h"
+#include "runtime/base/arena.h"
+#include "runtime/base/heap.h"
+#include "runtime/base/platform.h"
 #include "runtime/memory.h"
-#include "runtime/platform.h"
 #include "runtime/value_make.h"
 #include "services/lexer.h"
 

@@ -12,10 +12,10 @@
 #include "boot/library_load.h"
 #include "boot/script.h"
 #include "boot/startup.h"
-#include "runtime/catch.h"
-#include "runtime/heap.h"
-#include "runtime/platform.h"
-#include "runtime/record.h"
+#include "runtime/base/catch.h"
+#include "runtime/base/heap.h"
+#include "runtime/base/platform.h"
+#include "runtime/base/record.h"
 
 namespace {
 

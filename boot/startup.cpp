@@ -50,17 +50,17 @@
 #include "evaluator/parse.h"
 #include "evaluator/runtime_words.h"
 #include "evaluator/stack.h"
+#include "runtime/base/output_hooks.h"
+#include "runtime/base/platform.h"
 #include "runtime/collector.h"
 #include "runtime/handles.h"
 #include "runtime/memory.h"
-#include "runtime/output_hooks.h"
 #include "runtime/ownership.h"
-#include "runtime/platform.h"
 #include "runtime/root_block.h"
 #include "runtime/slots.h"
 #include "runtime/value_make.h"
+#include "services/bytes/random.h"
 #include "services/lexer.h"
-#include "services/random.h"
 
 namespace zep::boot {
 

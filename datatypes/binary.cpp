@@ -17,10 +17,10 @@
 #include "datatypes/url.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/stack.h"
-#include "runtime/arena.h"
+#include "runtime/base/arena.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
-#include "runtime/raise.h"
-#include "runtime/unicode/text_cell.h"
+#include "runtime/text_cell.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 

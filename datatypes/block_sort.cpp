@@ -18,9 +18,9 @@
 #include "datatypes/series.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/stack.h"
+#include "runtime/base/sort.h"
 #include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
-#include "runtime/sort.h"
 #include "runtime/value_make.h"
 
 namespace zep::block {

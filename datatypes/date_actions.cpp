@@ -14,7 +14,7 @@
 #include "evaluator/stack.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
-#include "services/random.h"
+#include "services/bytes/random.h"
 
 namespace zep::date {
 

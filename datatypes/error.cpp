@@ -16,7 +16,7 @@
 #include "evaluator/error_value.h"
 #include "evaluator/interp.h"
 #include "evaluator/stack.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "runtime/gc_roots.h"
 #include "runtime/memory.h"
 #include "runtime/root_block.h"

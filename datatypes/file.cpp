@@ -10,8 +10,8 @@
 #include "datatypes/url.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/stack.h"
-#include "runtime/heap.h"
-#include "runtime/platform.h"
+#include "runtime/base/heap.h"
+#include "runtime/base/platform.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 

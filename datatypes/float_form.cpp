@@ -7,7 +7,7 @@
 
 #include "datatypes/float.h"
 #include "datatypes/string_buffer.h"
-#include "runtime/float_text.h"
+#include "runtime/base/float_text.h"
 
 namespace zep::float_ {
 

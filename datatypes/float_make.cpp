@@ -9,12 +9,12 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/word.h"
 #include "evaluator/compiled_support.h"
+#include "runtime/base/float_scan.h"
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
-#include "services/lexer_load_float.h"
-#include "services/random.h"
+#include "services/bytes/random.h"
 
 namespace zep::float_ {
 
@@ -53,7 +53,7 @@ double float_from_text(const Cell* spec, uint8_t type) {
     if (n == 0) float_errors::bad_to_arg(type, spec);
     uint32_t unit = buffer_unit(node_buffer(value::series_node(&text)));
     bool failed = false;
-    double x = lexer::load_float(string::head_address(&text), n, unit, &failed);
+    double x = number_scan::load_float(string::head_address(&text), n, unit, &failed);
     if (failed) float_errors::bad_to_arg(type, spec);
     return x;
 }

@@ -15,7 +15,7 @@
 #include "evaluator/stack.h"
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
-#include "services/random.h"
+#include "services/bytes/random.h"
 
 namespace zep::integer {
 

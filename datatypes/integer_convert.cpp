@@ -9,8 +9,8 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/symbol.h"
 #include "evaluator/compiled_support.h"
+#include "runtime/base/integer_scan.h"
 #include "runtime/memory.h"
-#include "services/lexer_integer.h"
 
 namespace zep::integer {
 
@@ -23,7 +23,7 @@ int32_t from_text(const Cell* spec) {
     const unsigned char* head = string::head_address(&text);
     uint32_t unit = buffer_unit(node_buffer(value::series_node(&text)));
     bool error = false;
-    int32_t n = lexer::load_integer(head, string::length(&text), unit, &error);
+    int32_t n = number_scan::load_integer(head, string::length(&text), unit, &error);
     if (error) scalar::raise_bad_to_arg(type_id::integer, spec);
     return n;
 }

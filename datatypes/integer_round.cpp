@@ -8,7 +8,7 @@
 #include "datatypes/integer_support.h"
 #include "datatypes/registry.h"
 #include "evaluator/stack.h"
-#include "runtime/catch.h"
+#include "runtime/base/catch.h"
 
 namespace zep::integer {
 

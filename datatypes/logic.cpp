@@ -3,12 +3,12 @@
 #include "datatypes/registry.h"
 #include "datatypes/unit_text.h"
 #include "evaluator/stack.h"
+#include "runtime/base/error_exit.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
-#include "runtime/error_exit.h"
 #include "runtime/memory.h"
-#include "runtime/raise.h"
 #include "runtime/value_make.h"
-#include "services/random.h"
+#include "services/bytes/random.h"
 
 namespace zep::logic {
 

@@ -9,9 +9,9 @@
 #include "datatypes/money_internal.h"
 #include "datatypes/symbol.h"
 #include "evaluator/compiled_support.h"
-#include "runtime/arena.h"
+#include "runtime/base/arena.h"
+#include "runtime/base/float_text.h"
 #include "runtime/collector.h"
-#include "runtime/float_text.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
 

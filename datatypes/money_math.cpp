@@ -8,7 +8,7 @@
 #include "datatypes/registry.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/runtime_words.h"
-#include "runtime/float_text.h"
+#include "runtime/base/float_text.h"
 #include "runtime/value_make.h"
 
 namespace zep::money {

@@ -11,7 +11,7 @@
 #include "datatypes/url.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/stack.h"
-#include "runtime/arena.h"
+#include "runtime/base/arena.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"

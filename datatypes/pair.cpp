@@ -17,7 +17,7 @@
 #include "runtime/memory.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
-#include "services/random.h"
+#include "services/bytes/random.h"
 
 namespace zep::pair {
 

@@ -8,7 +8,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
 #include "evaluator/stack.h"
-#include "runtime/float_text.h"
+#include "runtime/base/float_text.h"
 #include "runtime/value_make.h"
 
 namespace zep::percent {

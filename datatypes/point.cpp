@@ -15,8 +15,8 @@
 #include "datatypes/symbol.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/stack.h"
-#include "runtime/arena.h"
-#include "runtime/float_text.h"
+#include "runtime/base/arena.h"
+#include "runtime/base/float_text.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
 

@@ -5,9 +5,9 @@
 
 #include "datatypes/symbol.h"
 #include "datatypes/word.h"
+#include "runtime/base/error_exit.h"
+#include "runtime/base/print.h"
 #include "runtime/collector.h"
-#include "runtime/error_exit.h"
-#include "runtime/print.h"
 
 namespace zep {
 

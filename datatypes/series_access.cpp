@@ -13,7 +13,7 @@
 #include "runtime/hashtable.h"
 #include "runtime/ownership.h"
 #include "runtime/value_make.h"
-#include "services/random.h"
+#include "services/bytes/random.h"
 
 namespace zep::series {
 

@@ -4,8 +4,8 @@
 
 #include "datatypes/string_buffer.h"
 #include "datatypes/string_internal.h"
+#include "runtime/base/error_exit.h"
 #include "runtime/case_fold.h"
-#include "runtime/error_exit.h"
 #include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 

@@ -9,7 +9,7 @@
 #include "datatypes/string_internal.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/stack.h"
-#include "runtime/unicode/text_load.h"
+#include "runtime/text_load.h"
 #include "runtime/value_make.h"
 
 namespace zep::string {

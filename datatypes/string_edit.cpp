@@ -6,10 +6,10 @@
 
 #include "datatypes/string_buffer.h"
 #include "datatypes/string_internal.h"
-#include "runtime/error_exit.h"
+#include "runtime/base/error_exit.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
-#include "runtime/raise.h"
-#include "runtime/unicode/widen.h"
+#include "runtime/widen.h"
 
 namespace zep::string {
 

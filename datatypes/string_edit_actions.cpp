@@ -12,8 +12,8 @@
 #include "evaluator/stack.h"
 #include "runtime/type_sets.h"
 #include "runtime/unicode/units.h"
-#include "runtime/unicode/widen.h"
 #include "runtime/value_make.h"
+#include "runtime/widen.h"
 
 namespace zep::string {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "runtime/base/heap.h"
 #include "runtime/cell.h"
-#include "runtime/heap.h"
 #include "runtime/memory.h"
 #include "runtime/unicode/units.h"
 

@@ -2,10 +2,10 @@
 // stack.
 #include "datatypes/string_buffer.h"
 #include "evaluator/stack.h"
-#include "runtime/error_exit.h"
+#include "runtime/base/error_exit.h"
+#include "runtime/base/print.h"
 #include "runtime/gc_roots.h"
-#include "runtime/print.h"
-#include "runtime/unicode/text_load.h"
+#include "runtime/text_load.h"
 #include "runtime/value_make.h"
 
 namespace zep::string {

@@ -9,8 +9,8 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/string_internal.h"
 #include "evaluator/stack.h"
+#include "runtime/base/sort.h"
 #include "runtime/case_fold.h"
-#include "runtime/sort.h"
 #include "runtime/unicode/units.h"
 #include "runtime/value_make.h"
 

@@ -6,11 +6,11 @@
 
 #include "datatypes/string_buffer.h"
 #include "datatypes/string_internal.h"
-#include "runtime/float_text.h"
-#include "runtime/heap.h"
-#include "runtime/unicode/text_cell.h"
+#include "runtime/base/float_text.h"
+#include "runtime/base/heap.h"
+#include "runtime/text_cell.h"
 #include "runtime/unicode/utf8.h"
-#include "runtime/unicode/widen.h"
+#include "runtime/widen.h"
 
 namespace zep::string {
 

@@ -7,15 +7,15 @@
 
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
+#include "runtime/base/raise.h"
 #include "runtime/collector.h"
 #include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
 #include "runtime/hashtable_internal.h"
 #include "runtime/memory.h"
-#include "runtime/raise.h"
-#include "runtime/unicode/conversion.h"
-#include "runtime/unicode/text_cell.h"
-#include "runtime/unicode/text_load.h"
+#include "runtime/text_cell.h"
+#include "runtime/text_conversion.h"
+#include "runtime/text_load.h"
 #include "runtime/unicode/utf8.h"
 
 namespace zep::symbol {

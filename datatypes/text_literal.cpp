@@ -6,8 +6,8 @@
 
 #include "datatypes/string_buffer.h"
 #include "datatypes/url.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
-#include "runtime/raise.h"
 #include "runtime/unicode/utf8.h"
 
 namespace zep::text_literal {

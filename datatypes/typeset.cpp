@@ -10,7 +10,7 @@
 #include "datatypes/word.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/stack.h"
-#include "runtime/error_exit.h"
+#include "runtime/base/error_exit.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
 

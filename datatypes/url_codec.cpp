@@ -7,8 +7,8 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/url.h"
 #include "evaluator/stack.h"
-#include "runtime/raise.h"
-#include "runtime/unicode/text_cell.h"
+#include "runtime/base/raise.h"
+#include "runtime/text_cell.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 

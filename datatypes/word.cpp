@@ -13,12 +13,12 @@
 #include "datatypes/symbol.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
-#include "runtime/raise.h"
 #include "runtime/root_block.h"
-#include "runtime/unicode/conversion.h"
-#include "runtime/unicode/text_cell.h"
+#include "runtime/text_cell.h"
+#include "runtime/text_conversion.h"
 #include "runtime/value_make.h"
 
 namespace zep::word {

@@ -6,7 +6,7 @@
 #include "evaluator/compiled_support.h"
 #include "evaluator/runtime_words.h"
 #include "evaluator/stack.h"
-#include "runtime/error_exit.h"
+#include "runtime/base/error_exit.h"
 #include "runtime/handles.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"

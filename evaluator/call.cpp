@@ -3,7 +3,7 @@
 #include "evaluator/call.h"
 
 #include "evaluator/stack.h"
-#include "runtime/catch.h"
+#include "runtime/base/catch.h"
 #include "runtime/value_make.h"
 
 namespace zep::interp {

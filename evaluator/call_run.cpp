@@ -21,7 +21,7 @@
 #include "evaluator/pure_functions.h"
 #include "evaluator/runtime_words.h"
 #include "evaluator/stack.h"
-#include "runtime/catch.h"
+#include "runtime/base/catch.h"
 #include "runtime/gc_roots.h"
 
 namespace zep::interp {

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/base/limits.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell.h"
-#include "runtime/limits.h"
-#include "runtime/raise.h"
 
 namespace zep::error {
 

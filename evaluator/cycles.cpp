@@ -5,8 +5,8 @@
 #include "datatypes/string_buffer.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/interp_internal.h"
+#include "runtime/base/heap.h"
 #include "runtime/collector.h"
-#include "runtime/heap.h"
 
 namespace zep::cycles {
 

@@ -8,12 +8,12 @@
 #include "datatypes/error.h"
 #include "datatypes/string_buffer.h"
 #include "evaluator/stack.h"
-#include "runtime/heap.h"
-#include "runtime/print.h"
-#include "runtime/unicode/text_cell.h"
+#include "runtime/base/heap.h"
+#include "runtime/base/output_hooks.h"
+#include "runtime/base/print.h"
+#include "runtime/text_cell.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
-#include "view/tui_hooks.h"
 
 namespace zep::error {
 
@@ -75,7 +75,7 @@ void print(const Cell* error) {
 
 void report_uncaught(const Cell* error) {
     print(error);
-    tui::restore_terminal();
+    output::restore_terminal();
     runtime::release_heap();
     std::fflush(nullptr);
     std::_Exit(-2);

@@ -7,8 +7,8 @@
 #include "evaluator/actions.h"
 #include "evaluator/natives.h"
 #include "evaluator/stack.h"
+#include "runtime/base/error_exit.h"
 #include "runtime/cell_ops.h"
-#include "runtime/error_exit.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
 

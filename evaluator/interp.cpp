@@ -21,8 +21,8 @@
 #include "evaluator/natives.h"
 #include "evaluator/runtime_words.h"
 #include "evaluator/stack.h"
+#include "runtime/base/error_exit.h"
 #include "runtime/collector.h"
-#include "runtime/error_exit.h"
 #include "runtime/gc_roots.h"
 #include "runtime/root_block.h"
 

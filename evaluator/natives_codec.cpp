@@ -5,12 +5,12 @@
 #include "evaluator/natives_system.h"
 #include "evaluator/natives_system_support.h"
 #include "evaluator/stack.h"
+#include "runtime/base/print.h"
 #include "runtime/memory.h"
-#include "runtime/print.h"
 #include "runtime/type_sets.h"
 #include "runtime/value_make.h"
-#include "services/checksum.h"
-#include "services/compression.h"
+#include "services/bytes/checksum.h"
+#include "services/bytes/compression.h"
 
 namespace zep::natives {
 

@@ -8,7 +8,7 @@
 
 #include "evaluator/call.h"
 #include "evaluator/stack.h"
-#include "runtime/catch.h"
+#include "runtime/base/catch.h"
 #include "runtime/cell.h"
 
 namespace zep::natives::control {

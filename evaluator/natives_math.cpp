@@ -18,7 +18,7 @@
 #include "evaluator/natives_convert.h"
 #include "evaluator/natives_math_support.h"
 #include "evaluator/natives_sets.h"
-#include "runtime/math_util.h"
+#include "runtime/base/math_util.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives {

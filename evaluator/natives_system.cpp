@@ -19,13 +19,13 @@
 #include "evaluator/natives_system.h"
 #include "evaluator/natives_system_support.h"
 #include "evaluator/stack.h"
+#include "runtime/base/platform.h"
 #include "runtime/memory.h"
-#include "runtime/platform.h"
 #include "runtime/value_make.h"
-#include "services/browse.h"
-#include "services/environment.h"
+#include "services/bytes/browse.h"
+#include "services/bytes/environment.h"
+#include "services/bytes/process.h"
 #include "services/lexer.h"
-#include "services/process.h"
 
 namespace zep::natives {
 

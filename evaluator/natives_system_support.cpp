@@ -12,8 +12,8 @@
 #include "datatypes/symbol.h"
 #include "evaluator/compiled_support.h"
 #include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
-#include "runtime/raise.h"
 #include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 

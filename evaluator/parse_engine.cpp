@@ -12,7 +12,7 @@
 #include "evaluator/parse.h"
 #include "evaluator/parse_internal.h"
 #include "evaluator/stack.h"
-#include "runtime/error_exit.h"
+#include "runtime/base/error_exit.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
 

@@ -8,8 +8,8 @@
 #include "datatypes/word.h"
 #include "evaluator/parse_internal.h"
 #include "evaluator/stack.h"
+#include "runtime/base/error_exit.h"
 #include "runtime/cell_ops.h"
-#include "runtime/error_exit.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
 

@@ -5,8 +5,8 @@
 #include "evaluator/compiled_support.h"
 #include "evaluator/error_value.h"
 #include "evaluator/stack.h"
-#include "runtime/catch.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/catch.h"
+#include "runtime/base/error_catalog.h"
 #include "runtime/value_make.h"
 
 namespace zep::error {

@@ -5,10 +5,10 @@
 #include "evaluator/error_value.h"
 #include "evaluator/interp.h"
 #include "evaluator/runtime_words.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/collector.h"
 #include "runtime/memory.h"
-#include "runtime/raise.h"
 #include "runtime/value_make.h"
 
 namespace zep::stack {

@@ -14,8 +14,8 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/arena.h"
-#include "runtime/catch.h"
+#include "runtime/base/arena.h"
+#include "runtime/base/catch.h"
 #include "runtime/cell.h"
 #include "runtime/value_make.h"
 

@@ -10,7 +10,7 @@
 #include "boot/startup.h"
 #include "evaluator/runtime_words.h"
 #include "evaluator/stack.h"
-#include "runtime/catch.h"
+#include "runtime/base/catch.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
 #include "services/lexer.h"

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/catch.h"
+#include "runtime/base/catch.h"
 #include "runtime/memory.h"
-#include "runtime/unicode/conversion.h"
-#include "runtime/unicode/text_cell.h"
-#include "runtime/unicode/text_load.h"
+#include "runtime/text_cell.h"
+#include "runtime/text_conversion.h"
+#include "runtime/text_load.h"
 #include "runtime/unicode/utf16.h"
 #include "runtime/unicode/utf8.h"
 

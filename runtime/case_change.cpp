@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/base/error_exit.h"
+#include "runtime/base/raise.h"
 #include "runtime/case_fold.h"
-#include "runtime/error_exit.h"
 #include "runtime/memory.h"
-#include "runtime/raise.h"
 #include "runtime/type_sets.h"
 #include "runtime/unicode/units.h"
-#include "runtime/unicode/widen.h"
+#include "runtime/widen.h"
 
 namespace zep::case_ {
 

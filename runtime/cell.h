@@ -3,10 +3,9 @@
 #pragma once
 #include <cstdint>
 
-namespace zep {
+#include "runtime/base/arena.h"
 
-// A 32-bit offset into the managed-memory arena (0 is null).
-using Ref = uint32_t;
+namespace zep {
 
 struct Cell {
     uint32_t header;

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/base/heap.h"
 #include "runtime/collector.h"
 #include "runtime/collector_internal.h"
-#include "runtime/heap.h"
 #include "runtime/memory.h"
 
 namespace zep::gc::detail {

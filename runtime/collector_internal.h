@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/arena.h"
+#include "runtime/base/arena.h"
 #include "runtime/memory.h"
 
 namespace zep::gc::detail {

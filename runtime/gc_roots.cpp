@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/error_exit.h"
+#include "runtime/base/error_exit.h"
 
 namespace zep::gc::detail {
 

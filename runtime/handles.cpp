@@ -1,7 +1,7 @@
 #include "runtime/handles.h"
 
-#include "runtime/error_exit.h"
-#include "runtime/heap.h"
+#include "runtime/base/error_exit.h"
+#include "runtime/base/heap.h"
 
 namespace zep::handles {
 

@@ -7,7 +7,7 @@
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/murmur3_internal.h"
-#include "runtime/unicode/text_cell.h"
+#include "runtime/text_cell.h"
 #include "runtime/unicode/units.h"
 
 namespace zep::hash {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "datatypes/registry.h"
-#include "runtime/error_exit.h"
+#include "runtime/base/error_exit.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 #include "runtime/gc_state.h"
 #include "runtime/hashtable.h"
 #include "runtime/hashtable_internal.h"
-#include "runtime/raise.h"
 #include "runtime/record_series.h"
 
 namespace zep::hash {

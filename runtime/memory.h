@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/arena.h"
+#include "runtime/base/arena.h"
 #include "runtime/cell.h"
 
 namespace zep {

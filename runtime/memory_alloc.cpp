@@ -6,10 +6,10 @@
 #include <cstring>
 #include <sys/mman.h>
 
-#include "runtime/error_exit.h"
+#include "runtime/base/error_exit.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
 #include "runtime/memory_internal.h"
-#include "runtime/raise.h"
 
 namespace zep::memory {
 

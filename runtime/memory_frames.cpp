@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sys/mman.h>
 
-#include "runtime/heap.h"
+#include "runtime/base/heap.h"
 #include "runtime/memory.h"
 #include "runtime/memory_internal.h"
 

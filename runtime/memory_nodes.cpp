@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "runtime/heap.h"
+#include "runtime/base/heap.h"
 #include "runtime/memory.h"
 #include "runtime/memory_internal.h"
 

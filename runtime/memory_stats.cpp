@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/heap.h"
+#include "runtime/base/heap.h"
 #include "runtime/memory.h"
 
 namespace zep::stats {

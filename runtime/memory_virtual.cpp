@@ -3,10 +3,10 @@
 // from the platform step and is turned into a catalogue error here.
 #include <cstdint>
 
-#include "runtime/arena.h"
-#include "runtime/catch.h"
+#include "runtime/base/arena.h"
+#include "runtime/base/catch.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
-#include "runtime/raise.h"
 
 namespace zep::memory {
 

@@ -3,10 +3,10 @@
 #include "datatypes/context.h"
 #include "datatypes/symbol.h"
 #include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
 #include "runtime/case_change.h"
 #include "runtime/case_fold.h"
 #include "runtime/hashtable.h"
-#include "runtime/raise.h"
 #include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 

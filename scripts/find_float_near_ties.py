@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Lists the doubles that the fixed-point digit generator may leave open.
 
-The generator (runtime/float_digits_fast.cpp) computes T = n * 2^a * 10^k
+The generator (runtime/base/float_digits_fast.cpp) computes T = n * 2^a * 10^k
 within 2^-63 below the true value and gives up when T's fraction lies within
 that distance below 1, or near 1/2 where rounding depends on it. This script
 finds, for every binary exponent, every significand whose T has its fraction

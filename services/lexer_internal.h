@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/limits.h"
+#include "runtime/base/limits.h"
 #include "services/lexer.h"
 
 namespace zep::lexer {

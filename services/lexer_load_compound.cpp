@@ -7,10 +7,10 @@
 #include "datatypes/pair.h"
 #include "datatypes/point.h"
 #include "datatypes/tuple.h"
+#include "runtime/base/float_scan.h"
+#include "runtime/base/integer_scan.h"
 #include "runtime/value_make.h"
-#include "services/lexer_integer.h"
 #include "services/lexer_load.h"
-#include "services/lexer_load_float.h"
 #include "services/lexer_load_support.h"
 
 namespace zep::lexer {
@@ -42,8 +42,9 @@ float to_single(double x) {
 
 // Reads one point coordinate: a number, or a special form when it holds "#".
 bool read_coordinate(const uint8_t* p, const uint8_t* end, double* x) {
-    if (std::memchr(p, '#', static_cast<size_t>(end - p))) return read_float_special(p, end, x);
-    return read_float_text(p, end, 0, x);
+    if (std::memchr(p, '#', static_cast<size_t>(end - p)))
+        return number_scan::read_float_special(p, end, x);
+    return number_scan::read_float_text(p, end, 0, x);
 }
 
 // Reads a run of decimal digits (at least one) as a non-negative number,
@@ -90,8 +91,9 @@ void load_pair(State& s, const uint8_t* start, const uint8_t* end, uint32_t flag
     while (x_end < end && *x_end != 'x' && *x_end != 'X') ++x_end;
     int32_t x = 0;
     int32_t y = 0;
-    if (x_end == end || read_decimal(start, x_end, &x) != DecimalRead::ok ||
-        read_decimal(x_end + 1, end, &y) != DecimalRead::ok)
+    if (x_end == end ||
+        number_scan::read_decimal(start, x_end, &x) != number_scan::DecimalRead::ok ||
+        number_scan::read_decimal(x_end + 1, end, &y) != number_scan::DecimalRead::ok)
         throw_error(s, start, end, type_id::pair);
     if (load) pair::make_in(alloc_cell(s), x, y);
 }
@@ -113,7 +115,7 @@ void load_point(State& s, const uint8_t* start, const uint8_t* end, uint32_t, bo
         while (a < b && is_blank(*a)) ++a;
         while (b > a && is_blank(b[-1])) --b;
         if (a == b) throw_error(s, start, end, type);
-        if (b - a > static_cast<std::ptrdiff_t>(float_text_limit))
+        if (b - a > static_cast<std::ptrdiff_t>(number_scan::float_text_limit))
             throw_error(s, start, end, type_id::float_);
         if (!read_coordinate(a, b, &coordinates[count])) throw_error(s, start, end, type);
         ++count;
@@ -166,7 +168,9 @@ void load_time(State& s, const uint8_t* start, const uint8_t* end, uint32_t, boo
             minutes = hours;
             hours = 0;
         }
-        if (!read_float_text(seconds_start, end, 0, &seconds) || !(seconds < seconds_limit)) fail();
+        if (!number_scan::read_float_text(seconds_start, end, 0, &seconds) ||
+            !(seconds < seconds_limit))
+            fail();
     }
     double value =
         static_cast<double>(hours) * 3600.0 + static_cast<double>(minutes) * 60.0 + seconds;

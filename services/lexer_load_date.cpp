@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "datatypes/date.h"
+#include "runtime/base/float_scan.h"
 #include "runtime/value_make.h"
 #include "services/lexer_load.h"
-#include "services/lexer_load_float.h"
 
 namespace zep::lexer {
 
@@ -115,7 +115,7 @@ bool seconds(Reader& r, double* value) {
         ++r.p;
         while (r.p < r.end && is_digit(*r.p)) ++r.p;
     }
-    return read_float_text(first, r.p, 0, value);
+    return number_scan::read_float_text(first, r.p, 0, value);
 }
 
 // "Z", or a zone: sign, hours and optional minutes (h, hh, h:mm, hh:mm, hhmm).

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "datatypes/money.h"
+#include "runtime/base/float_scan.h"
+#include "runtime/base/integer_scan.h"
 #include "runtime/value_make.h"
-#include "services/lexer_integer.h"
 #include "services/lexer_load.h"
-#include "services/lexer_load_float.h"
 #include "services/lexer_load_support.h"
 
 namespace zep::lexer {
@@ -44,10 +44,11 @@ void load_integer_token(State& s, const uint8_t* start, const uint8_t* end, uint
     std::ptrdiff_t digits = 0;
     for (const uint8_t* p = start; p < end; ++p) digits += is_digit(*p);
     int32_t value = 0;
-    DecimalRead read =
-        digits > max_integer_digits ? DecimalRead::overflow : read_decimal(start, end, &value);
-    if (read == DecimalRead::invalid) throw_error(s, start, end, type_id::integer);
-    if (read == DecimalRead::overflow) {
+    number_scan::DecimalRead read = digits > max_integer_digits
+                                        ? number_scan::DecimalRead::overflow
+                                        : number_scan::read_decimal(start, end, &value);
+    if (read == number_scan::DecimalRead::invalid) throw_error(s, start, end, type_id::integer);
+    if (read == number_scan::DecimalRead::overflow) {
         // Too large for an integer!: the same text is a float.
         s.type = type_id::float_;
         load_float_token(s, start, end, flags, load);
@@ -75,14 +76,16 @@ void load_hex(State& s, const uint8_t* start, const uint8_t* end, uint32_t, bool
 void load_float_token(State& s, const uint8_t* start, const uint8_t* end, uint32_t, bool load) {
     s.position = end;
     double x = 0.0;
-    if (!read_float_text(start, end, 0, &x)) throw_error(s, start, end, type_id::float_);
+    if (!number_scan::read_float_text(start, end, 0, &x))
+        throw_error(s, start, end, type_id::float_);
     emit_float(s, type_id::float_, x, load);
 }
 
 void load_float_special(State& s, const uint8_t* start, const uint8_t* end, uint32_t, bool load) {
     s.position = end;
     double x = 0.0;
-    if (!read_float_special(start, end, &x)) throw_error(s, start, end, type_id::float_);
+    if (!number_scan::read_float_special(start, end, &x))
+        throw_error(s, start, end, type_id::float_);
     emit_float(s, type_id::float_, x, load);
 }
 
@@ -90,7 +93,8 @@ void load_percent(State& s, const uint8_t* start, const uint8_t* end, uint32_t, 
     // `end` is at the "%"; the value is kept as the fraction.
     support::step_past(s, end);
     double x = 0.0;
-    if (!read_float_text(start, end, -2, &x)) throw_error(s, start, end, type_id::float_);
+    if (!number_scan::read_float_text(start, end, -2, &x))
+        throw_error(s, start, end, type_id::float_);
     emit_float(s, type_id::percent, x, load);
 }
 

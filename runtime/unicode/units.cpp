@@ -1,6 +1,6 @@
 #include "runtime/unicode/units.h"
 
-#include "runtime/error_exit.h"
+#include "runtime/base/error_exit.h"
 
 namespace zep::unicode {
 

@@ -1,6 +1,6 @@
 #include "runtime/unicode/utf8.h"
 
-#include "runtime/raise.h"
+#include "runtime/base/raise.h"
 #include "runtime/unicode/units.h"
 
 namespace zep::unicode {

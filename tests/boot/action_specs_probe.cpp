@@ -13,10 +13,10 @@
 #include "datatypes/symbol.h"
 #include "datatypes/typeset.h"
 #include "evaluator/call.h"
-#include "runtime/arena.h"
-#include "runtime/catch.h"
+#include "runtime/base/arena.h"
+#include "runtime/base/catch.h"
+#include "runtime/base/platform.h"
 #include "runtime/memory.h"
-#include "runtime/platform.h"
 
 using namespace zep;
 

@@ -8,7 +8,7 @@
 #include "evaluator/error_value.h"
 #include "evaluator/runtime_words.h"
 #include "evaluator/stack.h"
-#include "runtime/catch.h"
+#include "runtime/base/catch.h"
 #include "runtime/gc_roots.h"
 #include "runtime/root_block.h"
 #include "runtime/value_make.h"

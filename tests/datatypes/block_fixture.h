@@ -15,9 +15,9 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/symbol.h"
 #include "datatypes/word.h"
+#include "runtime/base/error_catalog.h"
 #include "runtime/case_fold.h"
 #include "runtime/cell_ops.h"
-#include "runtime/error_catalog.h"
 #include "runtime/gc_roots.h"
 #include "tests/evaluator/stack_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "datatypes/symbol.h"
 #include "datatypes/word.h"
 #include "evaluator/error_value.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "tests/datatypes/object_fixture.h"
 
 namespace zep {

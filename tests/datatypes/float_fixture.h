@@ -14,7 +14,7 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/tuple.h"
 #include "evaluator/stack.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "runtime/gc_roots.h"
 #include "runtime/value_make.h"
 #include "tests/boot/runtime_fixture.h"

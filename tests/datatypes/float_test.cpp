@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "datatypes/word.h"
-#include "services/lexer_load_float.h"
-#include "services/random.h"
+#include "runtime/base/float_scan.h"
+#include "services/bytes/random.h"
 #include "tests/datatypes/float_fixture.h"
 
 namespace zep {
@@ -268,8 +268,8 @@ TEST_F(FloatTest, MakeAndTo) {
 
 TEST_F(FloatTest, LexerFloatReader) {
     auto read = [](const char* s, bool* error) {
-        return lexer::load_float(reinterpret_cast<const unsigned char*>(s),
-                                 static_cast<uint32_t>(std::strlen(s)), 1, error);
+        return number_scan::load_float(reinterpret_cast<const unsigned char*>(s),
+                                       static_cast<uint32_t>(std::strlen(s)), 1, error);
     };
     bool error = false;
     EXPECT_EQ(read("2,5e-1", &error), 0.25);
@@ -287,10 +287,10 @@ TEST_F(FloatTest, LexerFloatReader) {
     EXPECT_TRUE(error);
     // Wide units: 1.5 in 4-byte units, and a character beyond ASCII.
     uint32_t wide[] = {'1', '.', '5'};
-    EXPECT_EQ(lexer::load_float(reinterpret_cast<unsigned char*>(wide), 3, 4, &error), 1.5);
+    EXPECT_EQ(number_scan::load_float(reinterpret_cast<unsigned char*>(wide), 3, 4, &error), 1.5);
     EXPECT_FALSE(error);
     uint16_t other[] = {'1', 0x0661};
-    lexer::load_float(reinterpret_cast<unsigned char*>(other), 2, 2, &error);
+    number_scan::load_float(reinterpret_cast<unsigned char*>(other), 2, 2, &error);
     EXPECT_TRUE(error);
 }
 

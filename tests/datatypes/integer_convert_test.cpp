@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "datatypes/symbol.h"
+#include "runtime/base/integer_scan.h"
 #include "runtime/memory.h"
-#include "services/lexer_integer.h"
 #include "tests/datatypes/integer_fixture.h"
 
 namespace zep {
@@ -62,14 +62,16 @@ TEST(LoadInteger, ReadsSignsDigitsAndSeparators) {
     };
     for (const Case& c : cases) {
         bool error = false;
-        int32_t n = lexer::load_integer(reinterpret_cast<const unsigned char*>(c.text),
-                                        static_cast<uint32_t>(std::strlen(c.text)), 1, &error);
+        int32_t n =
+            number_scan::load_integer(reinterpret_cast<const unsigned char*>(c.text),
+                                      static_cast<uint32_t>(std::strlen(c.text)), 1, &error);
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_EQ(n, c.value) << c.text;
     }
     const char16_t wide[] = u"-42";
     bool error = true;
-    EXPECT_EQ(lexer::load_integer(reinterpret_cast<const unsigned char*>(wide), 3, 2, &error), -42);
+    EXPECT_EQ(number_scan::load_integer(reinterpret_cast<const unsigned char*>(wide), 3, 2, &error),
+              -42);
     EXPECT_FALSE(error);
 }
 

@@ -12,7 +12,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/time.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "tests/evaluator/stack_fixture.h"
 
 namespace zep::testing {

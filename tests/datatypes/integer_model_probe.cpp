@@ -26,8 +26,8 @@
 #include "evaluator/error_value.h"
 #include "evaluator/runtime_words.h"
 #include "evaluator/stack.h"
-#include "runtime/catch.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/catch.h"
+#include "runtime/base/error_catalog.h"
 #include "runtime/value_make.h"
 
 using namespace zep;

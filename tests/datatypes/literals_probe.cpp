@@ -19,9 +19,9 @@
 #include "evaluator/error_value.h"
 #include "evaluator/runtime_words.h"
 #include "evaluator/stack.h"
-#include "runtime/catch.h"
-#include "runtime/heap.h"
-#include "runtime/platform.h"
+#include "runtime/base/catch.h"
+#include "runtime/base/heap.h"
+#include "runtime/base/platform.h"
 #include "runtime/value_make.h"
 
 using namespace zep;

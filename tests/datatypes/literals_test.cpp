@@ -22,7 +22,7 @@
 #include "datatypes/tag.h"
 #include "datatypes/url.h"
 #include "evaluator/stack.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "runtime/hashtable.h"
 #include "tests/boot/runtime_fixture.h"
 

@@ -7,7 +7,7 @@
 #include "datatypes/object.h"
 #include "datatypes/symbol.h"
 #include "datatypes/word.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "tests/datatypes/object_fixture.h"
 
 namespace zep {

@@ -5,7 +5,7 @@
 #include "datatypes/symbol.h"
 #include "datatypes/word.h"
 #include "evaluator/runtime_words.h"
-#include "services/random.h"
+#include "services/bytes/random.h"
 #include "tests/datatypes/float_fixture.h"
 
 namespace zep {

@@ -19,8 +19,8 @@
 #include "datatypes/symbol.h"
 #include "datatypes/url.h"
 #include "datatypes/word.h"
+#include "runtime/base/error_catalog.h"
 #include "runtime/case_fold.h"
-#include "runtime/error_catalog.h"
 #include "tests/boot/runtime_fixture.h"
 
 namespace zep::testing {

@@ -16,7 +16,7 @@
 #include "datatypes/symbol.h"
 #include "datatypes/triple.h"
 #include "datatypes/typeset.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "runtime/gc_roots.h"
 #include "runtime/value_make.h"
 #include "tests/evaluator/stack_fixture.h"

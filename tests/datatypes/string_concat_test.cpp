@@ -4,7 +4,7 @@
 
 #include "datatypes/string_buffer.h"
 #include "datatypes/symbol.h"
-#include "runtime/heap.h"
+#include "runtime/base/heap.h"
 #include "string_fixture.h"
 
 using namespace zep;

@@ -4,7 +4,7 @@
 
 #include "datatypes/string_buffer.h"
 #include "evaluator/stack.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "string_fixture.h"
 
 using namespace zep;

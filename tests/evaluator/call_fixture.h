@@ -21,7 +21,7 @@
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
 #include "evaluator/stack.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "runtime/gc_roots.h"
 #include "tests/boot/runtime_fixture.h"
 

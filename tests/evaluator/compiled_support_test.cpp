@@ -8,7 +8,7 @@
 #include "datatypes/error.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/word.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "tests/evaluator/stack_fixture.h"
 
 namespace zep {

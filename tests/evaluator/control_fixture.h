@@ -12,7 +12,7 @@
 #include "evaluator/call.h"
 #include "evaluator/error_value.h"
 #include "evaluator/interp.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "services/lexer.h"
 #include "tests/boot/runtime_fixture.h"
 

@@ -21,7 +21,7 @@
 #include "evaluator/call.h"
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "runtime/gc_roots.h"
 #include "services/lexer.h"
 #include "tests/boot/runtime_fixture.h"

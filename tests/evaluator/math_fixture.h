@@ -10,7 +10,7 @@
 #include "evaluator/actions.h"
 #include "evaluator/natives.h"
 #include "evaluator/natives_compare.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "tests/services/lexer_load_fixture.h"
 
 namespace zep::testing {

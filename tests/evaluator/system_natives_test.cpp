@@ -21,7 +21,7 @@
 #include "evaluator/natives.h"
 #include "evaluator/natives_control_support.h"
 #include "evaluator/natives_system.h"
-#include "runtime/output_hooks.h"
+#include "runtime/base/output_hooks.h"
 #include "tests/boot/runtime_fixture.h"
 
 extern char** environ;

@@ -11,7 +11,7 @@
 #include "evaluator/compiled_support.h"
 #include "evaluator/runtime_words.h"
 #include "evaluator/stack.h"
-#include "runtime/arena.h"
+#include "runtime/base/arena.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
 

@@ -1,9 +1,9 @@
 #include "runtime/case_change.h"
 
+#include "runtime/base/catch.h"
+#include "runtime/base/raise.h"
 #include "runtime/case_fold.h"
-#include "runtime/catch.h"
 #include "runtime/memory.h"
-#include "runtime/raise.h"
 
 #include <gtest/gtest.h>
 

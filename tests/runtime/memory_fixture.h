@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "runtime/arena.h"
-#include "runtime/catch.h"
+#include "runtime/base/arena.h"
+#include "runtime/base/catch.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
-#include "runtime/raise.h"
 
 namespace zep::testing {
 

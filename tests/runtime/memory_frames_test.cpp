@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "runtime/heap.h"
+#include "runtime/base/heap.h"
 #include "runtime/memory.h"
 #include "runtime/memory_stats.h"
 #include "tests/runtime/memory_fixture.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "runtime/catch.h"
-#include "runtime/raise.h"
+#include "runtime/base/catch.h"
+#include "runtime/base/raise.h"
 #include "runtime/unicode/units.h"
 #include "runtime/unicode/utf16.h"
 #include "runtime/unicode/utf8.h"

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "runtime/catch.h"
+#include "runtime/base/catch.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
-#include "runtime/raise.h"
-#include "runtime/unicode/conversion.h"
-#include "runtime/unicode/text_cell.h"
-#include "runtime/unicode/text_load.h"
-#include "runtime/unicode/widen.h"
+#include "runtime/text_cell.h"
+#include "runtime/text_conversion.h"
+#include "runtime/text_load.h"
+#include "runtime/widen.h"
 
 using namespace zep;
 using namespace zep::unicode;

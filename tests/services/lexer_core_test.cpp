@@ -1,7 +1,7 @@
 // The lexer's scan loop, structure, syntax errors, trace events and modes.
 #include <functional>
 
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "services/lexer_tables.h"
 #include "tests/services/lexer_fixture.h"
 

@@ -16,7 +16,7 @@
 #include "datatypes/time.h"
 #include "datatypes/tuple.h"
 #include "evaluator/error_value.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "services/lexer.h"
 #include "tests/datatypes/path_fixture.h"
 

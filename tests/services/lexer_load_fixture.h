@@ -9,9 +9,9 @@
 
 #include "datatypes/symbol.h"
 #include "evaluator/error_value.h"
-#include "runtime/error_catalog.h"
+#include "runtime/base/error_catalog.h"
 #include "runtime/memory.h"
-#include "runtime/unicode/text_cell.h"
+#include "runtime/text_cell.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 #include "services/lexer.h"

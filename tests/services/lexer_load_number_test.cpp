@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "datatypes/money.h"
-#include "services/lexer_integer.h"
-#include "services/lexer_load_float.h"
+#include "runtime/base/float_scan.h"
+#include "runtime/base/integer_scan.h"
 #include "tests/services/lexer_load_fixture.h"
 
 namespace zep::testing {
@@ -135,14 +135,15 @@ TEST_F(LexerLoadNumber, IntegerConverter) {
     };
     for (const auto& c : cases) {
         bool error = false;
-        int32_t n = lexer::load_integer(reinterpret_cast<const unsigned char*>(c.text),
-                                        static_cast<uint32_t>(std::strlen(c.text)), 1, &error);
+        int32_t n =
+            number_scan::load_integer(reinterpret_cast<const unsigned char*>(c.text),
+                                      static_cast<uint32_t>(std::strlen(c.text)), 1, &error);
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_EQ(n, c.value) << c.text;
     }
     const uint32_t wide[] = {'-', '1', 0x0661};
     bool error = false;
-    lexer::load_integer(reinterpret_cast<const unsigned char*>(wide), 3, 4, &error);
+    number_scan::load_integer(reinterpret_cast<const unsigned char*>(wide), 3, 4, &error);
     EXPECT_TRUE(error);
 }
 
@@ -164,20 +165,20 @@ TEST_F(LexerLoadNumber, FloatConverter) {
     };
     for (const auto& c : cases) {
         bool error = false;
-        double x = lexer::load_float(reinterpret_cast<const unsigned char*>(c.text),
-                                     static_cast<uint32_t>(std::strlen(c.text)), 1, &error);
+        double x = number_scan::load_float(reinterpret_cast<const unsigned char*>(c.text),
+                                           static_cast<uint32_t>(std::strlen(c.text)), 1, &error);
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_EQ(x, c.value) << c.text;
     }
     std::string longest = "0." + std::string(309, '0') + "5";
     bool error = true;
-    EXPECT_EQ(lexer::load_float(reinterpret_cast<const unsigned char*>(longest.data()),
-                                static_cast<uint32_t>(longest.size()), 1, &error),
+    EXPECT_EQ(number_scan::load_float(reinterpret_cast<const unsigned char*>(longest.data()),
+                                      static_cast<uint32_t>(longest.size()), 1, &error),
               5e-310);
     EXPECT_FALSE(error);
     longest += "0";
-    lexer::load_float(reinterpret_cast<const unsigned char*>(longest.data()),
-                      static_cast<uint32_t>(longest.size()), 1, &error);
+    number_scan::load_float(reinterpret_cast<const unsigned char*>(longest.data()),
+                            static_cast<uint32_t>(longest.size()), 1, &error);
     EXPECT_TRUE(error);
 }
 

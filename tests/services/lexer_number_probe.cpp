@@ -9,9 +9,9 @@
 #include <string>
 
 #include "boot/startup.h"
-#include "runtime/catch.h"
+#include "runtime/base/catch.h"
+#include "runtime/base/platform.h"
 #include "runtime/memory.h"
-#include "runtime/platform.h"
 #include "runtime/value_make.h"
 #include "services/lexer.h"
 
