@@ -14,13 +14,13 @@
 #include "datatypes/native.h"
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "evaluator/actions.h"
 #include "evaluator/call.h"
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
-#include "evaluator/stack.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 using namespace zep;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "datatypes/context.h"
-#include "datatypes/symbol.h"
 #include "runtime/base/arena.h"
 #include "runtime/memory.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 using namespace zep;

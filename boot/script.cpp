@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include "datatypes/file.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/interp.h"
-#include "evaluator/stack.h"
 #include "runtime/base/arena.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 #include "services/lexer.h"
 

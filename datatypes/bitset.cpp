@@ -7,8 +7,8 @@
 
 #include "datatypes/bitset_internal.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::bitset {

@@ -5,9 +5,9 @@
 
 #include "datatypes/bitset.h"
 #include "datatypes/bitset_internal.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
+#include "datatypes/runtime_words.h"
+#include "runtime/base/raise.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::bitset {

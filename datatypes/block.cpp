@@ -4,6 +4,7 @@
 
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
+#include "runtime/value_make.h"
 
 namespace zep::block {
 
@@ -27,6 +28,10 @@ void init() {
     slots.set<action_slot::take>(static_cast<TakeFn>(&take));
     slots.set<action_slot::trim>(&trim);
     datatype::register_type(type_id::block, type_id::series, "block!", slots);
+}
+
+Cell* alloc_tail_cell(const Cell* block) {
+    return series::alloc_tail_cell(node_buffer(value::series_node(block)));
 }
 
 } // namespace zep::block

@@ -123,7 +123,7 @@ Cell* sort(Cell* series, bool case_, const Cell* skip, const Cell* compare, cons
            bool all, bool reverse, bool stable);
 int sort_compare(const Cell* a, const Cell* b, int code, int32_t flags);
 int sort_compare_with(const Cell* a, const Cell* b, const Cell* function, int32_t flags);
-// sort/compare with a function! calls it through series::call_two.
+// sort/compare with a function! calls it through evaluation::hooks.call_two.
 
 // The set operations behind unique (8), union (9), intersect (10),
 // exclude (11) and difference (12): the series in the current call's first
@@ -135,5 +135,8 @@ Cell* set_operation(bool case_, const Cell* skip, int op);
 
 // Registers block! (type 5, parent series!).
 void init();
+
+// Appends an unset! cell at the block's tail (expanding when full).
+Cell* alloc_tail_cell(const Cell* block);
 
 } // namespace zep::block

@@ -1,10 +1,11 @@
 // block!/compare: blocks compared cell by cell under a comparison code.
 #include "datatypes/block.h"
 #include "datatypes/block_internal.h"
+#include "datatypes/cycles.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
 
 namespace zep::block {
 

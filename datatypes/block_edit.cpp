@@ -7,9 +7,9 @@
 #include "datatypes/block_internal.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/hashtable.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::block {

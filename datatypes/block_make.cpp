@@ -1,13 +1,15 @@
 // block!/make, block!/to, block!/copy and path access into blocks.
 #include "datatypes/block.h"
 #include "datatypes/block_internal.h"
+#include "datatypes/cycles.h"
+#include "datatypes/float.h"
 #include "datatypes/registry.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/series.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::block {

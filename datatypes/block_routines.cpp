@@ -3,18 +3,19 @@
 
 #include "datatypes/block.h"
 #include "datatypes/block_internal.h"
+#include "datatypes/cycles.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/root_block.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::block {

@@ -8,12 +8,12 @@
 #include "datatypes/block_internal.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_exit.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::block {

@@ -14,13 +14,14 @@
 
 #include "datatypes/block.h"
 #include "datatypes/block_internal.h"
+#include "datatypes/evaluation.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/base/sort.h"
 #include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::block {
@@ -68,7 +69,7 @@ int answer_of(const Cell* result) {
 }
 
 int call_compare(const Cell* a, const Cell* b, CallContext* context, int32_t flags) {
-    if (!series::call_two) error::fire(error::Category::internal, "not-done");
+    if (!evaluation::hooks.call_two) error::fire(error::Category::internal, "not-done");
     Cell x;
     Cell y;
     if (flags & whole_bit) {
@@ -87,9 +88,9 @@ int call_compare(const Cell* a, const Cell* b, CallContext* context, int32_t fla
     gc::Root keep_y(&y);
     gc::Root keep_result(&result);
     if (flags & reverse_bit)
-        series::call_two(&context->function, &x, &y, &result);
+        evaluation::hooks.call_two(&context->function, &x, &y, &result);
     else
-        series::call_two(&context->function, &y, &x, &result);
+        evaluation::hooks.call_two(&context->function, &y, &x, &result);
     return answer_of(&result);
 }
 

@@ -4,10 +4,11 @@
 
 #include "datatypes/block.h"
 #include "datatypes/block_internal.h"
+#include "datatypes/cycles.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
 
 namespace zep::block {
 

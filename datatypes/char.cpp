@@ -6,8 +6,8 @@
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/unit_text.h"
-#include "evaluator/stack.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 

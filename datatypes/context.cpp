@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "datatypes/cycles.h"
 #include "datatypes/registry.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
 #include "runtime/base/raise.h"
 #include "runtime/collector.h"
 #include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
 #include "runtime/hashtable_internal.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 

@@ -4,8 +4,8 @@
 
 #include "datatypes/date.h"
 #include "datatypes/date_internal.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::date {

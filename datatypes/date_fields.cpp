@@ -6,9 +6,9 @@
 
 #include "datatypes/date.h"
 #include "datatypes/date_internal.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::date {

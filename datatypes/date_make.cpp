@@ -5,7 +5,7 @@
 
 #include "datatypes/date.h"
 #include "datatypes/date_internal.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
 

@@ -5,10 +5,10 @@
 
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/text_literal.h"
 #include "datatypes/url.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::email {

@@ -6,20 +6,21 @@
 
 #include "datatypes/block.h"
 #include "datatypes/context.h"
+#include "datatypes/error_value.h"
+#include "datatypes/evaluation.h"
 #include "datatypes/object.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
+#include "datatypes/stack_trace.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/error_value.h"
-#include "evaluator/interp.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 #include "runtime/memory.h"
 #include "runtime/root_block.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::error {
@@ -262,7 +263,7 @@ void from_block(Cell* error, const Cell* spec) {
     } else if (first == type_id::set_word) {
         context::bind_deep(held_spec, held->data1, true);
         Cell* saved_top = stack::arguments.top;
-        interp::eval_block(held_spec, false);
+        evaluation::hooks.eval_block(held_spec, false);
         stack::arguments.top = saved_top;
         Cell type_word = *field_of(held, field::type);
         int32_t category = cell_type(&type_word) == type_id::word ? category_index(&type_word) : -1;

@@ -8,10 +8,10 @@
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/url.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
 #include "runtime/base/heap.h"
 #include "runtime/base/platform.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 

@@ -8,7 +8,8 @@
 #include "datatypes/float_partners.h"
 #include "datatypes/logic.h"
 #include "datatypes/registry.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::float_partners {
@@ -274,6 +275,19 @@ void init() {
     slots.set<action_slot::is_even>(&is_even);
     slots.set<action_slot::is_odd>(&is_odd);
     datatype::register_type(type_id::float_, 0, "float!", slots);
+}
+
+} // namespace zep::float_
+
+namespace zep::float_ {
+
+int32_t to_integer_checked(const Cell* value) {
+    if (cell_type(value) != type_id::float_) return static_cast<int32_t>(value->data1);
+    double x = value::double_of(value);
+    // NaN fails both comparisons.
+    if (!(x > -2147483649.0 && x < 2147483648.0))
+        error::fire(error::Category::script, "out-of-range", value);
+    return static_cast<int32_t>(std::trunc(x));
 }
 
 } // namespace zep::float_

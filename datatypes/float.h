@@ -138,4 +138,8 @@ double round_to_unit(double x, double unit, uint32_t flags);
 // the result replaces it (typed after an integer! or other scale under /to).
 Cell* round(Cell* value, const Cell* scale, uint32_t flags);
 
+// A float! truncated toward zero; script out-of-range for NaN or a value
+// outside the integer! range. Any other value yields its first payload word.
+int32_t to_integer_checked(const Cell* value);
+
 } // namespace zep::float_

@@ -1,7 +1,8 @@
 #include "datatypes/float_errors.h"
 
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "datatypes/stack_trace.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::float_errors {

@@ -6,12 +6,13 @@
 #include "datatypes/float_errors.h"
 #include "datatypes/float_partners.h"
 #include "datatypes/pair.h"
-#include "datatypes/symbol.h"
+#include "datatypes/runtime_words.h"
+#include "datatypes/stack_trace.h"
 #include "datatypes/tuple.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::float_ {

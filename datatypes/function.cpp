@@ -8,10 +8,10 @@
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
 
 namespace zep::function {
 

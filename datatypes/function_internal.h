@@ -3,10 +3,10 @@
 #pragma once
 #include <cstdint>
 
-#include "datatypes/symbol.h"
-#include "evaluator/runtime_words.h"
+#include "datatypes/runtime_words.h"
 #include "runtime/cell.h"
 #include "runtime/memory.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::function::detail {

@@ -6,9 +6,9 @@
 #include "datatypes/function.h"
 #include "datatypes/function_internal.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
 
 namespace zep::function {
 

@@ -2,7 +2,7 @@
 #include "datatypes/function.h"
 #include "datatypes/function_internal.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 
 namespace zep::function {

@@ -7,10 +7,10 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/hashtable.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::hash {

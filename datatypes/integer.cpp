@@ -12,9 +12,9 @@
 #include "datatypes/registry.h"
 #include "datatypes/tuple.h"
 #include "datatypes/unit_text.h"
-#include "evaluator/stack.h"
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "services/bytes/random.h"
 
 namespace zep::integer {

@@ -7,10 +7,10 @@
 #include "datatypes/integer_support.h"
 #include "datatypes/money.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
 #include "runtime/base/integer_scan.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/symbol.h"
 
 namespace zep::integer {
 

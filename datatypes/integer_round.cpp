@@ -7,8 +7,8 @@
 #include "datatypes/integer.h"
 #include "datatypes/integer_support.h"
 #include "datatypes/registry.h"
-#include "evaluator/stack.h"
 #include "runtime/base/catch.h"
+#include "runtime/stack.h"
 
 namespace zep::integer {
 

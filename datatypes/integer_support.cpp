@@ -4,9 +4,10 @@
 
 #include "datatypes/integer.h"
 #include "datatypes/registry.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "datatypes/stack_trace.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::scalar {

@@ -2,15 +2,16 @@
 // only with other issues.
 #include <utility>
 
+#include "datatypes/block.h"
 #include "datatypes/context.h"
 #include "datatypes/issue.h"
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/root_block.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::issue {

@@ -2,11 +2,11 @@
 
 #include "datatypes/registry.h"
 #include "datatypes/unit_text.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_exit.h"
 #include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 #include "services/bytes/random.h"
 

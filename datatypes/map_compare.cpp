@@ -1,10 +1,11 @@
 // map! comparison: equality by content (each live pair of one map found in
 // the other), and a sort order by content that does not depend on where the
 // maps live in memory.
+#include "datatypes/cycles.h"
 #include "datatypes/map.h"
 #include "datatypes/map_internal.h"
 #include "datatypes/registry.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
 
 namespace zep::map {
 

@@ -1,10 +1,11 @@
 // map! text forms: the pairs molded one per line (or separated by spaces
 // when flat), wrapped in "#[" and "]" by mold.
+#include "datatypes/cycles.h"
 #include "datatypes/map.h"
 #include "datatypes/map_internal.h"
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
 
 namespace zep::map {
 

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "datatypes/money_internal.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
 #include "runtime/base/arena.h"
 #include "runtime/base/float_text.h"
+#include "runtime/base/raise.h"
 #include "runtime/collector.h"
 #include "runtime/memory.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::money {

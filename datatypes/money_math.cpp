@@ -6,9 +6,9 @@
 #include "datatypes/money.h"
 #include "datatypes/money_internal.h"
 #include "datatypes/registry.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
+#include "datatypes/runtime_words.h"
 #include "runtime/base/float_text.h"
+#include "runtime/base/raise.h"
 #include "runtime/value_make.h"
 
 namespace zep::money {

@@ -9,11 +9,11 @@
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/url.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
 #include "runtime/base/arena.h"
+#include "runtime/base/raise.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::money {

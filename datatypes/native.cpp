@@ -2,14 +2,14 @@
 
 #include "datatypes/block.h"
 #include "datatypes/context.h"
+#include "datatypes/evaluation.h"
 #include "datatypes/function.h"
 #include "datatypes/function_internal.h"
 #include "datatypes/registry.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/native_specs.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
 
 namespace zep::native {
 
@@ -70,7 +70,7 @@ Cell* make(Cell* result, const Cell* spec, uint8_t type) {
     Cell made;
     make_value(&made, &fn_spec, index, type);
     gc::Root made_root(&made);
-    interp::note_native_made(&made);
+    if (evaluation::hooks.note_native_made) evaluation::hooks.note_native_made(&made);
     *result = made;
     return result;
 }
@@ -129,7 +129,7 @@ void init() {
     slots.set<action_slot::compare>(&compare);
     datatype::register_type(type_id::native, 0, "native!", slots);
     // A new start: the first values made for each index come again.
-    interp::forget_native_specs();
+    if (evaluation::hooks.forget_native_specs) evaluation::hooks.forget_native_specs();
 }
 
 } // namespace zep::native

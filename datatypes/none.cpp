@@ -2,8 +2,8 @@
 
 #include "datatypes/registry.h"
 #include "datatypes/unit_text.h"
-#include "evaluator/stack.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::none {

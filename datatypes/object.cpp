@@ -4,14 +4,14 @@
 
 #include "datatypes/context.h"
 #include "datatypes/object_internal.h"
+#include "datatypes/ownership.h"
 #include "datatypes/registry.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "datatypes/runtime_words.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 #include "runtime/memory.h"
-#include "runtime/ownership.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::object {

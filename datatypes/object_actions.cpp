@@ -1,16 +1,17 @@
 // object! actions: reflect, eval-path, compare, put, select and modify.
 #include "datatypes/block.h"
 #include "datatypes/context.h"
+#include "datatypes/cycles.h"
 #include "datatypes/object.h"
+#include "datatypes/ownership.h"
 #include "datatypes/registry.h"
-#include "datatypes/symbol.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
-#include "runtime/ownership.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::object {

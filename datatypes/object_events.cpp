@@ -2,15 +2,15 @@
 // called as a function frame named after the handler field, with its
 // arguments and its /local slots pushed.
 #include "datatypes/context.h"
+#include "datatypes/evaluation.h"
 #include "datatypes/function.h"
 #include "datatypes/object.h"
 #include "datatypes/object_internal.h"
-#include "datatypes/symbol.h"
-#include "evaluator/call.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "datatypes/runtime_words.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::object {
@@ -43,13 +43,12 @@ int32_t handler_slots(Ref record, uint32_t k, const Cell* function) {
 
 // Runs the function held on the stack at `function` with the arguments
 // already pushed after the frame mark, then the locals; drops the result.
-void run_handler(Cell* function, const Cell* object, int32_t slots, uint32_t callback_kind,
-                 const Cell* name) {
+void run_handler(Cell* function, int32_t slots, uint32_t callback_kind, const Cell* name) {
     if (slots > 0) {
         value::set_logic(stack::push_slot(), false);
         for (int32_t i = 1; i < slots; ++i) value::set_none(stack::push_slot());
     }
-    interp::call_function(function, object->data1, name, callback_kind);
+    evaluation::hooks.call_function(function, name, callback_kind);
     stack::unwind_func_drop();
 }
 
@@ -100,7 +99,7 @@ void fire_on_change(const Cell* object, const Cell* word, const Cell* old_value,
     stack::push(held_word);
     stack::push(held_old);
     stack::push(held_new);
-    run_handler(function, held_object, slots, callback_change, name);
+    run_handler(function, slots, callback_change, name);
     stack::arguments.top = saved_top;
 }
 
@@ -127,7 +126,7 @@ void fire_on_deep_change(const Cell* owner, const Cell* word, const Cell* target
     for (Cell* h : held) stack::push(h);
     value::set_integer(stack::push_slot(), index);
     value::set_integer(stack::push_slot(), part);
-    run_handler(function, held[0], slots, callback_deep, name);
+    run_handler(function, slots, callback_deep, name);
     stack::arguments.top = saved_top;
 }
 

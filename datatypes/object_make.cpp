@@ -2,18 +2,19 @@
 // (duplicate), construct, the helpers they share, and set on an object.
 #include "datatypes/block.h"
 #include "datatypes/context.h"
+#include "datatypes/cycles.h"
+#include "datatypes/evaluation.h"
 #include "datatypes/function.h"
 #include "datatypes/object.h"
 #include "datatypes/object_internal.h"
 #include "datatypes/registry.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/series.h"
-#include "datatypes/symbol.h"
 #include "datatypes/typeset.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/interp.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
@@ -78,13 +79,13 @@ void copy_field(const Cell* object, uint32_t index, bool deep) {
 
 bool matches_types(const Cell* types, uint8_t type) {
     if (cell_type(types) == type_id::datatype) return types->data1 == type;
-    return typecheck::has_type(types, type);
+    return typeset::has_type(types, type);
 }
 
 // Evaluates the spec block (on the stack) and drops what it leaves.
 void evaluate(const Cell* spec) {
     Cell* saved_top = stack::arguments.top;
-    interp::eval_block(spec, false);
+    evaluation::hooks.eval_block(spec, false);
     stack::arguments.top = saved_top;
 }
 

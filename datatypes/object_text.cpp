@@ -3,14 +3,15 @@
 #include <string>
 
 #include "datatypes/context.h"
+#include "datatypes/cycles.h"
 #include "datatypes/object.h"
 #include "datatypes/registry.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::object {

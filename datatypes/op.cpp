@@ -4,7 +4,7 @@
 #include "datatypes/function_internal.h"
 #include "datatypes/native.h"
 #include "datatypes/registry.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 
 namespace zep::op {

@@ -1,11 +1,12 @@
 // paren! actions: everything is the block's but the notation.
 #include "datatypes/paren.h"
 #include "datatypes/block.h"
+#include "datatypes/cycles.h"
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
+#include "runtime/stack.h"
 
 namespace zep::paren {
 

@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "datatypes/block.h"
+#include "datatypes/cycles.h"
 #include "datatypes/path.h"
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::path {

@@ -7,8 +7,8 @@
 #include "datatypes/float.h"
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
-#include "evaluator/stack.h"
 #include "runtime/base/float_text.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::percent {

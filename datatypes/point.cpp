@@ -12,12 +12,12 @@
 #include "datatypes/pair.h"
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
 #include "runtime/base/arena.h"
 #include "runtime/base/float_text.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::point {

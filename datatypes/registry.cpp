@@ -3,11 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
 #include "runtime/base/error_exit.h"
 #include "runtime/base/print.h"
 #include "runtime/collector.h"
+#include "runtime/hashtable.h"
+#include "runtime/symbol.h"
 
 namespace zep {
 
@@ -55,6 +56,7 @@ void init_tables() {
     }
     used = true;
     highest = 0;
+    hash::set_compare_values(&actions::compare_values);
     type_words_made = false;
 }
 

@@ -8,8 +8,8 @@
 #include "datatypes/function.h"
 #include "datatypes/function_internal.h"
 #include "datatypes/registry.h"
-#include "evaluator/stack.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
 
 namespace zep::routine {
 

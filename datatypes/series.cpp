@@ -4,16 +4,15 @@
 
 #include <cstdint>
 
+#include "datatypes/ownership.h"
 #include "datatypes/registry.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
-#include "runtime/ownership.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::series {
 
-CallTwoFn call_two = nullptr;
 Cell* (*vector_push_element)(const unsigned char*, uint32_t, uint32_t) = nullptr;
 bool (*vector_set_value)(unsigned char*, const Cell*, uint32_t, uint32_t) = nullptr;
 

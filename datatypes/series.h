@@ -19,9 +19,9 @@
 #include <bit>
 #include <cstdint>
 
+#include "datatypes/ownership.h"
 #include "runtime/cell.h"
 #include "runtime/memory.h"
-#include "runtime/ownership.h"
 
 namespace zep::series {
 
@@ -109,13 +109,6 @@ inline bool notify(const Cell* series, const char* action, const Cell* value, in
     // Most series have no owner: the action word is made only for those that do.
     return has_owner(series) && notify_owner(series, action, value, index, part);
 }
-
-// The evaluator's seam for sort/compare with a function! value: calls the
-// function with the two arguments and writes its result. Null until the
-// evaluator installs it; a sort that needs it then raises internal not-done.
-using CallTwoFn = void (*)(const Cell* function, const Cell* first, const Cell* second,
-                           Cell* result);
-extern CallTwoFn call_two;
 
 // Element access installed by vector! (null until then): push the element
 // at a byte address as a value of the element type; store a value into one

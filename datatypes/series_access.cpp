@@ -3,15 +3,15 @@
 #include <cstring>
 #include <utility>
 
+#include "datatypes/ownership.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/hashtable.h"
-#include "runtime/ownership.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 #include "services/bytes/random.h"
 

@@ -6,9 +6,9 @@
 
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/hashtable.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::series {

@@ -7,7 +7,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
 #include "runtime/hashtable.h"
 #include "runtime/value_make.h"
 

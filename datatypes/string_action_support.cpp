@@ -5,8 +5,8 @@
 
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
 #include "runtime/unicode/units.h"
 #include "runtime/value_make.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "evaluator/runtime_words.h"
+#include "datatypes/runtime_words.h"
 #include "runtime/cell.h"
 #include "runtime/memory.h"
 

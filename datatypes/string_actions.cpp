@@ -7,8 +7,8 @@
 #include "datatypes/string_action_support.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/string_internal.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
 #include "runtime/text_load.h"
 #include "runtime/value_make.h"
 

@@ -204,3 +204,13 @@ namespace zep::series {
 // Cuts the tail back to first unit + n units when that lies below it.
 void shorten(SeriesBuffer* buffer, uint32_t n);
 } // namespace zep::series
+
+namespace zep::mold {
+
+// Appends n times four spaces to the string; answers limit - 4n.
+inline int32_t indent(Cell* output, int32_t n, int32_t limit) {
+    for (int32_t i = 0; i < n; ++i) string::append_text(output, "    ");
+    return limit - 4 * n;
+}
+
+} // namespace zep::mold

@@ -9,7 +9,7 @@
 #include "datatypes/string_actions.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/string_internal.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "runtime/type_sets.h"
 #include "runtime/unicode/units.h"
 #include "runtime/value_make.h"

@@ -1,10 +1,10 @@
 // Strings made from external text, and string values pushed on the argument
 // stack.
 #include "datatypes/string_buffer.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_exit.h"
 #include "runtime/base/print.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
 #include "runtime/text_load.h"
 #include "runtime/value_make.h"
 

@@ -8,9 +8,9 @@
 #include "datatypes/string_action_support.h"
 #include "datatypes/string_actions.h"
 #include "datatypes/string_buffer.h"
-#include "evaluator/stack.h"
 #include "runtime/case_fold.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
 #include "runtime/unicode/units.h"
 #include "runtime/value_make.h"
 

@@ -3,14 +3,15 @@
 // (/compare with an integer) or by a function (/compare with a function).
 #include <cstring>
 
+#include "datatypes/evaluation.h"
 #include "datatypes/series.h"
 #include "datatypes/string_action_support.h"
 #include "datatypes/string_actions.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/string_internal.h"
-#include "evaluator/stack.h"
 #include "runtime/base/sort.h"
 #include "runtime/case_fold.h"
+#include "runtime/stack.h"
 #include "runtime/unicode/units.h"
 #include "runtime/value_make.h"
 
@@ -138,7 +139,7 @@ int compare_with_function(const void* a, const void* b, intptr_t, intptr_t extra
     Cell* second = push_record(static_cast<const unsigned char*>(order.reverse ? b : a), order);
     Cell* answer = stack::push_slot();
     value::set_none(answer);
-    series::call_two(order.function, first, second, answer);
+    evaluation::hooks.call_two(order.function, first, second, answer);
     int result = function_answer(answer);
     stack::pop(3);
     return result;
@@ -200,7 +201,7 @@ Cell* sort(Cell* series, bool case_, const Cell* skip, const Cell* comparator, c
         if (offset < 1 || offset > size) support::fire_out_of_range(comparator);
         order.offset = static_cast<uint32_t>(offset - 1);
     } else if (has_comparator && cell_type(comparator) == type_id::function) {
-        if (!series::call_two) support::fire_not_done();
+        if (!evaluation::hooks.call_two) support::fire_not_done();
         order.function = comparator;
         cmp = compare_with_function;
     } else if (has_comparator) {

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "datatypes/string_internal.h"
-#include "datatypes/symbol.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::string::detail {

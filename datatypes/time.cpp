@@ -10,10 +10,10 @@
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::time {

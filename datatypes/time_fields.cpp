@@ -4,11 +4,11 @@
 
 #include "datatypes/integer.h"
 #include "datatypes/integer_support.h"
-#include "datatypes/symbol.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/time.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::time {

@@ -8,8 +8,8 @@
 #include "datatypes/logic.h"
 #include "datatypes/registry.h"
 #include "datatypes/time.h"
-#include "evaluator/stack.h"
 #include "runtime/cell_ops.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::time {

@@ -8,10 +8,10 @@
 #include "datatypes/registry.h"
 #include "datatypes/unit_text.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_exit.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::typeset {

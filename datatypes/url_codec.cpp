@@ -6,8 +6,8 @@
 
 #include "datatypes/string_buffer.h"
 #include "datatypes/url.h"
-#include "evaluator/stack.h"
 #include "runtime/base/raise.h"
+#include "runtime/stack.h"
 #include "runtime/text_cell.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"

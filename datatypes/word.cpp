@@ -10,13 +10,12 @@
 #include "datatypes/context.h"
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
 #include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
 #include "runtime/root_block.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/text_cell.h"
 #include "runtime/text_conversion.h"
 #include "runtime/value_make.h"
@@ -334,6 +333,16 @@ void init() {
     slots.set<action_slot::compare>(&compare);
     slots.set<action_slot::is_index>(&index_of);
     datatype::register_type(type_id::word, 0, "word!", slots);
+}
+
+} // namespace zep::word
+
+namespace zep::word {
+
+Cell* get_checked(Cell* word) {
+    Cell* value = get(word);
+    if (cell_type(value) == type_id::unset) error::fire(error::Category::script, "no-value", word);
+    return value;
 }
 
 } // namespace zep::word

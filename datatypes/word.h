@@ -54,6 +54,9 @@ bool transcode_name(const Cell* word, Cell* out);
 // false when no lexer is installed or the text is not exactly one value.
 bool scan_text(const Cell* text, Cell* out);
 
+// The word's value cell; script no-value for unset!.
+Cell* get_checked(Cell* word);
+
 } // namespace zep::word
 
 // The other word types, made by retyping.

@@ -2,12 +2,12 @@
 // their registrations (every slot inherited from word!).
 #include "datatypes/context.h"
 #include "datatypes/registry.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
-#include "evaluator/stack.h"
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
 #include "runtime/root_block.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep {

@@ -2,13 +2,14 @@
 // callers holding explicit cells use, and comparison.
 #include "datatypes/context.h"
 #include "datatypes/function.h"
+#include "datatypes/runtime_words.h"
+#include "datatypes/stack_trace.h"
 #include "evaluator/actions.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_exit.h"
+#include "runtime/base/raise.h"
 #include "runtime/handles.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::actions {

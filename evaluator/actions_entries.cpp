@@ -6,10 +6,11 @@
 #include <climits>
 
 #include "datatypes/series.h"
+#include "datatypes/stack_trace.h"
 #include "datatypes/string_buffer.h"
 #include "evaluator/actions.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::actions {

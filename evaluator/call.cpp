@@ -2,8 +2,8 @@
 // receiving frame whose owners all poll it (see call.h).
 #include "evaluator/call.h"
 
-#include "evaluator/stack.h"
 #include "runtime/base/catch.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::interp {

@@ -58,9 +58,9 @@
 #pragma once
 #include <cstdint>
 
-#include "evaluator/stack.h"
 #include "runtime/cell.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 
 namespace zep::interp {
 

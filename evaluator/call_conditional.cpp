@@ -15,7 +15,7 @@
 #include "evaluator/interp_internal.h"
 #include "evaluator/interp_plain.h"
 #include "evaluator/natives.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 
 namespace zep::interp::detail {
 

@@ -6,18 +6,18 @@
 
 #include "datatypes/function.h"
 #include "datatypes/function_internal.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/call.h"
 #include "evaluator/call_internal.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
 #include "evaluator/natives.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
 
 namespace zep::interp {
 

@@ -3,7 +3,7 @@
 #include "evaluator/call.h"
 #include "evaluator/call_internal.h"
 #include "evaluator/interp_plain.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::interp::detail {

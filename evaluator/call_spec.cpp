@@ -6,7 +6,7 @@
 #include "datatypes/typeset.h"
 #include "evaluator/call.h"
 #include "evaluator/call_internal.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 
 namespace zep::interp {

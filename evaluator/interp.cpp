@@ -5,26 +5,29 @@
 #include <pthread.h>
 
 #include "datatypes/context.h"
+#include "datatypes/error_value.h"
+#include "datatypes/evaluation.h"
 #include "datatypes/function.h"
 #include "datatypes/native.h"
 #include "datatypes/op.h"
 #include "datatypes/registry.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/series.h"
-#include "datatypes/symbol.h"
+#include "datatypes/stack_trace.h"
 #include "datatypes/word.h"
 #include "evaluator/call.h"
 #include "evaluator/call_conditional.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/fast_paths.h"
 #include "evaluator/interp_internal.h"
 #include "evaluator/interp_plain.h"
 #include "evaluator/natives.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_exit.h"
+#include "runtime/base/raise.h"
 #include "runtime/collector.h"
 #include "runtime/gc_roots.h"
 #include "runtime/root_block.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 
 namespace zep::interp {
 
@@ -652,7 +655,13 @@ void init() {
     error::trace_hook = [](const Cell* error_value) {
         trace_event(trace_bit::error, nullptr, -1, nullptr, error_value);
     };
-    series::call_two = &call_two;
+    evaluation::hooks.eval_block = &eval_block;
+    evaluation::hooks.call_function = [](const Cell* function, const Cell* name,
+                                         uint32_t trace_filter) {
+        call_function(function, 0, name, trace_filter);
+    };
+    evaluation::hooks.call_two = &call_two;
+    stack::current_code = &current_code;
 }
 
 void forget() {
@@ -663,7 +672,10 @@ void forget() {
     current_expression = CurrentExpression{};
     tracing = false;
     error::trace_hook = nullptr;
-    series::call_two = nullptr;
+    evaluation::hooks.eval_block = nullptr;
+    evaluation::hooks.call_function = nullptr;
+    evaluation::hooks.call_two = nullptr;
+    stack::current_code = nullptr;
 }
 
 HeldCells held_cells() {

@@ -7,9 +7,9 @@
 #include "evaluator/call.h"
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
-#include "evaluator/stack.h"
 #include "runtime/cell.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::interp::detail {

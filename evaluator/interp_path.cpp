@@ -5,11 +5,11 @@
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/call.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
 
 namespace zep::interp {
 

@@ -2,13 +2,13 @@
 // reports one event to it.
 #include "datatypes/function.h"
 #include "datatypes/pair.h"
-#include "datatypes/symbol.h"
+#include "datatypes/runtime_words.h"
 #include "evaluator/call.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 
 namespace zep::interp {
 

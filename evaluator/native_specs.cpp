@@ -9,11 +9,11 @@
 #include "datatypes/native.h"
 #include "evaluator/call.h"
 #include "evaluator/call_internal.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 #include "runtime/memory.h"
 #include "runtime/root_block.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::interp {

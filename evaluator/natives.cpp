@@ -1,6 +1,9 @@
 #include "evaluator/natives.h"
 
-#include "evaluator/compiled_support.h"
+#include "datatypes/evaluation.h"
+#include "evaluator/native_specs.h"
+
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
 #include "runtime/root_block.h"
 #include "runtime/value_make.h"
@@ -38,6 +41,8 @@ void register_all() {
 }
 
 void register_() {
+    evaluation::hooks.note_native_made = &interp::note_native_made;
+    evaluation::hooks.forget_native_specs = &interp::forget_native_specs;
     for (Entry& e : table) e = nullptr;
     Cell scratch;
     value::set_series(&scratch, type_id::block, series::alloc_cells(print_scratch_cells));
@@ -48,6 +53,8 @@ void register_() {
 
 void forget() {
     scratch_index = 0;
+    evaluation::hooks.note_native_made = nullptr;
+    evaluation::hooks.forget_native_specs = nullptr;
 }
 
 Cell* print_scratch() {

@@ -1,12 +1,12 @@
 // checksum, compress and decompress: argument handling around the checksum
 // and compression services.
 #include "datatypes/binary.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/natives_system.h"
 #include "evaluator/natives_system_support.h"
-#include "evaluator/stack.h"
 #include "runtime/base/print.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 #include "services/bytes/checksum.h"

@@ -3,11 +3,11 @@
 
 #include "datatypes/money.h"
 #include "datatypes/registry.h"
-#include "datatypes/symbol.h"
 #include "datatypes/tuple.h"
 #include "evaluator/actions.h"
 #include "evaluator/natives.h"
 #include "evaluator/natives_math_support.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives {

@@ -3,12 +3,12 @@
 #include "evaluator/natives_control.h"
 
 #include "datatypes/registry.h"
-#include "evaluator/compiled_support.h"
+#include "datatypes/runtime_words.h"
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
 #include "evaluator/natives_control_support.h"
 #include "evaluator/natives_loops.h"
-#include "evaluator/runtime_words.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
 

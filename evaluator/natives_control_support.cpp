@@ -1,10 +1,11 @@
 #include "evaluator/natives_control_support.h"
 
-#include "datatypes/symbol.h"
+#include "datatypes/float.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives::control {

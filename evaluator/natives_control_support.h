@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "evaluator/call.h"
-#include "evaluator/stack.h"
 #include "runtime/base/catch.h"
 #include "runtime/cell.h"
+#include "runtime/stack.h"
 
 namespace zep::natives::control {
 

@@ -7,13 +7,14 @@
 // is the common case of interpreted loops and function bodies. Otherwise
 // they throw through the frame stack's throwers.
 #include "datatypes/error.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
+#include "datatypes/runtime_words.h"
+#include "datatypes/stack_trace.h"
 #include "evaluator/interp.h"
 #include "evaluator/natives_control_support.h"
 #include "evaluator/natives_loops.h"
-#include "evaluator/runtime_words.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives {

@@ -5,10 +5,10 @@
 
 #include "datatypes/context.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/interp.h"
 #include "evaluator/natives_control_support.h"
 #include "evaluator/pure_loops.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
 

@@ -12,13 +12,13 @@
 #include "datatypes/point.h"
 #include "datatypes/tuple.h"
 #include "evaluator/actions.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/natives.h"
 #include "evaluator/natives_compare.h"
 #include "evaluator/natives_convert.h"
 #include "evaluator/natives_math_support.h"
 #include "evaluator/natives_sets.h"
 #include "runtime/base/math_util.h"
+#include "runtime/base/raise.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives {

@@ -2,8 +2,8 @@
 // conversion natives.
 #include "evaluator/natives_math_support.h"
 
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives::support {

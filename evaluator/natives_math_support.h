@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "evaluator/stack.h"
 #include "runtime/cell.h"
+#include "runtime/stack.h"
 
 namespace zep::natives::support {
 

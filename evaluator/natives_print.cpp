@@ -8,11 +8,11 @@
 #include "evaluator/natives_control.h"
 #include "evaluator/natives_system.h"
 #include "evaluator/natives_system_support.h"
-#include "evaluator/stack.h"
 #include "runtime/base/output_hooks.h"
 #include "runtime/gc_state.h"
 #include "runtime/memory.h"
 #include "runtime/memory_stats.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives {

@@ -6,9 +6,9 @@
 #include "datatypes/date.h"
 #include "datatypes/string_actions.h"
 #include "datatypes/typeset.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/natives.h"
 #include "evaluator/natives_math_support.h"
+#include "runtime/base/raise.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives {

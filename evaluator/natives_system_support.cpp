@@ -9,11 +9,10 @@
 #include "datatypes/binary.h"
 #include "datatypes/file.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/stack.h"
 #include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 

@@ -6,15 +6,15 @@
 #include "datatypes/map.h"
 #include "datatypes/object.h"
 #include "datatypes/op.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives {

@@ -11,9 +11,9 @@
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/parse_internal.h"
-#include "evaluator/stack.h"
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::parse {

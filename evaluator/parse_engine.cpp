@@ -8,12 +8,12 @@
 #include "datatypes/triple.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/parse.h"
 #include "evaluator/parse_internal.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_exit.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::parse {

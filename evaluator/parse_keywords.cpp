@@ -7,10 +7,10 @@
 #include "datatypes/triple.h"
 #include "datatypes/word.h"
 #include "evaluator/parse_internal.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_exit.h"
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::parse {

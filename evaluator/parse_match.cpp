@@ -9,15 +9,16 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
+#include "datatypes/typeset.h"
 #include "evaluator/actions.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/parse_internal.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_exit.h"
+#include "runtime/base/raise.h"
 #include "runtime/case_fold.h"
 #include "runtime/cell_ops.h"
 #include "runtime/gc_roots.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 #include "services/lexer.h"
 
@@ -107,7 +108,7 @@ Scanned scan_binary_value(const Cell* input, int32_t end) {
 
 bool type_matches(uint8_t item_type, const Cell* type) {
     if (cell_type(type) == type_id::datatype) return type->data1 == item_type;
-    return typecheck::has_type(type, item_type);
+    return typeset::has_type(type, item_type);
 }
 
 // The fast run of one code point (or bitset members) over text units.

@@ -2,11 +2,11 @@
 // and the /trace callback; the engine does the rest.
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/natives.h"
 #include "evaluator/natives_control_support.h"
 #include "evaluator/parse.h"
 #include "evaluator/parse_internal.h"
+#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/value_make.h"
 

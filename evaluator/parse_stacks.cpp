@@ -3,15 +3,15 @@
 // the keyword symbols; the stack limit and the reentrancy guards.
 #include <algorithm>
 
-#include "datatypes/symbol.h"
 #include "datatypes/triple.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
 #include "evaluator/parse.h"
 #include "evaluator/parse_internal.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 #include "runtime/memory.h"
 #include "runtime/root_block.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::parse {

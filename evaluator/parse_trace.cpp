@@ -6,7 +6,7 @@
 #include "evaluator/call.h"
 #include "evaluator/interp.h"
 #include "evaluator/parse_internal.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::parse {

@@ -13,7 +13,7 @@
 #include "evaluator/interp_internal.h"
 #include "evaluator/interp_plain.h"
 #include "evaluator/pure_internal.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 
 namespace zep::interp::pure {
 

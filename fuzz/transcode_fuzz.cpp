@@ -8,10 +8,10 @@
 #include <cstdlib>
 
 #include "boot/startup.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "datatypes/runtime_words.h"
 #include "runtime/base/catch.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 #include "services/lexer.h"
 

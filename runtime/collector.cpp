@@ -11,7 +11,6 @@
 #include "runtime/handles.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
-#include "runtime/ownership.h"
 #include "runtime/root_block.h"
 
 namespace zep::gc {
@@ -48,10 +47,11 @@ uint32_t collect() {
     memory::record.interior_pointers_end = memory::record.interior_pointers;
     detail::mark_roots();
     if (detail::nodes_moved) detail::run_remap_callbacks();
-    if (detail::nodes_moved && ownership::table())
-        hash::remap_keys(ownership::table(), detail::moved_to);
-    ownership::sweep();
-    detail::mark_owner_survivors();
+    if (detail::weak_table && *detail::weak_table) {
+        if (detail::nodes_moved) hash::remap_keys(*detail::weak_table, detail::moved_to);
+        hash::sweep_unmarked(*detail::weak_table);
+    }
+    detail::mark_weak_survivors();
     handles::sweep();
     detail::sort_interiors();
     detail::compact_series_frames();
@@ -92,6 +92,7 @@ void init_stats() {
     callback_cursor = 0;
     for (RemapCallback& c : remap_callbacks) c = nullptr;
     remap_cursor = 0;
+    detail::weak_table = nullptr;
 }
 
 void enable() {
@@ -128,7 +129,13 @@ void add_remap_callback(RemapCallback callback) {
     if (remap_cursor < remap_callback_capacity) remap_callbacks[remap_cursor++] = callback;
 }
 
+void set_weak_table(Ref* table_field) {
+    detail::weak_table = table_field;
+}
+
 namespace detail {
+
+Ref* weak_table = nullptr;
 
 void run_mark_callbacks() {
     for (uint32_t i = 0; i < callback_cursor; ++i) {

@@ -9,7 +9,7 @@
 // above the runtime registers one at start-up for its own globals: the
 // stacks, the symbol table, the global context, the runtime words, the type
 // words, the interpreter's held cells, the lexer's live states), then the
-// runtime's own: the root block, the owner table, the slot registry and the
+// runtime's own: the root block, the weak table, the slot registry and the
 // roots that C++ code registers (see gc_roots.h). The stacks' callback comes
 // first and marks the stacks' blocks as nodes only, so that the root block,
 // which holds them, does not mark their cells past the tops. Modules that
@@ -49,7 +49,7 @@ void collect_if_enabled();
 uint32_t recycle();
 // True while a collection runs.
 bool is_active();
-// Counters to 0 and the mark- and remap-callback tables emptied (the
+// Counters to 0, the mark- and remap-callback tables and the weak table emptied (the
 // beginning of start-up, before any module registers its callbacks, and
 // when the runtime core is forgotten).
 void init_stats();
@@ -69,6 +69,12 @@ void remove_mark_callback(MarkCallback callback);
 // node compaction moved nodes, for node numbers held outside any root. At
 // most 16; adding one already registered does nothing.
 void add_remap_callback(RemapCallback callback);
+// The weak table: a table keyed by node (hashtable kinds 3 and 4) whose
+// entries last only as long as their key's series. Its own buffers are
+// marked with the runtime's roots; after marking, its keys follow moved
+// nodes, entries whose series was not reached are removed and the records
+// of the rest are marked. One at most (the owner table); null for none.
+void set_weak_table(Ref* table_field);
 // The image layer's hook, called for every reached image! cell after its
 // node is marked; null until image! exists.
 extern void (*image_collect_release)(Cell* image);

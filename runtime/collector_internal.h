@@ -32,9 +32,11 @@ void compact_node_frames();
 // a message naming the moment.
 void check_free_chains(const char* when);
 
-// Marks every root; then the owner table's survivors after its sweep.
+// The weak table's field, or null (see set_weak_table).
+extern Ref* weak_table;
+// Marks every root; then the weak table's survivors after its sweep.
 void mark_roots();
-void mark_owner_survivors();
+void mark_weak_survivors();
 // Marks what waits on the mark stack.
 void drain();
 

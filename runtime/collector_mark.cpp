@@ -10,7 +10,6 @@
 #include "runtime/handles.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
-#include "runtime/ownership.h"
 #include "runtime/root_block.h"
 #include "runtime/slots.h"
 
@@ -237,16 +236,15 @@ void mark_roots() {
     // reached.
     run_mark_callbacks();
     mark_block(&roots::block);
-    if (Ref* owners = ownership::table_field(); owners && *owners) mark_table(owners);
+    if (weak_table && *weak_table) mark_table(weak_table);
     mark_block(&slots::registry);
     mark_registered_roots();
     drain();
 }
 
-void mark_owner_survivors() {
-    Ref* owners = ownership::table_field();
-    if (!owners || *owners == 0) return;
-    hash::mark_records(*owners, marker);
+void mark_weak_survivors() {
+    if (!weak_table || *weak_table == 0) return;
+    hash::mark_records(*weak_table, marker);
     drain();
 }
 

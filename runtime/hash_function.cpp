@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "datatypes/symbol.h"
 #include "runtime/case_fold.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/murmur3_internal.h"
+#include "runtime/symbol.h"
 #include "runtime/text_cell.h"
 #include "runtime/unicode/units.h"
 

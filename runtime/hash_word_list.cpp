@@ -1,10 +1,10 @@
 // Context word lists: kind-2 tables over a block of word cells, keyed by
 // the words' canonical symbol ids and compared by symbol id alone.
-#include "datatypes/symbol.h"
 #include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
 #include "runtime/hashtable_internal.h"
 #include "runtime/murmur3_internal.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::hash {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "datatypes/registry.h"
 #include "runtime/base/error_exit.h"
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
@@ -124,8 +123,12 @@ void cover_item(Ref table, uint32_t item) {
 
 namespace {
 
+CompareValues compare_values = nullptr;
+
 bool same_key(const Cell* stored, const Cell* key, int code) {
-    return cell_type(stored) == cell_type(key) && actions::compare_values(stored, key, code) == 0;
+    if (cell_type(stored) != cell_type(key)) return false;
+    if (!compare_values) return std::memcmp(stored, key, sizeof(Cell)) == 0;
+    return compare_values(stored, key, code) == 0;
 }
 
 void stamp_identity(Table* t, const Cell* key) {
@@ -250,6 +253,10 @@ void fill_array(Ref node, uint8_t byte) {
 }
 
 } // namespace
+
+void set_compare_values(CompareValues compare) {
+    compare_values = compare;
+}
 
 namespace detail {
 

@@ -35,6 +35,13 @@ uint32_t name_hash(const unsigned char* name, uint32_t length);
 // The hash of a value by its type (text case-insensitive unless asked).
 uint32_t value_hash(const Cell* value, bool case_sensitive = false);
 
+// How a stored key compares with a sought one of the same type under a
+// comparison code (0 when they match). The datatypes install their
+// comparison at start-up; until then keys match only when their cells are
+// identical.
+using CompareValues = int (*)(const Cell* stored, const Cell* key, int code);
+void set_compare_values(CompareValues compare);
+
 // Table kinds: what the data series holds and how duplicates are treated.
 namespace kind {
 constexpr uint32_t hash = 0;     // every item of a block; equal keys share a chain

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "datatypes/string_buffer.h"
-#include "evaluator/stack.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/unicode/units.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"

@@ -2,8 +2,8 @@
 #include <cstddef>
 
 #include "datatypes/context.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 #include "services/lexer_load.h"
 #include "services/lexer_load_support.h"

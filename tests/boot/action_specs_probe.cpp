@@ -10,13 +10,13 @@
 #include "boot/startup.h"
 #include "datatypes/context.h"
 #include "datatypes/registry.h"
-#include "datatypes/symbol.h"
 #include "datatypes/typeset.h"
 #include "evaluator/call.h"
 #include "runtime/base/arena.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/platform.h"
 #include "runtime/memory.h"
+#include "runtime/symbol.h"
 
 using namespace zep;
 

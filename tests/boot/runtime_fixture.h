@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "boot/startup.h"
-#include "evaluator/error_value.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "datatypes/error_value.h"
+#include "datatypes/runtime_words.h"
 #include "runtime/base/catch.h"
 #include "runtime/gc_roots.h"
 #include "runtime/root_block.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 #include "tests/runtime/memory_fixture.h"
 

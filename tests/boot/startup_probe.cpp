@@ -8,19 +8,19 @@
 
 #include "boot/startup.h"
 #include "datatypes/context.h"
+#include "datatypes/ownership.h"
 #include "datatypes/registry.h"
-#include "datatypes/symbol.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "datatypes/runtime_words.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/heap.h"
 #include "runtime/base/platform.h"
 #include "runtime/base/raise.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
-#include "runtime/ownership.h"
 #include "runtime/root_block.h"
 #include "runtime/slots.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 
 using namespace zep;
 

@@ -14,11 +14,12 @@
 
 #include "datatypes/bitset.h"
 #include "datatypes/context.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "datatypes/error_value.h"
+#include "datatypes/runtime_words.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 using namespace zep;

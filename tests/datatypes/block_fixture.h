@@ -13,12 +13,13 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "runtime/case_fold.h"
 #include "runtime/cell_ops.h"
 #include "runtime/gc_roots.h"
+#include "runtime/symbol.h"
 #include "tests/evaluator/stack_fixture.h"
 
 namespace zep::testing {

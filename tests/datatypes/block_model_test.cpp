@@ -4,6 +4,7 @@
 #include <optional>
 #include <random>
 
+#include "runtime/base/raise.h"
 #include "runtime/hashtable.h"
 #include "tests/datatypes/block_fixture.h"
 

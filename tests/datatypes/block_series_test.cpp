@@ -3,8 +3,9 @@
 // notifications.
 #include <algorithm>
 
+#include "datatypes/ownership.h"
+#include "runtime/base/raise.h"
 #include "runtime/hashtable.h"
-#include "runtime/ownership.h"
 #include "tests/datatypes/block_fixture.h"
 
 namespace zep {

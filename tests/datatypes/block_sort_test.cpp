@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <random>
 
+#include "datatypes/evaluation.h"
+#include "runtime/base/raise.h"
 #include "runtime/collector.h"
 #include "runtime/hashtable.h"
 #include "tests/datatypes/block_fixture.h"
@@ -137,10 +139,10 @@ void call_comparator(const Cell* function, const Cell* first, const Cell* second
 TEST_F(BlockSortTest, CompareWithAFunctionGoesThroughTheHook) {
     Cell function;
     value::set_cell(&function, type_id::function, 0);
-    series::call_two = nullptr; // without the evaluator's seam
+    evaluation::hooks.call_two = nullptr; // without the evaluator's seam
     EXPECT_EQ(raised([&] { sorted("b a", nullptr, &function); }),
               code(error::Category::internal, "not-done"));
-    series::call_two = &call_comparator;
+    evaluation::hooks.call_two = &call_comparator;
     heard = 0;
     EXPECT_EQ(sorted("a c b", nullptr, &function, false, false, true), "c b a");
     EXPECT_GT(heard, 0);
@@ -156,7 +158,7 @@ TEST_F(BlockSortTest, CompareWithAFunctionGoesThroughTheHook) {
     EXPECT_EQ(block::sort_compare_with(&a, &b, &function, 0), 1);
     EXPECT_EQ(block::sort_compare_with(&b, &a, &function, 0), -1);
     EXPECT_EQ(block::sort_compare_with(&b, &a, &function, 1), 1); // reverse bit
-    series::call_two = nullptr;
+    evaluation::hooks.call_two = nullptr;
 }
 
 // Collects (after making garbage) at every comparison, then orders nested
@@ -172,11 +174,11 @@ void collecting_comparator(const Cell*, const Cell* first, const Cell* second, C
 TEST_F(BlockSortTest, RecordsSurviveCollectionsInTheComparator) {
     Cell function;
     value::set_cell(&function, type_id::function, 0);
-    series::call_two = &collecting_comparator;
+    evaluation::hooks.call_two = &collecting_comparator;
     for (bool stable : {false, true})
         EXPECT_EQ(sorted("[b x] [d w] [a y] [c z] [e v]", nullptr, &function, false, false, stable),
                   "[e v] [d w] [c z] [b x] [a y]");
-    series::call_two = nullptr;
+    evaluation::hooks.call_two = nullptr;
 }
 
 class BlockSetTest : public BlockTest {

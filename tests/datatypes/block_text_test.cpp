@@ -1,5 +1,6 @@
 // Block form, mold (new-line markers, indent, /only, /flat, /part budget,
 // cycle marks) and compare.
+#include "datatypes/cycles.h"
 #include "tests/datatypes/block_fixture.h"
 
 namespace zep {

@@ -8,16 +8,18 @@
 #include <string>
 
 #include "datatypes/context.h"
+#include "datatypes/cycles.h"
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "runtime/case_fold.h"
 #include "runtime/cell_ops.h"
 #include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 #include "tests/evaluator/stack_fixture.h"
 

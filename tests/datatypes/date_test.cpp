@@ -1,6 +1,7 @@
 // date!: zones and normalisation, field setters, make/to, text, comparison
 // and arithmetic. The calendar itself is checked against Python's datetime
 // by date_check.py.
+#include "runtime/base/raise.h"
 #include "tests/datatypes/scalar_fixture.h"
 
 namespace zep {

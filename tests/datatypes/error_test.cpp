@@ -4,11 +4,12 @@
 
 #include "datatypes/block.h"
 #include "datatypes/error.h"
+#include "datatypes/error_value.h"
 #include "datatypes/object.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
-#include "evaluator/error_value.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
+#include "runtime/symbol.h"
 #include "tests/datatypes/object_fixture.h"
 
 namespace zep {

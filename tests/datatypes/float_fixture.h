@@ -13,9 +13,10 @@
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/tuple.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 #include "tests/boot/runtime_fixture.h"
 

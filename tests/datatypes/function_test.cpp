@@ -3,6 +3,7 @@
 #include "datatypes/function.h"
 #include "datatypes/op.h"
 #include "datatypes/routine.h"
+#include "runtime/base/raise.h"
 #include "tests/evaluator/call_fixture.h"
 
 namespace zep::testing {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "datatypes/symbol.h"
 #include "runtime/base/integer_scan.h"
 #include "runtime/memory.h"
+#include "runtime/symbol.h"
 #include "tests/datatypes/integer_fixture.h"
 
 namespace zep {

@@ -13,6 +13,7 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/time.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "tests/evaluator/stack_fixture.h"
 
 namespace zep::testing {

@@ -17,17 +17,17 @@
 
 #include "boot/startup.h"
 #include "datatypes/char.h"
+#include "datatypes/error_value.h"
 #include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/registry.h"
-#include "datatypes/symbol.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/time.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/error_value.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 using namespace zep;

@@ -15,13 +15,13 @@
 
 #include "boot/startup.h"
 #include "datatypes/binary_codec.h"
+#include "datatypes/error_value.h"
 #include "datatypes/money.h"
-#include "evaluator/error_value.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "datatypes/runtime_words.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/heap.h"
 #include "runtime/base/platform.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 using namespace zep;

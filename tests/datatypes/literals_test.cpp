@@ -18,12 +18,13 @@
 #include "datatypes/ref.h"
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/tag.h"
 #include "datatypes/url.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "runtime/hashtable.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "tests/boot/runtime_fixture.h"
 
 namespace zep {

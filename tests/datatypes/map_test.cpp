@@ -4,6 +4,7 @@
 
 #include "datatypes/map.h"
 #include "datatypes/map_internal.h"
+#include "runtime/base/raise.h"
 #include "tests/datatypes/path_fixture.h"
 
 namespace zep {

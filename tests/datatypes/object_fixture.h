@@ -5,7 +5,7 @@
 
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 #include "tests/evaluator/call_fixture.h"
 

@@ -5,9 +5,10 @@
 #include "datatypes/context.h"
 #include "datatypes/function.h"
 #include "datatypes/object.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
+#include "runtime/symbol.h"
 #include "tests/datatypes/object_fixture.h"
 
 namespace zep {

@@ -2,9 +2,10 @@
 // rules, comparison, path access and the small actions.
 #include <climits>
 
-#include "datatypes/symbol.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/word.h"
-#include "evaluator/runtime_words.h"
+#include "runtime/base/raise.h"
+#include "runtime/symbol.h"
 #include "services/bytes/random.h"
 #include "tests/datatypes/float_fixture.h"
 

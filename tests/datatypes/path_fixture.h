@@ -16,11 +16,12 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/url.h"
 #include "datatypes/word.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "runtime/case_fold.h"
+#include "runtime/symbol.h"
 #include "tests/boot/runtime_fixture.h"
 
 namespace zep::testing {

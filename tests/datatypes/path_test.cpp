@@ -3,6 +3,7 @@
 
 #include "datatypes/paren.h"
 #include "datatypes/path.h"
+#include "runtime/base/raise.h"
 #include "tests/datatypes/path_fixture.h"
 
 namespace zep {

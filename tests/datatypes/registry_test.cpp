@@ -6,7 +6,7 @@
 
 #include "datatypes/context.h"
 #include "datatypes/registry.h"
-#include "datatypes/symbol.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 #include "tests/runtime/memory_fixture.h"
 

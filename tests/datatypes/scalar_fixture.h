@@ -13,11 +13,12 @@
 #include "datatypes/date.h"
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/triple.h"
 #include "datatypes/typeset.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 #include "tests/evaluator/stack_fixture.h"
 

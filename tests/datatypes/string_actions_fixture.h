@@ -14,6 +14,7 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/word.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "runtime/case_fold.h"
 #include "runtime/gc_roots.h"
 #include "runtime/unicode/units.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "runtime/base/heap.h"
+#include "runtime/symbol.h"
 #include "string_fixture.h"
 
 using namespace zep;

@@ -3,6 +3,7 @@
 // target's own) checked against a model on std::u32string.
 #include <random>
 
+#include "runtime/base/raise.h"
 #include "tests/datatypes/string_actions_fixture.h"
 
 namespace zep {

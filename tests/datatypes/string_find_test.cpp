@@ -2,6 +2,7 @@
 // unit size checked against a model on std::u32string.
 #include <random>
 
+#include "runtime/base/raise.h"
 #include "tests/datatypes/string_actions_fixture.h"
 
 namespace zep {

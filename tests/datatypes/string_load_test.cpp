@@ -3,8 +3,9 @@
 #include <string>
 
 #include "datatypes/string_buffer.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
 #include "string_fixture.h"
 
 using namespace zep;

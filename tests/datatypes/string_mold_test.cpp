@@ -1,4 +1,5 @@
 // form, mold, make, to, compare and path access on text.
+#include "runtime/base/raise.h"
 #include "tests/datatypes/string_actions_fixture.h"
 
 namespace zep {

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <random>
 
+#include "datatypes/evaluation.h"
+#include "runtime/base/raise.h"
 #include "tests/datatypes/string_actions_fixture.h"
 
 namespace zep {
@@ -115,11 +117,11 @@ void call_lesser(const Cell*, const Cell* first, const Cell* second, Cell* resul
 TEST_F(StringSortTest, FunctionComparators) {
     Cell function{type_id::function, 0, 0, 0};
     Cell s = ascii("cab");
-    series::call_two = nullptr; // without the evaluator's seam
+    evaluation::hooks.call_two = nullptr; // without the evaluator's seam
     EXPECT_EQ(
         raised([&] { string::sort(&s, false, nullptr, &function, nullptr, false, false, false); }),
         code(error::Category::internal, "not-done"));
-    series::call_two = call_lesser;
+    evaluation::hooks.call_two = call_lesser;
     for (uint32_t unit : {1u, 2u, 4u}) {
         Cell t = text(U"c\u03C9ab", unit == 1 ? 2 : unit);
         string::sort(&t, false, nullptr, &function, nullptr, false, false, false);
@@ -130,7 +132,7 @@ TEST_F(StringSortTest, FunctionComparators) {
         string::sort(&records, false, &two, &function, nullptr, true, false, true);
         EXPECT_EQ(all_text(records), U"b1c2a3");
     }
-    series::call_two = nullptr;
+    evaluation::hooks.call_two = nullptr;
 }
 
 TEST_F(StringSortTest, SetOperationsKeepTheFirstOccurrence) {

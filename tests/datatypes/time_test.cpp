@@ -3,10 +3,10 @@
 #include <climits>
 #include <cmath>
 
-#include "datatypes/symbol.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/word.h"
-#include "evaluator/runtime_words.h"
 #include "runtime/memory.h"
+#include "runtime/symbol.h"
 #include "tests/datatypes/integer_fixture.h"
 
 namespace zep {

@@ -13,8 +13,9 @@
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/unset.h"
-#include "evaluator/stack.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 #include "tests/boot/runtime_fixture.h"
 

@@ -2,10 +2,11 @@
 // platform form of files, the I/O seams, and issue making and comparison.
 #include <gtest/gtest.h>
 
+#include "datatypes/block.h"
 #include "datatypes/file.h"
 #include "datatypes/issue.h"
 #include "datatypes/url.h"
-#include "evaluator/compiled_support.h"
+#include "runtime/base/raise.h"
 #include "tests/datatypes/path_fixture.h"
 
 namespace zep {

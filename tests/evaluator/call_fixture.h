@@ -14,15 +14,16 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/typeset.h"
 #include "evaluator/actions.h"
 #include "evaluator/call.h"
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
-#include "evaluator/stack.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "tests/boot/runtime_fixture.h"
 
 namespace zep::testing {

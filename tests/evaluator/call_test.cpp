@@ -1,5 +1,6 @@
 // Calls through the interpreter: argument fetching in every mode, refinement
 // switching and its errors, op!, recursion, return and exit.
+#include "runtime/base/raise.h"
 #include "tests/evaluator/call_fixture.h"
 
 namespace zep::testing {

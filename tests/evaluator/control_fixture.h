@@ -7,12 +7,13 @@
 #include <string>
 
 #include "boot/library_load.h"
+#include "datatypes/error_value.h"
 #include "datatypes/string_buffer.h"
 #include "evaluator/actions.h"
 #include "evaluator/call.h"
-#include "evaluator/error_value.h"
 #include "evaluator/interp.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "services/lexer.h"
 #include "tests/boot/runtime_fixture.h"
 

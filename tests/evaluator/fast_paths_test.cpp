@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "evaluator/fast_paths.h"
+#include "runtime/base/raise.h"
 #include "tests/evaluator/math_fixture.h"
 
 namespace zep::testing {

@@ -14,7 +14,6 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/typeset.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
@@ -22,7 +21,9 @@
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/symbol.h"
 #include "services/lexer.h"
 #include "tests/boot/runtime_fixture.h"
 

@@ -1,6 +1,7 @@
 // The interpreter driven by blocks loaded with the lexer: expressions,
 // infix order, words, paths, calls, errors and trace events.
 #include "evaluator/call.h"
+#include "runtime/base/raise.h"
 #include "tests/evaluator/interp_fixture.h"
 
 namespace zep::testing {

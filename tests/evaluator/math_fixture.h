@@ -11,6 +11,7 @@
 #include "evaluator/natives.h"
 #include "evaluator/natives_compare.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "tests/services/lexer_load_fixture.h"
 
 namespace zep::testing {

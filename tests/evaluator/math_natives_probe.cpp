@@ -8,10 +8,10 @@
 #include <string>
 
 #include "boot/startup.h"
-#include "datatypes/symbol.h"
 #include "evaluator/natives.h"
 #include "evaluator/natives_math.h"
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 using namespace zep;

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "datatypes/context.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/error_value.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "datatypes/error_value.h"
+#include "datatypes/runtime_words.h"
 #include "runtime/base/catch.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 #include "tests/boot/runtime_fixture.h"
 

@@ -4,9 +4,13 @@
 
 #include "datatypes/context.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
 #include "datatypes/word.h"
+#include "runtime/symbol.h"
 
+#include "datatypes/cycles.h"
+#include "datatypes/error_value.h"
+#include "datatypes/stack_trace.h"
+#include "runtime/base/raise.h"
 #include "tests/evaluator/stack_fixture.h"
 #include <string>
 

@@ -84,19 +84,19 @@ int text_compare(const Cell* a, const Cell* b, int code) {
     return string::compare(a, b, code, false);
 }
 
+// Stand-in comparison for the key types used here.
+int key_compare(const Cell* a, const Cell* b, int code) {
+    return cell_type(a) == type_id::string ? text_compare(a, b, code) : integer_compare(a, b, code);
+}
+
 class HashTableTest : public testing::MemoryTest {
   protected:
     void SetUp() override {
         MemoryTest::SetUp();
-        std::memcpy(saved_actions, actions::action_table, sizeof saved_actions);
-        // Stand-in compare slots for the key types used here.
-        actions::action_table[type_id::integer * slots_per_row + action_slot::compare - 1] =
-            reinterpret_cast<ActionSlot>(&integer_compare);
-        actions::action_table[type_id::string * slots_per_row + action_slot::compare - 1] =
-            reinterpret_cast<ActionSlot>(&text_compare);
+        hash::set_compare_values(&key_compare);
     }
     void TearDown() override {
-        std::memcpy(actions::action_table, saved_actions, sizeof saved_actions);
+        hash::set_compare_values(nullptr);
         MemoryTest::TearDown();
     }
 
@@ -127,8 +127,6 @@ class HashTableTest : public testing::MemoryTest {
         Cell* hit = hash::get(table, &key, from, skip, hash::code_equal, before, last);
         return hit ? static_cast<int32_t>(hit - cells(table)) : -1;
     }
-
-    ActionSlot saved_actions[type_rows * slots_per_row];
 };
 
 TEST_F(HashTableTest, SmallTablesHaveEightBucketsAndBoundSix) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datatypes/char.h"
+#include "datatypes/error_value.h"
 #include "datatypes/float.h"
 #include "datatypes/integer.h"
 #include "datatypes/pair.h"
@@ -15,7 +16,6 @@
 #include "datatypes/string_actions.h"
 #include "datatypes/time.h"
 #include "datatypes/tuple.h"
-#include "evaluator/error_value.h"
 #include "runtime/base/error_catalog.h"
 #include "services/lexer.h"
 #include "tests/datatypes/path_fixture.h"

@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "datatypes/symbol.h"
-#include "evaluator/error_value.h"
+#include "datatypes/error_value.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/symbol.h"
 #include "runtime/text_cell.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"

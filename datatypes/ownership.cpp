@@ -1,12 +1,13 @@
-#include "runtime/ownership.h"
+#include "datatypes/ownership.h"
 
 #include "datatypes/context.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
+#include "datatypes/cycles.h"
 #include "runtime/base/raise.h"
 #include "runtime/case_change.h"
 #include "runtime/case_fold.h"
+#include "runtime/collector.h"
 #include "runtime/hashtable.h"
+#include "runtime/symbol.h"
 #include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
@@ -148,9 +149,11 @@ void init() {
     value::set_word(&uppercase_word, type_id::word, context::global, symbol::make("uppercase"));
     value::set_word(&lowercase_word, type_id::word, context::global, symbol::make("lowercase"));
     case_::set_change_notifier(notify_case_change);
+    gc::set_weak_table(&owner_table);
 }
 
 void forget() {
+    gc::set_weak_table(nullptr);
     owner_table = 0;
     fire_hook = nullptr;
     case_::set_change_notifier(nullptr);
@@ -201,10 +204,6 @@ bool check(const Cell* series, const Cell* action, const Cell* new_value, int32_
 
 Ref table() {
     return owner_table;
-}
-
-Ref* table_field() {
-    return &owner_table;
 }
 
 void sweep() {

@@ -1,4 +1,4 @@
-#include "evaluator/error_value.h"
+#include "datatypes/error_value.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 #include "datatypes/context.h"
 #include "datatypes/error.h"
 #include "datatypes/string_buffer.h"
-#include "evaluator/stack.h"
 #include "runtime/base/heap.h"
 #include "runtime/base/output_hooks.h"
 #include "runtime/base/print.h"
+#include "runtime/stack.h"
 #include "runtime/text_cell.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"

@@ -95,9 +95,18 @@ extern Ref frame_block;
 // The frame at which the last `throw` started (0 when unset); get_caller
 // reads and clears it.
 extern Frame* throw_origin;
-// Symbols of the anonymous frame names <body> and <anon>, cached by init.
-extern uint32_t body_symbol;
-extern uint32_t anon_symbol;
+// The symbols of the frame names the stack treats specially: the anonymous
+// <body> and <anon>, and `self` (whose word context is a block). Set by the
+// module that makes the runtime's words, when it makes them.
+struct FrameNames {
+    uint32_t body = 0;
+    uint32_t anon = 0;
+    uint32_t self = 0;
+};
+extern FrameNames frame_names;
+// Called before internal stack-overflow is raised, so that a module whose
+// state the unwinding leaves behind (the cycle stack) can drop it.
+extern void (*overflow_hook)();
 
 // Positions on the argument stack as stored in records and contexts.
 inline uint32_t index_of(const Cell* cell) {
@@ -308,9 +317,6 @@ Frame* unroll(uint8_t type, bool keep);
 Frame* unroll_last(uint8_t type);
 Frame* unroll_loop(bool keep);
 
-// Carries an error to the nearest try or barrier frame, or prints it and ends
-// the process with status -2 when none can receive it.
-[[noreturn]] void throw_error(const Cell* error);
 // break (is_continue false) or continue to the nearest loop frame; with
 // keep_value the base cell (break/return's value) becomes the loop's result.
 [[noreturn]] void throw_break(bool keep_value, bool is_continue);
@@ -322,9 +328,14 @@ Frame* unroll_loop(bool keep);
 
 // --- Queries ----------------------------------------------------------------------
 
-// Writes the word of the calling function: the innermost non-anonymous frame
-// from the throw origin (or the top); the word <not-found> when none.
-void get_caller(Cell* out);
+// True for the frames named <body> or <anon>.
+inline bool is_anonymous(const Frame* f) {
+    uint32_t symbol = symbol_of(f);
+    return symbol == (frame_names.body & 0xFFFF) || symbol == (frame_names.anon & 0xFFFF);
+}
+inline bool is_self_frame(const Frame* f) {
+    return symbol_of(f) == (frame_names.self & 0xFFFF);
+}
 // A run of frame records, from the bottom record up.
 struct TraceSpan {
     const Frame* begin;
@@ -342,17 +353,6 @@ TraceSpan trace_span(const Cell* error);
 void record_thrown(const Cell* error);
 // Drops that copy (start-up).
 void forget_thrown();
-// Appends the names of the non-anonymous records of the span whose name's
-// value is a function (every name when level > 1).
-void trace_words(int32_t level, Cell* block, TraceSpan span);
-// Forms the same names of the span, from its bottom up to the frame position
-// held in the stack field, into the output string, one space after each;
-// answers the remaining character limit.
-int32_t trace_positions(int32_t level, const Cell* stack_field, Cell* output, int32_t limit,
-                        TraceSpan span);
-// Appends, for each frame from the top down to (excluding) the bottom record,
-// its name word and its saved base as a cell index.
-void collect_trace(Cell* block);
 // The collector's hook: marks each record's word context (as a block when
 // the name is `self`), function context and, unless that context keeps its
 // values on this stack, the saved values series; then the word contexts of
@@ -360,7 +360,5 @@ void collect_trace(Cell* block);
 // address of the record's field, which it rewrites when the node moved.
 using MarkFn = void (*)(Ref* node);
 void mark_gc(MarkFn mark_block, MarkFn mark_context);
-// The part of mark_gc for the records kept for the error thrown last.
-void mark_thrown(MarkFn mark_block, MarkFn mark_context);
 
 } // namespace zep::stack

@@ -26,7 +26,8 @@ constexpr uint32_t image_owned_flag = 0x10000;
 // has bound ownership of its fields.
 constexpr uint32_t context_owner_flag = 0x10000;
 
-// Makes the owner table (and installs the case-change notifier).
+// Makes the owner table, hands it to the collector as its weak table and
+// installs the case-change notifier.
 void init();
 // Forgets the owner table, the fire hook and the case-change notifier (the
 // table's memory goes with memory::free_all).
@@ -55,10 +56,8 @@ bool check(const Cell* series, const Cell* action, const Cell* new_value, int32_
 
 // The owner table (a collector root); 0 before init.
 Ref table();
-// The global holding it, for the collector to rewrite when its node moves.
-Ref* table_field();
-// Removes the entries whose series did not survive a collection: the
-// collector calls it after marking.
+// Removes the entries whose series were not marked (the collector does the
+// same through its weak table).
 void sweep();
 
 // The seam through which a notification reaches the owner's on-deep-change*

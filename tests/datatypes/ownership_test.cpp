@@ -1,7 +1,7 @@
 // Series ownership on the real owner table: records made, found and removed
 // as series are bound and unbound (nested series and objects included), the
 // weak sweep after marking, change notification and case-change notices.
-#include "runtime/ownership.h"
+#include "datatypes/ownership.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "datatypes/context.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
+#include "datatypes/cycles.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "runtime/case_change.h"
 #include "runtime/case_fold.h"
 #include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 #include "tests/boot/runtime_fixture.h"
 

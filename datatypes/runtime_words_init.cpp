@@ -2,10 +2,11 @@
 // global context exist).
 #include <cstring>
 
-#include "datatypes/symbol.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/word.h"
-#include "evaluator/runtime_words.h"
 #include "runtime/collector.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 
 namespace zep::words {
 
@@ -40,6 +41,8 @@ void init_runtime_words() {
         value::set_none(&symbol_words[i]);
         word::make_at(id, &symbol_words[i]);
     }
+    stack::frame_names = {symbol_of_global(global::body), symbol_of_global(global::anon),
+                          symbol_of(symbol::self)};
 }
 
 void init_refinement_words() {

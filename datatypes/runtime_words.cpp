@@ -1,4 +1,4 @@
-#include "evaluator/runtime_words.h"
+#include "datatypes/runtime_words.h"
 
 #include "datatypes/context.h"
 

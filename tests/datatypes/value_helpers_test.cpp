@@ -5,10 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include "datatypes/cycles.h"
 #include "datatypes/error.h"
+#include "datatypes/float.h"
 #include "datatypes/string_buffer.h"
+#include "datatypes/typeset.h"
 #include "datatypes/word.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/base/raise.h"
 #include "tests/evaluator/stack_fixture.h"
 
 namespace zep {
@@ -18,7 +22,7 @@ using testing::sym;
 using testing::thrown_code;
 using testing::top_error_code;
 
-class CompiledSupportTest : public testing::StackTest {
+class ValueHelpersTest : public testing::StackTest {
   protected:
     void SetUp() override {
         StackTest::SetUp();
@@ -61,7 +65,7 @@ TEST(ErrorCatalogTest, CodesAreCategoryTimes100PlusPosition) {
     EXPECT_STREQ(error::catalog::categories[0].title, "Throw Error");
 }
 
-TEST_F(CompiledSupportTest, FireBuildsTheErrorWithItsArguments) {
+TEST_F(ValueHelpersTest, FireBuildsTheErrorWithItsArguments) {
     Cell a = integer(1), b = integer(2);
     EXPECT_EQ(raised([&] { error::fire(error::Category::script, "expect-val", &a, &b); }), 306);
     // (raised() re-marks the try frame: look at the error before that.)
@@ -74,13 +78,13 @@ TEST_F(CompiledSupportTest, FireBuildsTheErrorWithItsArguments) {
     EXPECT_STREQ(symbol::utf8_text(error::get_id(e)), "expect-val");
 }
 
-TEST_F(CompiledSupportTest, FireUnknownIds) {
+TEST_F(ValueHelpersTest, FireUnknownIds) {
     EXPECT_EQ(raised([] { error::fire(error::Category::math, "nothing"); }), 910);
     // The runtime's named raise goes through the same entry.
     EXPECT_EQ(raised([] { error::fire_named(error::Category::internal, "no-memory"); }), 902);
 }
 
-TEST_F(CompiledSupportTest, FloatToIntegerChecked) {
+TEST_F(ValueHelpersTest, FloatToIntegerChecked) {
     struct Case {
         double x;
         int32_t result; // INT32_MIN + 1 marks out-of-range
@@ -112,27 +116,27 @@ TEST_F(CompiledSupportTest, FloatToIntegerChecked) {
     EXPECT_EQ(float_::to_integer_checked(&i), 77);
 }
 
-TEST_F(CompiledSupportTest, TypesetBits) {
-    Cell typeset;
-    value::set_cell(&typeset, type_id::typeset);
+TEST_F(ValueHelpersTest, TypesetBits) {
+    Cell ts;
+    value::set_cell(&ts, type_id::typeset);
     unsigned char bits[12] = {0x80};
-    std::memcpy(&typeset.data1, bits, sizeof bits);
-    EXPECT_TRUE(typecheck::has_type(&typeset, 0));
-    EXPECT_FALSE(typecheck::has_type(&typeset, type_id::integer));
+    std::memcpy(&ts.data1, bits, sizeof bits);
+    EXPECT_TRUE(typeset::has_type(&ts, 0));
+    EXPECT_FALSE(typeset::has_type(&ts, type_id::integer));
     bits[1] = 0x10; // integer! is id 11: byte 1, mask 0x80 >> 3
-    std::memcpy(&typeset.data1, bits, sizeof bits);
-    EXPECT_TRUE(typecheck::has_type(&typeset, type_id::integer));
-    EXPECT_FALSE(typecheck::has_type(&typeset, type_id::float_));
+    std::memcpy(&ts.data1, bits, sizeof bits);
+    EXPECT_TRUE(typeset::has_type(&ts, type_id::integer));
+    EXPECT_FALSE(typeset::has_type(&ts, type_id::float_));
 }
 
-TEST_F(CompiledSupportTest, CheckedWordAccess) {
+TEST_F(ValueHelpersTest, CheckedWordAccess) {
     Cell w, v = integer(9);
     word::make_at(symbol::make("some-word"), &w);
     EXPECT_EQ(raised([&] { word::get_checked(&w); }), 300); // no-value
     word::set(&w, &v);
     EXPECT_EQ(value::integer_of(word::get_checked(&w)), 9);
 }
-TEST_F(CompiledSupportTest, CycleStack) {
+TEST_F(ValueHelpersTest, CycleStack) {
     for (uint32_t i = 1; i <= cycles::max_levels; ++i) cycles::push(i * 16);
     EXPECT_EQ(cycles::depth(), cycles::max_levels);
     EXPECT_TRUE(cycles::find(16));
@@ -167,7 +171,7 @@ TEST_F(CompiledSupportTest, CycleStack) {
     EXPECT_EQ(cycles::depth(), 0u);
 }
 
-TEST_F(CompiledSupportTest, MoldIndent) {
+TEST_F(ValueHelpersTest, MoldIndent) {
     Cell out;
     string::make_at(&out, 4);
     EXPECT_EQ(mold::indent(&out, 3, 100), 88);

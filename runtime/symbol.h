@@ -71,12 +71,9 @@ void ensure_string(uint32_t id);
 // The NUL-terminated UTF-8 name. Valid until the next allocation.
 const char* utf8_text(uint32_t id);
 uint32_t utf8_length(uint32_t id);
+// The name string of a symbol cell: the one it carries, or a fresh one.
+Ref name_string(const Cell* entry);
 // True when the word's canonical symbol is that of any-type!.
 bool is_any_type_word(const Cell* word);
-
-// symbol! datatype: registration and its one action.
-void init();
-// Names compared as strings under the comparison code.
-int compare(const Cell* a, const Cell* b, int code);
 
 } // namespace zep::symbol

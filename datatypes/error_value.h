@@ -30,6 +30,14 @@ void set_stack_frame(Cell* error, int32_t position);
 // Writes the error's printed text (error::form) and a line feed.
 void print(const Cell* error);
 
+// Installs the raise hooks (runtime/base/raise.h) that build error values.
+void install_raise();
+
+// Set by the interpreter while do/trace runs: receives every error raised
+// (trace event 0x1000) before it is thrown.
+using TraceHook = void (*)(const Cell* error);
+extern TraceHook trace_hook;
+
 // The end of an error that no try or barrier frame receives: prints it and
 // ends the process with status -2.
 [[noreturn]] void report_uncaught(const Cell* error);

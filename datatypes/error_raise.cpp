@@ -1,12 +1,15 @@
+// Raising catalogue errors as error values: the hooks installed into the
+// runtime's raise build the error on the argument stack, report it to the
+// tracer and throw it.
 #include <cstring>
 
+#include "datatypes/error_value.h"
+#include "datatypes/stack_trace.h"
 #include "datatypes/string_buffer.h"
-#include "datatypes/symbol.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/error_value.h"
-#include "evaluator/stack.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/error_catalog.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
 namespace zep::error {
@@ -49,24 +52,16 @@ void fire_hook(Category category, const char* id) {
     fire(category, id);
 }
 
+void raise_hook(int32_t code, const char* unknown_id, const Cell* const* args) {
+    if (code < 0) invalid_id(unknown_id);
+    raise(build(code, args[0], args[1], args[2]));
+}
+
 } // namespace
-
-void fire_code(int32_t code, const Cell* arg1, const Cell* arg2, const Cell* arg3) {
-    raise(build(code, arg1, arg2, arg3));
-}
-
-void fire(Category category, const char* id, const Cell* arg1, const Cell* arg2, const Cell* arg3) {
-    int32_t code = catalog::code_of(category, id);
-    if (code < 0) invalid_id(id);
-    fire_code(code, arg1, arg2, arg3);
-}
-
-void fire_make_error(const Cell* type, const Cell* spec) {
-    fire(Category::script, "bad-make-arg", type, spec);
-}
 
 void install_raise() {
     set_fire_hook(fire_hook);
+    set_raise_hook(raise_hook);
 }
 
 } // namespace zep::error

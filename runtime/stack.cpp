@@ -1,10 +1,7 @@
-#include "evaluator/stack.h"
+#include "runtime/stack.h"
 
-#include "datatypes/context.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/error_value.h"
-#include "evaluator/interp.h"
-#include "evaluator/runtime_words.h"
+#include <vector>
+
 #include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/collector.h"
@@ -18,8 +15,8 @@ FrameStack frames;
 Ref argument_block = 0;
 Ref frame_block = 0;
 Frame* throw_origin = nullptr;
-uint32_t body_symbol = 0;
-uint32_t anon_symbol = 0;
+FrameNames frame_names;
+void (*overflow_hook)() = nullptr;
 
 namespace {
 
@@ -48,9 +45,21 @@ Frame* series_begin_as_frames(Ref node) {
     return reinterpret_cast<Frame*>(buffer_data(node_buffer(node)));
 }
 
-bool is_anonymous(const Frame* f) {
-    uint32_t symbol = symbol_of(f);
-    return symbol == (body_symbol & 0xFFFF) || symbol == (anon_symbol & 0xFFFF);
+// The records the error thrown last left on the frame stack, and that
+// error's context node (0 when none).
+std::vector<Frame> thrown_frames;
+Ref thrown_error = 0;
+
+void mark_thrown(MarkFn mark_block, MarkFn mark_context) {
+    if (!thrown_error) return;
+    mark_context(&thrown_error);
+    for (Frame& f : thrown_frames) {
+        if (!f.word_context) continue;
+        if (is_self_frame(&f))
+            mark_block(&f.word_context);
+        else
+            mark_context(&f.word_context);
+    }
 }
 
 // The stacks' roots: both blocks as nodes only (their cells past the tops
@@ -82,8 +91,6 @@ void init() {
     frames.end = frames.begin + f->size / sizeof(Frame);
     throw_origin = nullptr;
     forget_thrown();
-    body_symbol = words::symbol_of_global(words::global::body);
-    anon_symbol = words::symbol_of_global(words::global::anon);
 }
 
 void forget_blocks() {
@@ -101,7 +108,7 @@ void overflow() {
                             : arguments.begin;
         arguments.top = lowered > arguments.base ? lowered : arguments.base;
     }
-    cycles::reset();
+    if (overflow_hook) overflow_hook();
     error::fire_named(error::Category::internal, "stack-overflow");
 }
 
@@ -263,40 +270,6 @@ Frame* unroll_loop(bool keep) {
 
 // --- Non-local exits -------------------------------------------------------------
 
-void throw_error(const Cell* error_value) {
-    Cell error = *error_value;
-    Frame* received = nullptr;
-    if (frames.top > frames.begin) {
-        if (cell_type(&error) == type_id::error) {
-            Cell caller;
-            get_caller(&caller);
-            error::set_where(&error, &caller);
-            // The code near the failure: the expression the interpreter was
-            // evaluating when the error was raised.
-            Cell* near = error::field_of(&error, error::field::near);
-            Cell code;
-            if (cell_type(near) == type_id::none && interp::current_code(&code)) *near = code;
-            error::set_stack_frame(&error, static_cast<int32_t>(frames.top - frames.begin));
-            record_thrown(&error);
-        }
-        Cell* saved_top = arguments.top;
-        Frame* f = unroll(frame_type::try_, false);
-        --frames.top; // F goes as well
-        arguments.top = saved_top;
-        uint8_t t = type_of(f);
-        if (t == frame_type::try_ || t == frame_type::barrier) received = f;
-    }
-    if (!received) {
-        // Nothing receives it: the stacks are done with, and reporting it
-        // needs room (the argument stack may be the one that overflowed).
-        arguments.top = arguments.base + 1;
-        value::copy_cell(&error, arguments.base);
-        error::report_uncaught(arguments.base);
-    }
-    *push_slot() = error;
-    catch_::throw_code(catch_::code_error);
-}
-
 void throw_break(bool keep_value, bool is_continue) {
     const char* id = is_continue ? "continue" : "break";
     Frame* f = top_frame();
@@ -360,26 +333,30 @@ void throw_(uint32_t code) {
 
 // --- Queries ---------------------------------------------------------------------
 
-void get_caller(Cell* out) {
-    const Frame* start = throw_origin && throw_origin < frames.top ? throw_origin : top_frame();
-    throw_origin = nullptr;
-    if (start) {
-        for (const Frame* f = start;; --f) {
-            if (!is_anonymous(f)) {
-                words::word_for_frame(out, symbol_of(f), f->word_context);
-                return;
-            }
-            if (f == frames.begin) break;
-        }
-    }
-    value::copy_cell(words::global_word(words::global::not_found), out);
+TraceSpan live_span() {
+    return {frames.begin, frames.top};
+}
+
+TraceSpan trace_span(const Cell* error) {
+    if (thrown_error && cell_type(error) == type_id::error && error->data1 == thrown_error)
+        return {thrown_frames.data(), thrown_frames.data() + thrown_frames.size()};
+    return live_span();
+}
+
+void record_thrown(const Cell* error) {
+    thrown_frames.assign(frames.begin, frames.top);
+    thrown_error = error->data1;
+}
+
+void forget_thrown() {
+    thrown_frames.clear();
+    thrown_error = 0;
 }
 
 void mark_gc(MarkFn mark_block, MarkFn mark_context) {
-    uint32_t self = words::symbol_of(words::symbol::self) & 0xFFFF;
     for (Frame* f = frames.begin; f < frames.top; ++f) {
         if (f->word_context) {
-            if (symbol_of(f) == self)
+            if (is_self_frame(f))
                 mark_block(&f->word_context);
             else
                 mark_context(&f->word_context);
@@ -387,7 +364,7 @@ void mark_gc(MarkFn mark_block, MarkFn mark_context) {
         if (f->function_context) {
             mark_context(&f->function_context);
             if (f->saved_values &&
-                !(context_header(f->function_context)->header & context::flag::values_on_stack))
+                !(context_header(f->function_context)->header & cell_flag_values_on_stack))
                 mark_block(&f->saved_values);
         }
     }

@@ -1,12 +1,13 @@
-// The cycle stack: the series that mold, form, compare and deep copy are
-// inside of, so that a series containing itself is visited once.
+#include "datatypes/cycles.h"
+
 #include <cstring>
 
 #include "datatypes/string_buffer.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/interp_internal.h"
 #include "runtime/base/heap.h"
+#include "runtime/base/platform.h"
+#include "runtime/base/raise.h"
 #include "runtime/collector.h"
+#include "runtime/stack.h"
 
 namespace zep::cycles {
 
@@ -55,6 +56,7 @@ void init() {
     // The entries are node numbers that no root holds: they follow node
     // compaction.
     gc::add_remap_callback(remap);
+    stack::overflow_hook = reset;
     if (entries) return;
     entries = static_cast<Ref*>(heap::alloc(capacity * sizeof(Ref)));
     partner = static_cast<uint8_t*>(heap::alloc(capacity));
@@ -68,8 +70,7 @@ void push(Ref series) {
     if (depth() - partners >= max_levels) fire_emptied("too-deep");
     // Every walker recurses natively once per level: a nearly used native
     // stack is refused here rather than overrun.
-    char here;
-    if (&here < interp::detail::native_stack_limit) fire_emptied("stack-overflow");
+    if (platform::stack_guard_exceeded()) fire_emptied("stack-overflow");
     partner[cursor - entries] = 0;
     *cursor++ = series;
 }

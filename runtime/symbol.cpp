@@ -1,12 +1,10 @@
 // The symbol table: interning, aliases and names; the symbol! datatype.
-#include "datatypes/symbol.h"
+#include "runtime/symbol.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "datatypes/registry.h"
-#include "datatypes/string_buffer.h"
 #include "runtime/base/raise.h"
 #include "runtime/collector.h"
 #include "runtime/gc_roots.h"
@@ -110,6 +108,8 @@ uint32_t append_symbol(Ref symbols, uint32_t alias_id) {
     return hash::detail::item_count(hash::table_at(symbols));
 }
 
+} // namespace
+
 // The name string of a symbol cell: the one it carries, or a fresh one.
 Ref name_string(const Cell* entry) {
     if (entry->data2) return entry->data2;
@@ -117,8 +117,6 @@ Ref name_string(const Cell* entry) {
     std::string copy(reinterpret_cast<const char*>(name.bytes), name.length);
     return unicode::load_utf8_new(reinterpret_cast<const unsigned char*>(copy.data()), name.length);
 }
-
-} // namespace
 
 Ref block() {
     return hash::table_at(table)->data;
@@ -231,21 +229,6 @@ uint32_t utf8_length(uint32_t id) {
 
 bool is_any_type_word(const Cell* word) {
     return resolve(word->data2) == resolve(make("any-type!"));
-}
-
-int compare(const Cell* a, const Cell* b, int code) {
-    if (cell_type(b) != type_id::symbol) return compare_code::not_comparable;
-    Cell left_text;
-    Cell right_text;
-    unicode::make_text_cell(&left_text, name_string(a));
-    unicode::make_text_cell(&right_text, name_string(b));
-    return string::compare(&left_text, &right_text, code, false);
-}
-
-void init() {
-    datatype::SlotList slots;
-    slots.set<action_slot::compare>(&compare);
-    datatype::register_type(type_id::symbol, 0, "symbol!", slots);
 }
 
 } // namespace zep::symbol

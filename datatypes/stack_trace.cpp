@@ -1,29 +1,24 @@
-// Reading the frame stack for errors and tools: the call trace of an error
-// and the call list the library collects.
+// The frame stack as errors and tools see it: carrying an error value to
+// its receiver, the caller's word, the call trace of an error and the call
+// list the library collects.
 #include <vector>
 
+#include "datatypes/block.h"
 #include "datatypes/context.h"
+#include "datatypes/error_value.h"
+#include "datatypes/runtime_words.h"
+#include "datatypes/stack_trace.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/word.h"
-#include "evaluator/compiled_support.h"
-#include "evaluator/runtime_words.h"
-#include "evaluator/stack.h"
+#include "runtime/cell_ops.h"
 #include "runtime/gc_roots.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "runtime/value_make.h"
 
 namespace zep::stack {
 
 namespace {
-
-bool is_anonymous(const Frame* f) {
-    uint32_t symbol = symbol_of(f);
-    return symbol == (body_symbol & 0xFFFF) || symbol == (anon_symbol & 0xFFFF);
-}
-
-bool is_self_frame(const Frame* f) {
-    return symbol_of(f) == (words::symbol_of(words::symbol::self) & 0xFFFF);
-}
 
 // The value of the frame's name in its word context (null when none).
 const Cell* name_value(const Frame* f) {
@@ -39,44 +34,58 @@ bool is_traced(const Frame* f, int32_t level) {
     return value && cell_type(value) == type_id::function;
 }
 
-// The records the error thrown last left on the frame stack, and that
-// error's context node (0 when none).
-std::vector<Frame> thrown_frames;
-Ref thrown_error = 0;
-
 } // namespace
 
-TraceSpan live_span() {
-    return {frames.begin, frames.top};
-}
+CurrentCodeHook current_code = nullptr;
 
-TraceSpan trace_span(const Cell* error) {
-    if (thrown_error && cell_type(error) == type_id::error && error->data1 == thrown_error)
-        return {thrown_frames.data(), thrown_frames.data() + thrown_frames.size()};
-    return live_span();
-}
-
-void record_thrown(const Cell* error) {
-    thrown_frames.assign(frames.begin, frames.top);
-    thrown_error = error->data1;
-}
-
-void forget_thrown() {
-    thrown_frames.clear();
-    thrown_error = 0;
-}
-
-void mark_thrown(MarkFn mark_block, MarkFn mark_context) {
-    if (!thrown_error) return;
-    mark_context(&thrown_error);
-    uint32_t self = words::symbol_of(words::symbol::self) & 0xFFFF;
-    for (Frame& f : thrown_frames) {
-        if (!f.word_context) continue;
-        if (symbol_of(&f) == self)
-            mark_block(&f.word_context);
-        else
-            mark_context(&f.word_context);
+void throw_error(const Cell* error_value) {
+    Cell error = *error_value;
+    Frame* received = nullptr;
+    if (frames.top > frames.begin) {
+        if (cell_type(&error) == type_id::error) {
+            Cell caller;
+            get_caller(&caller);
+            error::set_where(&error, &caller);
+            // The code near the failure: the expression the interpreter was
+            // evaluating when the error was raised.
+            Cell* near = error::field_of(&error, error::field::near);
+            Cell code;
+            if (cell_type(near) == type_id::none && current_code && current_code(&code))
+                *near = code;
+            error::set_stack_frame(&error, static_cast<int32_t>(frames.top - frames.begin));
+            record_thrown(&error);
+        }
+        Cell* saved_top = arguments.top;
+        Frame* f = unroll(frame_type::try_, false);
+        --frames.top; // F goes as well
+        arguments.top = saved_top;
+        uint8_t t = type_of(f);
+        if (t == frame_type::try_ || t == frame_type::barrier) received = f;
     }
+    if (!received) {
+        // Nothing receives it: the stacks are done with, and reporting it
+        // needs room (the argument stack may be the one that overflowed).
+        arguments.top = arguments.base + 1;
+        value::copy_cell(&error, arguments.base);
+        error::report_uncaught(arguments.base);
+    }
+    *push_slot() = error;
+    catch_::throw_code(catch_::code_error);
+}
+
+void get_caller(Cell* out) {
+    const Frame* start = throw_origin && throw_origin < frames.top ? throw_origin : top_frame();
+    throw_origin = nullptr;
+    if (start) {
+        for (const Frame* f = start;; --f) {
+            if (!is_anonymous(f)) {
+                words::word_for_frame(out, symbol_of(f), f->word_context);
+                return;
+            }
+            if (f == frames.begin) break;
+        }
+    }
+    value::copy_cell(words::global_word(words::global::not_found), out);
 }
 
 void trace_words(int32_t level, Cell* block, TraceSpan span) {

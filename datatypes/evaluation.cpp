@@ -1,0 +1,7 @@
+#include "datatypes/evaluation.h"
+
+namespace zep::evaluation {
+
+Hooks hooks{};
+
+} // namespace zep::evaluation
