@@ -54,13 +54,6 @@ Cell* copy_to_stack(const Cell* block, bool deep, bool all_types);
 void find_typed(Cell* block, const Cell* types, int32_t step, bool deep);
 // Inserts a copy of the value at the head (or appends it); answers the cell.
 Cell* insert_value(Cell* block, const Cell* value, bool append);
-// Stack forms for compiled code and natives: the block in the arguments base
-// cell takes the value in the next cell (inserted at its head, or appended);
-// append_second_argument appends the value in the third cell to the block
-// in the second. A hash! enters the new cell in its table.
-void insert_argument();
-void append_argument();
-void append_second_argument();
 // The cell after the first word-type cell with the symbol (exactly, or
 // through symbol aliases), or the shared none value when absent or last.
 Cell* find_word(Cell* block, uint32_t symbol, bool exact);

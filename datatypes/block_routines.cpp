@@ -213,24 +213,6 @@ Cell* insert_value(Cell* block, const Cell* value, bool append) {
     return cells_of(&target) + at;
 }
 
-void insert_argument() {
-    Cell* base = stack::base();
-    Cell target = *base;
-    block::append(&target, base + 1, 1, true, 1, false);
-}
-
-void append_argument() {
-    Cell* base = stack::base();
-    Cell target = *base;
-    block::append(&target, base + 1, 1, true, 1, true);
-}
-
-void append_second_argument() {
-    Cell* base = stack::base();
-    Cell target = base[1];
-    block::append(&target, base + 2, 1, true, 1, true);
-}
-
 Cell* find_word(Cell* block, uint32_t symbol, bool exact) {
     int32_t h = clamp_head(block);
     int32_t total = series::total_length(block);

@@ -315,11 +315,6 @@ Cell* put(Ref context, const Cell* word, const Cell* value) {
     return store(slot, &copy);
 }
 
-Cell* add_word_value(Ref context, const Cell* word, const Cell* value) {
-    if (find_symbol(context, word->data2, true) >= 0) return nullptr;
-    return put(context, word, value);
-}
-
 Cell* set_value(Cell* word, const Cell* value, Ref context, bool fire) {
     int32_t index = value::word_index(word);
     if (index < 0) {

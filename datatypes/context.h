@@ -66,8 +66,6 @@ int32_t add_word(Ref context, const Cell* word);
 // by canonical symbol (global words are never removed nor moved).
 int32_t global_index(uint32_t symbol);
 Cell* put(Ref context, const Cell* word, const Cell* value);
-// Adds word and value only when the symbol is absent (nullptr otherwise).
-Cell* add_word_value(Ref context, const Cell* word, const Cell* value);
 Cell* set_value(Cell* word, const Cell* value, Ref context, bool fire);
 Cell* get_word_value(Cell* word, Ref context);
 Cell* value_of_symbol(Ref context, uint32_t symbol);

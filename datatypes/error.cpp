@@ -358,30 +358,6 @@ Cell* make_from_code_value(Cell* out, int32_t code, const Cell* arg1, const Cell
     return out;
 }
 
-Cell* make_from_ids(Cell* out, const Cell* category, const Cell* id, const Cell* arg1,
-                    const Cell* arg2, const Cell* arg3) {
-    Cell* saved_top = stack::arguments.top;
-    // The words and arguments stay on the stack while the error is built.
-    Cell* held_words = stack::push(category);
-    stack::push(id);
-    const Cell* given[3] = {arg1, arg2, arg3};
-    Cell* args[3] = {nullptr, nullptr, nullptr};
-    for (int i = 0; i < 3; ++i)
-        if (given[i]) args[i] = stack::push(given[i]);
-    Cell* spec = block::make_at(push_none(), 2);
-    block::append_value(spec, &held_words[0]);
-    block::append_value(spec, &held_words[1]);
-    Cell* made = push_none();
-    new_error(made);
-    from_block(made, spec);
-    for (int i = 0; i < 3; ++i)
-        if (args[i]) *field_of(made, field::arg1 + i) = *args[i];
-    Cell result = *made;
-    stack::arguments.top = saved_top;
-    *out = result;
-    return out;
-}
-
 uint32_t get_type(const Cell* error) {
     const Cell* w = field_of(error, field::type);
     return word::is_any_word_type(cell_type(w)) ? value::word_symbol(w) : 0;

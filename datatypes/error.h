@@ -48,11 +48,8 @@ const Cell* prototype();
 
 // ---- Building errors ----------------------------------------------------------------
 
-// Builds the error for [category id] (words, any case) and copies the given
-// arguments (null: none!) into arg1..arg3. out may be any cell.
-Cell* make_from_ids(Cell* out, const Cell* category, const Cell* id, const Cell* arg1 = nullptr,
-                    const Cell* arg2 = nullptr, const Cell* arg3 = nullptr);
-// The same from a catalogue code; the code must name an id.
+// Builds the error for a catalogue code (which must name an id) and copies
+// the given arguments (null: none!) into arg1..arg3. out may be any cell.
 Cell* make_from_code_value(Cell* out, int32_t code, const Cell* arg1, const Cell* arg2,
                            const Cell* arg3);
 

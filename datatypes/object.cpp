@@ -35,10 +35,6 @@ int32_t next_class_id() {
     return ++class_counter;
 }
 
-int32_t current_class_id() {
-    return class_counter;
-}
-
 void reset_class_ids() {
     class_counter = first_class_id;
 }

@@ -43,8 +43,6 @@ enum : uint32_t { on_change = 0, on_deep_change = 1 };
 
 // Increments the class counter and answers it.
 int32_t next_class_id();
-// The counter's current value (tests and the compiled library's ids).
-int32_t current_class_id();
 void reset_class_ids();
 
 // True when the value is an object! of the class.
@@ -55,8 +53,7 @@ bool is_field_of_class(const Cell* value, int32_t class_id);
 int32_t find_word(const Cell* object, const Cell* word);
 // The field's value, or the shared none! cell when absent.
 const Cell* select_word(const Cell* object, const Cell* word);
-// The word cell at index i of a context's word list (first_word: index 0);
-// compiled code names catalogue categories and ids this way.
+// The word cell at index i of a context's word list (first_word: index 0).
 Cell* word_at(Ref context, int32_t index);
 Cell* first_word(Ref context);
 Cell* get_values(const Cell* object);
