@@ -12,6 +12,7 @@ int32_t local_slots(Ref spec);
 
 // context::object_hooks.
 bool hook_has_on_change(const Cell* owner);
+// Allocates.
 void hook_call_on_change(const Cell* owner, const Cell* word, const Cell* old_value,
                          const Cell* new_value);
 
