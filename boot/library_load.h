@@ -21,7 +21,7 @@ namespace zep::boot {
 // from instead of the text embedded at build time (for development).
 constexpr const char* library_dir_variable = "ZEP_LIBRARY_DIR";
 
-// Makes the values above. Runs once, after init_interpreter.
+// Makes the values above. Runs once, after init_interpreter. Allocates.
 void bootstrap_library();
 
 // Evaluates every library file in load order, then hands the runtime what
@@ -29,7 +29,7 @@ void bootstrap_library();
 // system/catalog/errors and system/standard/error from then on, and date!
 // mold takes its month names from system/locale/months.
 // An error raised here has nothing to receive it: it is printed and the
-// process ends with status -2.
+// process ends with status -2. Allocates.
 void load_library();
 
 } // namespace zep::boot

@@ -20,14 +20,14 @@ Header find_header(std::string_view text);
 // Loads the text and evaluates it. When the text holds a header, everything
 // before it and the header itself (the word and its block) are skipped; a
 // Zep/System header raises internal zep-system. Errors raised here or by the
-// script travel as usual (uncaught, they end the process with status -2).
+// script travel as usual (uncaught, they end the process with status -2). Allocates.
 void run_text(std::string_view text);
 
 // Reads the file and runs its text; access cannot-open with the file when it
-// cannot be read.
+// cannot be read. Allocates.
 void run_file(const char* path);
 
-// Reads standard input to its end and runs it as one script.
+// Reads standard input to its end and runs it as one script. Allocates.
 void run_standard_input();
 
 } // namespace zep::boot::script

@@ -11,7 +11,7 @@ constexpr unsigned first_node_frame_nodes = 10000;
 constexpr unsigned first_symbol_capacity = 1000;
 
 // The whole initialisation: output hooks and console I/O, then the runtime
-// core. Runs under the outermost catch record.
+// core. Runs under the outermost catch record. Allocates.
 void init_interpreter();
 
 // The runtime core alone, from the memory manager to the raise entry: the
@@ -20,7 +20,7 @@ void init_interpreter();
 // blocks inside it), the global context, case tables, symbol table, type
 // words, the runtime, refinement and internal words, the natives table, the
 // owner table, the stacks, the cycle stack, the lexer, the interpreter's
-// state, the slot registry and the raise that builds error values.
+// state, the slot registry and the raise that builds error values. Allocates.
 void init_core();
 
 // Forgets every root and cached node that init_core made, so that the core

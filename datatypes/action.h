@@ -10,11 +10,12 @@ namespace zep::action {
 
 constexpr int32_t table_slots = 62;
 
+// Allocates.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
 
-// Registers action! (type 22).
+// Registers action! (type 22). Allocates.
 void init();
 
 } // namespace zep::action

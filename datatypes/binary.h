@@ -18,11 +18,11 @@ namespace zep::binary {
 // ---- Construction and access ----------------------------------------------
 
 // The cell becomes a new binary! holding a copy of the bytes (which must not
-// lie in a managed buffer). Answers the cell.
+// lie in a managed buffer). Answers the cell. Allocates.
 Cell* load_at(const unsigned char* bytes, uint32_t length, Cell* cell);
-// load_at into a new slot pushed on the argument stack.
+// load_at into a new slot pushed on the argument stack. Allocates.
 Cell* load(const unsigned char* bytes, uint32_t length);
-// The cell becomes a new empty binary! with room for `size` bytes.
+// The cell becomes a new empty binary! with room for `size` bytes. Allocates.
 Cell* make_at(Cell* cell, uint32_t size);
 // The bytes from the value's position (clamped) to its tail.
 uint32_t length_at(const Cell* value);
@@ -33,21 +33,21 @@ unsigned char* head_pointer(const Cell* value);
 int32_t get_byte(const Cell* value, int32_t offset);
 // Stores a char! (at most 255) or an integer! (0 to 255) into one byte;
 // script out-of-range for a value beyond a byte, script invalid-arg for any
-// other type.
+// other type. Allocates.
 void get_char_arg(unsigned char* byte, const Cell* value);
 
 // ---- Action slots ------------------------------------------------------------
 
-// Registers binary! (parent series!): string!'s slots where they serve bytes.
+// Registers binary! (parent series!): string!'s slots where they serve bytes. Allocates.
 void init();
-// make: an integer! or float! size, else as `to`.
+// make: an integer! or float! size, else as `to`. Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
 // to: a text as its UTF-8 bytes, a binary! copied from its position, an
 // integer! as 4 big-endian bytes, a float! as 8 big-endian bytes, a char! as
 // its UTF-8 bytes, a tuple! as its bytes, a bitset! as its bit bytes, a block
-// of those joined; script bad-to-arg for anything else.
+// of those joined; script bad-to-arg for anything else. Allocates.
 Cell* to(Cell* result, const Cell* spec, uint8_t type);
-// form and mold: #{hex digits}; mold breaks lines of 32 bytes unless flat.
+// form and mold: #{hex digits}; mold breaks lines of 32 bytes unless flat. Allocates.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
@@ -55,14 +55,14 @@ int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat
 int compare(const Cell* a, const Cell* b, int code);
 // append and insert: (binary, value, part count or -1, /only, dup count,
 // notify). A char! adds its UTF-8 bytes, an integer! one byte (0-255), a
-// text its UTF-8, a binary! its bytes, a block each element in turn.
+// text its UTF-8, a binary! its bytes, a block each element in turn. Allocates.
 Cell* append(Cell* series, const Cell* value, int32_t part, bool only, int32_t dup, bool notify);
 Cell* insert(Cell* series, const Cell* value, int32_t part, bool only, int32_t dup, bool notify);
 // change: overwrites from the position (/part: replaces that many bytes) and
-// answers the series just past the change.
+// answers the series just past the change. Allocates.
 Cell* change(Cell* series, const Cell* value, int32_t part, bool only, int32_t dup, bool notify);
 // The shared worker: append_mode true appends at the tail (the series keeps
-// its position), false inserts at the position (which moves past the insert).
+// its position), false inserts at the position (which moves past the insert). Allocates.
 Cell* insert_or_append(Cell* series, const Cell* value, int32_t part, bool only, int32_t dup,
                        bool append_mode);
 
@@ -70,26 +70,26 @@ Cell* insert_or_append(Cell* series, const Cell* value, int32_t part, bool only,
 
 // True when the bytes at the position equal the value: a binary!'s bytes,
 // any text's UTF-8, or a char!'s UTF-8 (case-insensitive for ASCII letters
-// unless code is 2 strict-equal or 8 case-sort).
+// unless code is 2 strict-equal or 8 case-sort). Allocates.
 bool is_match_value(const Cell* binary, const Cell* value, int code);
 // True when the byte at the position is in the bitset (a byte beyond the
 // bitset's stored bits takes its complement flag); false at the tail.
 bool is_byte_in_bitset(const Cell* binary, const Cell* bitset);
 // With `match`: 0 when the value's bytes occur at the position, else 1.
 // Without: -1, 0 or 1 comparing the bytes from the position with the
-// value's (as compare does).
+// value's (as compare does). Allocates.
 int compare_bytes(const Cell* binary, const Cell* value, int code, bool match);
 
 // ---- Base encodings (debase, enbase, the lexer's #{...}) -----------------------
 
 // Decoders: a new byte series node, or 0 when the text is not valid in that
 // base. White space is skipped between digits in every base; base 2 also
-// skips ";" comments up to the line end; base 64 accepts "=" padding.
+// skips ";" comments up to the line end; base 64 accepts "=" padding. Allocates.
 Ref decode_2(const unsigned char* text, uint32_t length);
 Ref decode_16(const unsigned char* text, uint32_t length);
 Ref decode_58(const unsigned char* text, uint32_t length);
 Ref decode_64(const unsigned char* text, uint32_t length);
-// Decodes with base 2, 16, 58 or 64 (0 for any other base).
+// Decodes with base 2, 16, 58 or 64 (0 for any other base). Allocates.
 Ref decode_base(int base, const unsigned char* text, uint32_t length);
 
 // Encoders: write the text into `out`, which has room for

@@ -35,7 +35,7 @@ bool is_series_type(uint8_t type);
 // True when the datatype! or typeset! names the type.
 bool names_type(const Cell* types, uint8_t type);
 // Replaces the cell at the index by its own type's copy (deep or not),
-// keeping its header flags.
+// keeping its header flags. Allocates.
 void copy_in_place(const Cell* block, int32_t index, bool deep);
 
 } // namespace detail

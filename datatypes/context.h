@@ -32,6 +32,7 @@ constexpr uint32_t field_assigned = 1u << 13;
 // The global context (every word made from text by the runtime is bound there).
 extern Ref global;
 constexpr uint32_t global_slots = 4000;
+// Allocates.
 void init_global();
 
 inline Cell* header(Ref context) {
@@ -54,33 +55,49 @@ inline void clear_stack_values(Ref context) {
     header(context)->data2 = 0;
 }
 
+// Allocates.
 Ref make_node(uint32_t slots, bool values_on_stack, bool object, Ref prototype, uint32_t kind);
 // Index of the symbol's word or -1; any_case matches the canonical id.
 int32_t find_symbol(Ref context, uint32_t symbol, bool any_case);
 // As find_symbol, but a missing symbol is appended as a word! bound to the
 // context (no value is added), -1 is answered and the new index written out.
+// Allocates.
 int32_t find_symbol_ext(Ref context, uint32_t symbol, bool any_case, int32_t* index_out);
+// Allocates.
 int32_t add_word(Ref context, const Cell* word);
 // The index of the symbol's word in the global context (any case), the word
 // added when absent: add_word on the global context, with the answers kept
 // by canonical symbol (global words are never removed nor moved).
+// Allocates.
 int32_t global_index(uint32_t symbol);
+// Allocates.
 Cell* put(Ref context, const Cell* word, const Cell* value);
+// Allocates.
 Cell* set_value(Cell* word, const Cell* value, Ref context, bool fire);
+// Allocates.
 Cell* get_word_value(Cell* word, Ref context);
+// Allocates.
 Cell* value_of_symbol(Ref context, uint32_t symbol);
+// Allocates.
 Cell* global_value(uint32_t symbol);
+// Allocates.
 Cell* set_global(uint32_t symbol, const Cell* value);
 // The context's word for the exact symbol, else a new word (in *out) bound
 // in the global context; answers out.
+// Allocates.
 Cell* get_word_or_global(Ref context, uint32_t symbol, Cell* out);
 Cell* value_at(Ref context, int32_t index);
 // Pushes a copy of the value at the index (not-defined when values are absent).
+// Allocates.
 Cell* get_value_at(Ref context, int32_t index);
 int32_t bind_word(Ref context, Cell* word);
+// Allocates.
 Cell* bind_deep(Cell* block, Ref context, bool self);
+// Allocates.
 bool add_set_words(Ref context, const Cell* block);
+// Allocates.
 Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32_t kind);
+// Allocates.
 Ref clone(Cell* value, uint32_t kind);
 
 // The seam to objects: whether an owner object has an on-change handler and
@@ -92,7 +109,7 @@ struct ObjectHooks {
 };
 extern ObjectHooks object_hooks;
 
-// context! datatype registration (it has no actions).
+// context! datatype registration (it has no actions). Allocates.
 void init();
 
 } // namespace zep::context

@@ -18,9 +18,10 @@ constexpr uint32_t capacity = 2 * max_levels;
 void init();
 // Enters a series (its node) one level deeper; internal too-deep, with the
 // stack emptied, when max_levels are already entered, and internal
-// stack-overflow when the native stack is nearly used up.
+// stack-overflow when the native stack is nearly used up. Allocates.
 void push(Ref series);
 // Enters the series compared with the one pushed last, on the same level.
+// Allocates.
 void push_partner(Ref series);
 void pop();
 void drop(uint32_t n);
@@ -31,7 +32,7 @@ uint32_t depth();
 void remap(Ref (*moved)(Ref node));
 // When the value's series (its context for an object!) is on the stack:
 // appends the cycle marker to the output string, lowers the limit by its
-// length and answers true.
+// length and answers true. Allocates.
 bool detect(const Cell* value, Cell* output, int32_t* limit, bool mold);
 
 } // namespace zep::cycles

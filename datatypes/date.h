@@ -53,6 +53,7 @@ uint32_t zone_from_offset(int32_t seconds);
 bool is_leap_year(int32_t year);
 int32_t date_to_days(uint32_t packed);
 // The packed date of a day number; math overflow when its year does not fit.
+// Allocates.
 uint32_t days_to_date(int64_t days, uint32_t zone, bool has_time);
 int32_t year_start_days(uint32_t packed);
 int32_t year_day(uint32_t packed);
@@ -75,10 +76,10 @@ inline double to_utc(double time, uint32_t zone) {
 }
 // Carries whole days between the time and the day number so that the local
 // time of day (time + zone offset) lies in [0, 86400); answers the days.
-// A time too large for any date raises math overflow.
+// A time too large for any date raises math overflow. Allocates.
 int64_t normalize_time(int64_t days, double* time, uint32_t zone);
 // Stores the time into the date (first moved local to UTC with to_utc) and
-// renormalises the day, keeping the zone and the has-time flag.
+// renormalises the day, keeping the zone and the has-time flag. Allocates.
 void normalize(Cell* date, double time, bool to_utc);
 
 // --- Cells --------------------------------------------------------------------------
@@ -91,6 +92,7 @@ double time_of(const Cell* date);
 Cell* set_cell(Cell* cell, uint32_t packed, double time);
 // Writes type and the three payload words as given (the binary decoders).
 Cell* set_raw(Cell* cell, uint32_t packed, uint32_t time_low, uint32_t time_high);
+// Allocates.
 Cell* push_new(uint32_t packed, double time);
 // A date from its parts without validation: with has_time the local time is
 // stored moved to UTC; without it the time is 0.0.
@@ -99,13 +101,13 @@ Cell* make_from_parts(Cell* cell, int32_t year, int32_t month, int32_t day, doub
 // A UTC date with time: 3600 h + 60 m + s + 1e-9 fraction (nanoseconds).
 Cell* make_from_fields(Cell* cell, int32_t year, int32_t month, int32_t day, int32_t hour,
                        int32_t minute, int32_t second, int32_t fraction);
-// The lexer's week, weekday and ordinal date forms.
+// The lexer's week, weekday and ordinal date forms. Allocates.
 void set_week(Cell* date, int32_t n);
 void set_weekday(Cell* date, int32_t n);
 void set_yearday(Cell* date, int32_t n);
 
 // Seconds since 1970-01-01 UTC; script out-of-range when they do not fit an
-// integer!.
+// integer!. Allocates.
 int32_t to_epoch_seconds(const Cell* date);
 // a becomes the time! between the two dates.
 Cell* difference(Cell* a, const Cell* b);
@@ -131,19 +133,19 @@ enum : int32_t {
 };
 } // namespace field
 
-// The field number of a word (case-insensitive), -1 when none.
+// The field number of a word (case-insensitive), -1 when none. Allocates.
 int32_t field_index(const Cell* word);
-// Writes field n (1-14) of the date into out.
+// Writes field n (1-14) of the date into out. Allocates.
 Cell* get_field(const Cell* date, int32_t n, Cell* out);
-// Sets field n of the date in place; errors leave the date unchanged.
+// Sets field n of the date in place; errors leave the date unchanged. Allocates.
 void set_field(Cell* date, int32_t n, const Cell* new_value);
 
 // --- Arithmetic --------------------------------------------------------------------------
 
 // op 0 add, 1 subtract: the date (in place) with an integer! (days), a
-// time! or, for subtract, another date! (an integer! day count).
+// time! or, for subtract, another date! (an integer! day count). Allocates.
 Cell* math(Cell* date, const Cell* other, int op);
-// The worker on the current call's two arguments.
+// The worker on the current call's two arguments. Allocates.
 void do_math(int op);
 
 // --- Month names ---------------------------------------------------------------------------
@@ -155,19 +157,29 @@ void set_months_source(MonthsSource source);
 
 // --- Action slots ----------------------------------------------------------------------------
 
+// Allocates.
 void init();
 
+// Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
+// Allocates.
 Cell* to(Cell* result, const Cell* spec, uint8_t type);
+// Allocates.
 Cell* random(Cell* value, bool seed, bool secure, bool only);
+// Allocates.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
+// Allocates.
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
+// Allocates.
 Cell* eval_path(Cell* parent, const Cell* element, const Cell* new_value, const Cell* path,
                 bool case_ = false);
 int compare(const Cell* value, const Cell* other, int code);
+// Allocates.
 void add();
+// Allocates.
 void subtract();
+// Allocates.
 Cell* pick(Cell* series, int32_t index, const Cell* index_cell);
 
 } // namespace zep::date

@@ -30,26 +30,27 @@ namespace zep::error {
 
 // Interns the names of the runtime's catalogue and standard error prototype
 // and reserves their root-block cells; the objects are built on first use.
-// Needs the symbol table, the global context and the object! registration.
+// Needs the symbol table, the global context and the object! registration. Allocates.
 void init_catalog();
 // Switches to system/catalog/errors and, when it exists, to
 // system/standard/error; answers false (changing nothing) when there is no
-// system/catalog/errors object.
+// system/catalog/errors object. Allocates.
 bool use_system_objects();
 // Drops the catalogue state (tests and shutdown).
 void forget_catalog();
 
 // The catalogue object cell and a category's object cell by index (null when
-// the index names no category). Valid until the next allocation.
+// the index names no category). Valid until the next allocation. Allocates.
 const Cell* catalog_object();
 const Cell* category_object(uint32_t index);
-// The standard prototype object cell.
+// The standard prototype object cell. Allocates.
 const Cell* prototype();
 
 // ---- Building errors ----------------------------------------------------------------
 
 // Builds the error for a catalogue code (which must name an id) and copies
 // the given arguments (null: none!) into arg1..arg3. out may be any cell.
+// Allocates.
 Cell* make_from_code_value(Cell* out, int32_t code, const Cell* arg1, const Cell* arg2,
                            const Cell* arg3);
 
@@ -63,21 +64,25 @@ constexpr int32_t field_count() {
 
 // Replaces an integer stack field by the block of captured frames (depth
 // system/state/stack-trace when above 0, else 1) and, when
-// system/state/source-files is not empty, stores a copy of it in files.
+// system/state/source-files is not empty, stores a copy of it in files. Allocates.
 void capture_stack(Cell* error);
 
-// system/state/stack-trace when it is an integer!, else 0.
+// system/state/stack-trace when it is an integer!, else 0. Allocates.
 int32_t stack_trace_depth();
 
 // ---- error! actions ------------------------------------------------------------------
 
+// Allocates.
 void init();
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
 // The printed text: "*** " title ": " message, Where, Near, and the Stack
 // and Files lines when present.
+// Allocates.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
+// Allocates.
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
+// Allocates.
 int compare(const Cell* a, const Cell* b, int code);
 
 } // namespace zep::error

@@ -14,7 +14,7 @@ enum : uint32_t { code, type, id, arg1, arg2, arg3, near, where, stack, files, c
 } // namespace field
 
 // Builds the error of a catalogue code with up to three arguments (missing
-// ones are none!) into out. Allocates; out may be any cell.
+// ones are none!) into out. Allocates; out may be any cell. Allocates.
 void make_from_code(Cell* out, int32_t code, const Cell* const* args, uint32_t arg_count);
 
 // The field cell of an error value (its context's value cell). Valid until
@@ -27,7 +27,7 @@ void set_where(Cell* error, const Cell* value);
 // Records a frame-stack position in `stack` unless it holds a block already.
 void set_stack_frame(Cell* error, int32_t position);
 
-// Writes the error's printed text (error::form) and a line feed.
+// Writes the error's printed text (error::form) and a line feed. Allocates.
 void print(const Cell* error);
 
 // Installs the raise hooks (runtime/base/raise.h) that build error values.
@@ -39,7 +39,7 @@ using TraceHook = void (*)(const Cell* error);
 extern TraceHook trace_hook;
 
 // The end of an error that no try or barrier frame receives: prints it and
-// ends the process with status -2.
+// ends the process with status -2. Allocates.
 [[noreturn]] void report_uncaught(const Cell* error);
 
 } // namespace zep::error

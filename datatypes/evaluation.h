@@ -11,14 +11,14 @@
 namespace zep::evaluation {
 
 struct Hooks {
-    // Evaluates the block; with chain, its value is left as the result.
+    // Evaluates the block; with chain, its value is left as the result. Allocates.
     void (*eval_block)(const Cell* block, bool chain);
     // Runs a function! whose arguments are stacked from the current base,
     // named `name` in trace events and errors; trace_filter is a
-    // callback-kind bit (0 for ordinary calls).
+    // callback-kind bit (0 for ordinary calls). Allocates.
     void (*call_function)(const Cell* function, const Cell* name, uint32_t trace_filter);
     // Calls the function with two arguments and writes its result (sort and
-    // compare with a function! value).
+    // compare with a function! value). Allocates.
     void (*call_two)(const Cell* function, const Cell* first, const Cell* second, Cell* result);
     // Records the spec of a native! or action! as it is made. Allocates.
     void (*note_native_made)(Cell* made);

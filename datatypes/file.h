@@ -16,19 +16,19 @@ namespace zep::file {
 bool is_plain_char(uint32_t cp);
 
 // A file! holding the UTF-8 text as it is, in the cell (a stack slot or a
-// native local). Answers the cell.
+// native local). Answers the cell. Allocates.
 Cell* load_at(const unsigned char* text, size_t length, Cell* cell);
-// Pushes a copy of the value.
+// Pushes a copy of the value. Allocates.
 Cell* push(const Cell* value);
 
 // The process's current directory, ending in "/", as a new string! pushed on
-// the argument stack; access cannot-open when it cannot be read.
+// the argument stack; access cannot-open when it cannot be read. Allocates.
 Cell* get_current_dir();
 // Appends the platform form of the file (from its head) to the destination
-// string: relative paths prefixed with the current directory when asked.
+// string: relative paths prefixed with the current directory when asked. Allocates.
 void to_local_path(const Cell* file, Cell* destination, bool with_current_dir);
 // The platform form as UTF-8 for a system call. A path holding the code point
-// 0 (which the system would cut short) raises script invalid-arg.
+// 0 (which the system would cut short) raises script invalid-arg. Allocates.
 std::string to_local_cstring(const Cell* file);
 
 // The file layer's services (simple-io), installed by the I/O services. A
@@ -44,7 +44,7 @@ extern Cell* (*write_file)(const Cell* file, const Cell* data, const Cell* part,
                            bool binary, bool append, bool lines);
 } // namespace io
 
-// Datatype.
+// Datatype. Allocates.
 void init();
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);

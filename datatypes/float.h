@@ -58,7 +58,7 @@ Cell* box(double x);
 // Retype the cell to float! with the double (or its two halves).
 Cell* make_in(Cell* cell, double x);
 Cell* make_in_words(Cell* cell, uint32_t low, uint32_t high);
-// A new float! cell on the argument stack.
+// A new float! cell on the argument stack. Allocates.
 Cell* push(double x);
 Cell* push_words(uint32_t low, uint32_t high);
 // Stores the double, keeping the cell's type and flags.
@@ -78,29 +78,29 @@ bool is_almost_equal32(float a, float b);
 const char* form_float(double x, int kind);
 
 // One operation on two doubles by math op code 0-4; another code raises
-// script cannot-use.
+// script cannot-use. Allocates.
 double do_op(double x, double y, int op);
 
 // The mixed-type worker: the first operand (integer!, float!, percent! or
-// time!) is `value`, which receives the result; `other` is the second.
+// time!) is `value`, which receives the result; `other` is the second. Allocates.
 void operate(Cell* value, Cell* other, int op);
-// operate on the current call's first and second argument cells.
+// operate on the current call's first and second argument cells. Allocates.
 void do_math(int op);
 
-// The double of an integer! or float! element; script bad-to-arg otherwise.
+// The double of an integer! or float! element; script bad-to-arg otherwise. Allocates.
 double check_arg(const Cell* element);
-// [mantissa exponent]: mantissa x 10 ^ exponent (exponent truncated).
+// [mantissa exponent]: mantissa x 10 ^ exponent (exponent truncated). Allocates.
 double from_block(const Cell* block);
 // Up to 8 bytes from the binary's head, big-endian, as a double's bit
 // pattern (fewer bytes fill the low end).
 double from_binary(const Cell* binary);
-// The money amount as a double.
+// The money amount as a double. Allocates.
 double from_money(const Cell* money);
 
 // A random double between 0 and x.
 double random_double(double x, bool secure);
 
-// Registers float!.
+// Registers float!. Allocates.
 void init();
 
 // --- Action slots ---------------------------------------------------------------
@@ -109,37 +109,48 @@ void init();
 
 // make and to (one routine): the result cell gets the target type (float!
 // or percent!).
+// Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
+// Allocates.
 Cell* to(Cell* result, const Cell* spec, uint8_t type);
 Cell* random(Cell* value, bool seed, bool secure, bool only);
+// Allocates.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
+// Allocates.
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
+// Allocates.
 int compare(const Cell* value, const Cell* other, int code);
 void absolute();
+// Allocates.
 void add();
+// Allocates.
 void divide();
+// Allocates.
 void multiply();
 Cell* negate(Cell* value);
 // power: the exponent (integer! or float!) is the second argument.
+// Allocates.
 void power();
+// Allocates.
 void remainder();
+// Allocates.
 void subtract();
 void is_even();
 void is_odd();
 
 // x rounded to a multiple of unit (> 0) by the round_flag rules: halves
 // away from zero unless a flag says otherwise. math overflow when the
-// rounded magnitude leaves the doubles.
+// rounded magnitude leaves the doubles. Allocates.
 double round_to_unit(double x, double unit, uint32_t flags);
 
 // round (value, /to scale, refinements): `scale` is null without /to;
 // `flags` holds round_flag bits. The value is a float!, percent! or time!;
-// the result replaces it (typed after an integer! or other scale under /to).
+// the result replaces it (typed after an integer! or other scale under /to). Allocates.
 Cell* round(Cell* value, const Cell* scale, uint32_t flags);
 
 // A float! truncated toward zero; script out-of-range for NaN or a value
-// outside the integer! range. Any other value yields its first payload word.
+// outside the integer! range. Any other value yields its first payload word. Allocates.
 int32_t to_integer_checked(const Cell* value);
 
 } // namespace zep::float_

@@ -55,41 +55,45 @@ inline Cell* more_cell(const Cell* value, int32_t index) {
 // null / none!). context 0 makes a context from the spec's words and binds
 // a deep copy of the body to it; the code cell is left unset!; second
 // (null or none!: unset!) must be an integer!. The spec cell and body cell
-// may point into series buffers: they are copied first.
+// may point into series buffers: they are copied first. Allocates.
 Cell* push(const Cell* spec, const Cell* body, Ref context, const Cell* second, uint32_t flags);
 
 // Checks the spec grammar: answers the attribute flags (0, no_trace, trace
 // or both) or raises script bad-func-def, dup-vars, invalid-type-spec or
-// no-value.
+// no-value. Allocates.
 uint32_t check_spec(const Cell* spec);
 
 // The `function` native's local collection: edits the spec block in place
 // (cutting it at /extern, appending /local and the collected set-words) and
-// writes the block of collected locals into out.
+// writes the block of collected locals into out. Allocates.
 void collect_locals(Cell* spec, const Cell* body, Cell* out);
 
 // Stack slots of the spec's /local section from cell index start: 1 for
 // /local plus 1 per word! after it; -1 when /local is absent and required,
 // else 0.
 int32_t count_locals(Ref spec, int32_t start, bool required);
-// Pushes false (the /local flag) and n - 1 none! cells.
+// Pushes false (the /local flag) and n - 1 none! cells. Allocates.
 void init_locals(int32_t n);
 
 // The word of the n-th argument (0-based over word!, lit-word!, get-word!
 // and refinement! cells of the spec) of the function-like value that called
 // the current native or action, written into out; the word <anon> when the
-// caller is not a function-like value or has fewer arguments.
+// caller is not a function-like value or has fewer arguments. Allocates.
 Cell* arg_word_at(int32_t n, Cell* out);
 
 // make function! [spec body].
+// Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
+// Allocates.
 Cell* reflect(Cell* value, const Cell* field);
+// Allocates.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
+// Allocates.
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
 int compare(const Cell* a, const Cell* b, int code);
 
-// Registers function! (type 24, parent context!).
+// Registers function! (type 24, parent context!). Allocates.
 void init();
 
 } // namespace zep::function

@@ -48,19 +48,23 @@ inline bool is_argument_type(uint8_t type) {
 
 // The spec's (or any block's) cells from its head copied into a fresh
 // block! whose head is 0, when its head is above 0; otherwise the block
-// itself. Either way the head index is first clamped to the tail.
+// itself. Either way the head index is first clamped to the tail. Allocates.
 Cell copy_from_head(const Cell* block);
 
 // Writes a copy of the block (deep: nested blocks, parens and paths too)
-// into out.
+// into out. Allocates.
 void copy_block(const Cell* block, bool deep, Cell* out);
 
 // Appends the molded block to the string; answers the limit left.
+// Allocates.
 int32_t mold_block(const Cell* block, Cell* out_string, int32_t part_limit);
+// Allocates.
 int32_t write(Cell* out_string, const char* text, int32_t part_limit);
 
 // script bad-func-def with the value.
+// Allocates.
 [[noreturn]] void fire_bad_def(const Cell* value);
+// Allocates.
 [[noreturn]] void fire_not_done();
 
 // The compare slot shared by the five types: same type, equality and sort

@@ -10,10 +10,10 @@
 namespace zep::hash {
 
 // Turns a block cell (a stack slot or native local) into a hash! indexing
-// every item of its buffer. Answers the cell.
+// every item of its buffer. Answers the cell. Allocates.
 Cell* make_in_place(Cell* block);
 
-// Datatype.
+// Datatype. Allocates.
 void init();
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
 Cell* to(Cell* result, const Cell* spec, uint8_t type);

@@ -19,46 +19,61 @@ bool is_valid_key_type(uint8_t type);
 // Brings a key to the form the map keeps: words become set-words (header
 // exactly set-word!), texts a copy of their series from the head. Another
 // type raises script invalid-path with the path (none when null) and the
-// key's datatype.
+// key's datatype. Allocates.
 void normalize_key(Cell* key, const Cell* path);
 
 // Turns a block cell into a map over it, indexing every pair (a later
 // duplicate key updates the earlier pair and is cut out). Answers the cell.
+// Allocates.
 Cell* make_at(Cell* block, uint32_t size);
+// Allocates.
 Cell* push(const Cell* map);
 // Live entries.
 int32_t count(const Cell* map);
 
 // Adds or replaces the pairs of a block, hash! or map! (case-sensitive keys
-// with case_). Answers the map.
+// with case_). Answers the map. Allocates.
 Cell* extend(Cell* map, const Cell* spec, bool case_);
 // Sets the loop words from the map's position (skipping removed pairs when
 // a key is due; set-word keys as words; words past the end to none) and moves
-// the position on. True when a word received a value.
+// the position on. True when a word received a value. Allocates.
 bool foreach_step(const Cell* words, Cell* map, int32_t word_count);
 
-// Writes the live pairs: the shared body of form and mold.
+// Writes the live pairs: the shared body of form and mold. Allocates.
 int32_t serialize(const Cell* map, Cell* out, bool only, bool all, bool flat, int32_t limit,
                   bool indent, int32_t level, bool mold);
 
 // Datatype.
+// Allocates.
 void init();
+// Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
+// Allocates.
 Cell* to(Cell* result, const Cell* spec, uint8_t type);
+// Allocates.
 Cell* reflect(Cell* value, const Cell* field);
+// Allocates.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
+// Allocates.
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
+// Allocates.
 Cell* eval_path(Cell* parent, const Cell* selector, const Cell* value, const Cell* path,
                 bool case_);
+// Allocates.
 int compare(const Cell* a, const Cell* b, int code);
 Cell* clear(Cell* map);
+// Allocates.
 Cell* copy(Cell* map, Cell* destination, const Cell* part, bool deep, const Cell* types);
+// Allocates.
 Cell* find(Cell* map, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
            Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match);
 int32_t length(Cell* map);
+// Allocates.
 Cell* put(Cell* map, Cell* key, Cell* value, bool case_);
+// Allocates.
 Cell* remove(Cell* map, Cell* part, Cell* key);
+// Allocates.
 Cell* select(Cell* map, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
              Cell* with, Cell* skip, bool last, bool reverse);
 

@@ -31,10 +31,10 @@ constexpr int case_sensitive = 2;
 constexpr int identity = 9;
 
 // The index of the key's cell in the backing block, or -1 (removed entries
-// are found too).
+// are found too). Allocates.
 int32_t lookup(const Cell* map, const Cell* key, int mode);
 // Appends a normalised copy of the key with an unset! value and indexes it;
-// answers the key's index. Nothing changes when the key is refused.
+// answers the key's index. Nothing changes when the key is refused. Allocates.
 int32_t add_entry(Cell* map, const Cell* key, const Cell* path);
 // Sets an entry's value, reviving a removed entry.
 void set_value(Cell* map, int32_t key_index, const Cell* value);

@@ -14,6 +14,7 @@ struct Wide {
     uint64_t limb[4] = {0, 0, 0, 0}; // least significant first
 
     static Wide of(unsigned __int128 v);
+    // Allocates.
     void multiply(uint64_t m);
     // Divides in place; answers the remainder.
     uint64_t divide(uint64_t d);
@@ -34,11 +35,12 @@ Decimal decimal_of_integer(int32_t n);
 Decimal decimal_of_float(double x);
 
 // |units| x d, rounded half away from zero to units; math overflow beyond
-// the amount range.
+// the amount range. Allocates.
 Units multiply(Units units, const Decimal& d);
-// units / d, rounded half away from zero; math zero-divide for 0.
+// units / d, rounded half away from zero; math zero-divide for 0. Allocates.
 Units divide(Units units, const Decimal& d);
 
+// Allocates.
 [[noreturn]] void fire_overflow();
 
 // The amount as plain decimal text: "-", the integer digits, "." and the 5

@@ -25,21 +25,25 @@ inline int32_t index_of(const Cell* value) {
 
 // Writes a native! (or, with type action!, an action!) made from the spec
 // block and the table index into out. The spec cell may point into a
-// series buffer: it is copied first. out must not lie in a series buffer.
+// series buffer: it is copied first. out must not lie in a series buffer. Allocates.
 Cell* make_value(Cell* out, const Cell* spec, int32_t index, uint8_t type = type_id::native);
 
 // make native! [spec index] (and make action!, which shares it).
+// Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
+// Allocates.
 Cell* reflect(Cell* value, const Cell* field);
+// Allocates.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
+// Allocates.
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
-// "make native! [" (or the prefix given) + the spec molded + "]".
+// "make native! [" (or the prefix given) + the spec molded + "]". Allocates.
 int32_t mold_made(const Cell* value, const char* prefix, Cell* out_string, int32_t part_limit);
 // native!, action! and op!: the entry index compared as unsigned.
 int compare(const Cell* a, const Cell* b, int code);
 
-// Registers native! (type 21).
+// Registers native! (type 21). Allocates.
 void init();
 
 } // namespace zep::native

@@ -7,20 +7,22 @@
 
 namespace zep::none {
 
-// Registers none!.
+// Registers none!. Allocates.
 void init();
 
 // Overwrites the current call's result cell with none! and answers it.
 Cell* box();
-// A fresh none! cell pushed on the argument stack.
+// A fresh none! cell pushed on the argument stack. Allocates.
 Cell* push();
-// A fresh none! cell appended at the block's tail.
+// A fresh none! cell appended at the block's tail. Allocates.
 Cell* make_in(Cell* block);
 
 // Action slots.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
 Cell* to(Cell* result, const Cell* spec, uint8_t type);
+// Allocates.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
+// Allocates.
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
 int compare(const Cell* value, const Cell* other, int code);

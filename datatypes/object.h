@@ -67,20 +67,21 @@ void clear_changed_marks(Ref context);
 // ---- Constructors ----------------------------------------------------------------
 
 // The target becomes a new object (context kind 2, object flag, values in a
-// series with room for `slots`), class 0, no record, owner cell set.
+// series with room for `slots`), class 0, no record, owner cell set. Allocates.
 Cell* make_empty(Cell* target, uint32_t slots);
 // Pushes an object of the context and class; an empty values series gets the
-// length of the word list; owner cell set.
+// length of the word list; owner cell set. Allocates.
 Cell* push(Ref context, int32_t class_id);
-// The two-cell record from indexes (-1: none), slot counts and spec nodes.
+// The two-cell record from indexes (-1: none), slot counts and spec nodes. Allocates.
 Ref make_on_set(int32_t on_change_index, int32_t on_change_slots, Ref on_change_spec,
                 int32_t on_deep_index, int32_t on_deep_slots, Ref on_deep_spec);
 // Scans the context for the two handlers; answers the record or 0. A handler
-// field that is not a function! or routine! raises script bad-field-set.
+// field that is not a function! or routine! raises script bad-field-set. Allocates.
 Ref init_on_set(Ref context);
 // Builds the record into data3 of the object cell, binds ownership of the
 // object's series when it has on-deep-change*, and copies the object into
 // its context's owner cell.
+// Allocates.
 void install_on_set(Cell* object);
 bool has_on_deep_change(const Cell* object);
 bool has_on_change(const Cell* object);
@@ -88,32 +89,32 @@ bool has_on_change(const Cell* object);
 // ---- Events -----------------------------------------------------------------------
 
 // Calls the object's on-change* with the word, old and new value (nothing
-// when it has none). The handler runs as a function call named on-change*.
+// when it has none). The handler runs as a function call named on-change*. Allocates.
 void fire_on_change(const Cell* object, const Cell* word, const Cell* old_value,
                     const Cell* new_value);
 // Calls the owner's on-deep-change* with (owner, word, target, action, new
 // value or none, index, part). script invalid-obj-evt when the owner has no
-// record. The ownership layer's fire hook.
+// record. The ownership layer's fire hook. Allocates.
 void fire_on_deep_change(const Cell* owner, const Cell* word, const Cell* target,
                          const Cell* action, const Cell* new_value, int32_t index, int32_t part);
 
 // ---- Natives' workers ------------------------------------------------------------
 
 // `set` on an object: spreads a block or object over the fields (every
-// field gets the value with only, or for any other value).
+// field gets the value with only, or for any other value). Allocates.
 void set_many(Cell* object, const Cell* value, bool any, bool only, bool some);
 // `construct`: a new object (a copy of the prototype when not null/none)
-// holding the spec's set-words with their unevaluated values.
+// holding the spec's set-words with their unevaluated values. Allocates.
 Cell* construct(Cell* out, const Cell* spec, const Cell* prototype, bool only);
 // copy: a new object with the same words and class id into target; deep and
 // types as for copy/deep and copy/types (types null when absent); install
-// builds a fresh on-set record.
+// builds a fresh on-set record. Allocates.
 Cell* duplicate(const Cell* object, Cell* target, bool deep, const Cell* types, bool install);
-// make object! spec, with a prototype object or null.
+// make object! spec, with a prototype object or null. Allocates.
 Cell* make_from(Cell* out, const Cell* prototype, const Cell* spec);
 // Helpers of make: merges another object's fields into the context (series
 // copied, functions rebound); copies the prototype's series values; rebinds
-// function! fields to the object's context.
+// function! fields to the object's context. Allocates.
 void merge_object(Cell* object, const Cell* other);
 void copy_proto_values(Cell* object);
 void rebind_functions(Cell* object);
@@ -123,12 +124,13 @@ bool collect_set_words(Cell* object, const Cell* spec);
 // word! value as a lit-word; the handler fields only with all): answers the
 // remaining part limit. indent >= 0 (and not flat) starts each field on a
 // new line indented by that many levels; otherwise fields are separated by
-// a line break, or a space when flat.
+// a line break, or a space when flat. Allocates.
 int32_t serialize(const Cell* object, Cell* output, bool only, bool all, bool flat,
                   int32_t part_limit, int32_t indent);
 
 // ---- object! actions --------------------------------------------------------------
 
+// Allocates.
 void init();
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
 Cell* reflect(Cell* value, const Cell* field);

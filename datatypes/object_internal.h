@@ -12,11 +12,8 @@ int32_t local_slots(Ref spec);
 
 // context::object_hooks.
 bool hook_has_on_change(const Cell* owner);
+// Allocates.
 void hook_call_on_change(const Cell* owner, const Cell* word, const Cell* old_value,
                          const Cell* new_value);
-
-// The field index of a word in the object (binding a copy when the word is
-// not bound there); -1 when absent.
-int32_t field_index(const Cell* object, const Cell* word);
 
 } // namespace zep::object::detail

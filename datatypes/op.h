@@ -26,13 +26,17 @@ inline Cell unwrap(const Cell* value) {
 bool check_spec(const Cell* spec);
 
 // make op! value.
+// Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
+// Allocates.
 Cell* reflect(Cell* value, const Cell* field);
+// Allocates.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
+// Allocates.
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
 
-// Registers op! (type 23).
+// Registers op! (type 23). Allocates.
 void init();
 
 } // namespace zep::op

@@ -27,7 +27,7 @@ constexpr uint32_t image_owned_flag = 0x10000;
 constexpr uint32_t context_owner_flag = 0x10000;
 
 // Makes the owner table, hands it to the collector as its weak table and
-// installs the case-change notifier.
+// installs the case-change notifier. Allocates.
 void init();
 // Forgets the owner table, the fire hook and the case-change notifier (the
 // table's memory goes with memory::free_all).
@@ -39,18 +39,18 @@ void forget();
 // raise internal too-deep), nested objects are walked with their own field
 // words, skipping a field that holds the owner itself. A series already owned
 // keeps its first owner record. The value is a cell (an image! keeps its owned
-// flag in the cell header); it need not stay put: the walk re-reads cells.
+// flag in the cell header); it need not stay put: the walk re-reads cells. Allocates.
 void bind(Cell* value, const Cell* owner, const Cell* word);
-// bind, then sets the owner flag of the owner's context.
+// bind, then sets the owner flag of the owner's context. Allocates.
 void bind_flag(Cell* value, const Cell* owner, const Cell* word);
-// Removes ownership of the value's series and of what it contains.
+// Removes ownership of the value's series and of what it contains. Allocates.
 void unbind(Cell* value);
 // The owner object! cell recorded for the node, or null. Valid until the
-// next allocation.
+// next allocation. Allocates.
 const Cell* owner_of(Ref node);
 // Notifies the owner of the series (for an object!, of its context) when it
 // has one with a change handler; true when it did. new_value may be null
-// (none is passed then).
+// (none is passed then). Allocates.
 bool check(const Cell* series, const Cell* action, const Cell* new_value, int32_t index,
            int32_t part);
 

@@ -9,12 +9,12 @@
 namespace zep::path {
 
 // Pushes a copy of a block cell retyped to the path type (path!, lit-path!,
-// set-path! or get-path!); answers the new slot.
+// set-path! or get-path!); answers the new slot. Allocates.
 Cell* push(const Cell* block, uint8_t type = type_id::path);
-// The cell becomes an empty path! with room for n cells.
+// The cell becomes an empty path! with room for n cells. Allocates.
 Cell* make_at(Cell* cell, int32_t n);
 
-// Datatype (path!; the other three share all but mold).
+// Datatype (path!; the other three share all but mold). Allocates.
 void init();
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
 Cell* to(Cell* result, const Cell* spec, uint8_t type);
@@ -25,6 +25,7 @@ int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat
 } // namespace zep::path
 
 namespace zep::lit_path {
+// Allocates.
 Cell* push(const Cell* block);
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
@@ -32,6 +33,7 @@ void init();
 } // namespace zep::lit_path
 
 namespace zep::set_path {
+// Allocates.
 Cell* push(const Cell* block);
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
@@ -39,6 +41,7 @@ void init();
 } // namespace zep::set_path
 
 namespace zep::get_path {
+// Allocates.
 Cell* push(const Cell* block);
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);

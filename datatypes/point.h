@@ -19,7 +19,7 @@ namespace zep::point {
 // The cell becomes a point2D! or point3D! of the coordinates.
 Cell* make2_in(Cell* cell, float x, float y);
 Cell* make3_in(Cell* cell, float x, float y, float z);
-// Pushes a new point on the argument stack.
+// Pushes a new point on the argument stack. Allocates.
 Cell* push2(float x, float y);
 Cell* push3(float x, float y, float z);
 // Coordinate i (0 x, 1 y, 2 z) of a point.
@@ -30,7 +30,7 @@ int dimension(const Cell* point);
 
 // Arithmetic by math op code 0-4 with the point in `first` and the other
 // operand (a number, a pair! or a point of the same kind) in `second`; the
-// result replaces `first`. Other operands raise script invalid-type.
+// result replaces `first`. Other operands raise script invalid-type. Allocates.
 void do_math(Cell* first, Cell* second, int op);
 // Negates every coordinate in place.
 Cell* negate_in(Cell* point);
@@ -40,13 +40,16 @@ std::string format_coordinate(float v);
 
 // ---- Action slots ------------------------------------------------------------
 
-// Register point2D! and point3D! and install their partner entries.
+// Register point2D! and point3D! and install their partner entries. Allocates.
 void init2();
 void init3();
 // make and to: a block of 2 or 3 numbers, a pair!, a point of the other kind
 // (a missing z is 0), a number (every coordinate).
+// Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
+// Allocates.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
+// Allocates.
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
 // Equal codes compare the coordinates (within float! tolerance, exactly
@@ -55,16 +58,21 @@ int compare(const Cell* a, const Cell* b, int code);
 // The frame actions: add, subtract, multiply, divide, remainder, negate,
 // absolute read the current call's arguments and leave the result in the
 // first.
+// Allocates.
 void add();
+// Allocates.
 void subtract();
+// Allocates.
 void multiply();
+// Allocates.
 void divide();
+// Allocates.
 void remainder();
 Cell* negate(Cell* point);
 void absolute();
 // Path access: x, y (and z) or 1, 2 (and 3): the coordinate as a float!
 // (in `parent`), or, with a number to set, the point changed in place.
-// Another selector raises script invalid-path.
+// Another selector raises script invalid-path. Allocates.
 Cell* eval_path(Cell* parent, const Cell* selector, const Cell* value, const Cell* path,
                 bool case_);
 

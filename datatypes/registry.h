@@ -328,13 +328,13 @@ void init_tables();
 
 // Fills the type's row of both tables: a parent's slot is copied at this
 // moment for every -1 slot word. A slot count other than 62 prints the
-// datatype error and ends the process with status 0.
+// datatype error and ends the process with status 0. Allocates.
 void register_type(const Registration& record);
-// register_type with a full slot list (count 65).
+// register_type with a full slot list (count 65). Allocates.
 void register_type(uint8_t type, uint8_t parent, const char* name, const SlotList& slots);
 
 // Makes the word of every registered type's name in the global context and
-// stores it in the type table; from then on registrations make it at once.
+// stores it in the type table; from then on registrations make it at once. Allocates.
 void make_type_words();
 
 } // namespace datatype
@@ -354,7 +354,7 @@ template <class Fn> Fn slot_as(uint32_t type, uint32_t slot) {
 }
 
 // Compares through the compare slot of a's type: -1, 0, 1, or -2 when the
-// values are not comparable or the type has no compare slot.
+// values are not comparable or the type has no compare slot. Allocates.
 int compare_values(const Cell* a, const Cell* b, int code);
 
 } // namespace actions

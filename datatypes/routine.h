@@ -53,7 +53,7 @@ struct CodeEntry {
 const CodeEntry* code_at(int32_t index);
 
 // Pushes a new routine!: context made from the spec's words, more block
-// {body or none!, unset!, code index, unset!, second}; cell_args sets bit 15.
+// {body or none!, unset!, code index, unset!, second}; cell_args sets bit 15. Allocates.
 Cell* push(const Cell* spec, const Cell* body, int32_t code, int32_t second, bool cell_args);
 
 void set_arity(Cell* value);
@@ -61,12 +61,13 @@ inline int32_t get_arity(const Cell* value) {
     return static_cast<int32_t>((value->header & arity_mask) >> arity_shift);
 }
 
+// Allocates.
 Cell* reflect(Cell* value, const Cell* field);
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
 
-// Registers routine! (type 29, parent function!).
+// Registers routine! (type 29, parent function!). Allocates.
 void init();
 
 } // namespace zep::routine

@@ -311,14 +311,14 @@ inline uint32_t symbol_of_global(global::Id id) {
 }
 
 // Interns every runtime symbol and makes the global words (the runtime,
-// refinement and internal word tables).
+// refinement and internal word tables). Allocates.
 void init_runtime_words();
 void init_refinement_words();
 void init_internal_words();
 
 // The word naming a frame: the symbol bound in the frame's word context, or
 // a word of the global context when the symbol is not there (or when the
-// context is the block node of a `self` frame).
+// context is the block node of a `self` frame). Allocates.
 void word_for_frame(Cell* out, uint32_t symbol, Ref context);
 
 } // namespace zep::words

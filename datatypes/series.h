@@ -44,7 +44,7 @@ inline int32_t total_length(const Cell* value) {
 // true when the (possibly unchanged) position is at or past the tail.
 bool move_head(Cell* value, int32_t n);
 // The new head index from the current call's second argument (an integer!,
-// else script invalid-arg): mode 1 for `at`, 0 for `skip`; clamped to 0..T.
+// else script invalid-arg): mode 1 for `at`, 0 for `skip`; clamped to 0..T. Allocates.
 int32_t index_from_argument(int mode);
 // from_start: T. Otherwise the units from the head (a negative head counted
 // as 0); a head past the tail is pulled back to the tail and 0 answered.
@@ -77,11 +77,11 @@ inline uint32_t unit_of(const Cell* value) {
 int32_t clamped_head(const Cell* value);
 // The count a /part argument gives from the value's head: an integer!, or a
 // series of the same type and node (its head index minus h). Anything else
-// raises script invalid-refine-arg with the word `part`.
+// raises script invalid-refine-arg with the word `part`. Allocates.
 int32_t part_count(const Cell* value, const Cell* part);
-// Raises script invalid-refine-arg naming the refinement and its argument.
+// Raises script invalid-refine-arg naming the refinement and its argument. Allocates.
 [[noreturn]] void fire_refine(const char* refinement, const Cell* argument);
-// An unbound word! of the name (for error arguments and notifications).
+// An unbound word! of the name (for error arguments and notifications). Allocates.
 Cell* word_named(const char* name, Cell* out);
 
 // True when the series has an owner object to notify of changes. Inline:
@@ -92,14 +92,14 @@ inline bool has_owner(const Cell* series) {
                        : (node_buffer(series->data2)->flags & series_flag::owned) != 0;
     return flagged && ownership::table();
 }
-// notify for a series that has an owner.
+// notify for a series that has an owner. Allocates.
 bool notify_owner(const Cell* series, const Cell* action, const Cell* value, int32_t index,
                   int32_t part);
 bool notify_owner(const Cell* series, const char* action, const Cell* value, int32_t index,
                   int32_t part);
 // Owner notification around a change: the action word (or its spelling),
 // the value involved (null: none), the position and the count. Answers
-// whether the series has an owner that was notified.
+// whether the series has an owner that was notified. Allocates.
 inline bool notify(const Cell* series, const Cell* action, const Cell* value, int32_t index,
                    int32_t part) {
     return has_owner(series) && notify_owner(series, action, value, index, part);
@@ -119,38 +119,50 @@ extern bool (*vector_set_value)(unsigned char* element, const Cell* value, uint3
 
 // ---- series! actions -------------------------------------------------------
 
+// Allocates.
 Cell* random(Cell* value, bool seed, bool secure, bool only);
 Cell* reflect(Cell* value, const Cell* field);
 // at and skip read the series and the index from the current call's first
 // and second argument cells and write the first.
+// Allocates.
 void at();
+// Allocates.
 void skip();
 Cell* back(Cell* series);
+// Allocates.
 Cell* clear(Cell* series);
+// Allocates.
 Cell* copy(Cell* series, Cell* destination, const Cell* part, bool deep, const Cell* types);
 Cell* head(Cell* series);
 Cell* is_head(Cell* series);
 Cell* is_index(Cell* series);
 int32_t length_of(Cell* series);
+// Allocates.
 Cell* move(Cell* origin, Cell* target, const Cell* part);
 Cell* next(Cell* series);
 // A cell inside a block (the caller copies it), the shared none value, or a
 // value pushed on the argument stack.
+// Allocates.
 Cell* pick(Cell* series, int32_t n, const Cell* index);
+// Allocates.
 Cell* poke(Cell* series, int32_t n, Cell* value, const Cell* index);
+// Allocates.
 Cell* remove(Cell* series, Cell* part, Cell* key);
+// Allocates.
 Cell* reverse(Cell* series, Cell* part, Cell* skip);
 Cell* tail(Cell* series);
 Cell* is_tail(Cell* series);
 // The shared core of block!/take and string!/take: a new series on the
 // argument stack, or the first argument cell made none.
+// Allocates.
 Cell* take(Cell* series, Cell* part, bool deep, bool last);
+// Allocates.
 Cell* modify(Cell* series, const Cell* field, Cell* value, bool case_);
 
 // The new head index of `at` (mode 1) or `skip` (mode 0) by n, clamped.
 int32_t index_by(const Cell* series, int32_t n, int mode);
 
-// Registers series! (type 42, no parent).
+// Registers series! (type 42, no parent). Allocates.
 void init();
 
 } // namespace zep::series

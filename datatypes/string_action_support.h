@@ -11,27 +11,27 @@
 namespace zep::string::support {
 
 // series::notify with the action's global word; true when an owner was
-// notified.
+// notified. Allocates.
 bool notify(const Cell* series, words::global::Id action, const Cell* value, int32_t index,
             int32_t count);
 
-// script invalid-refine-arg naming the refinement and the argument.
+// script invalid-refine-arg naming the refinement and the argument. Allocates.
 [[noreturn]] void fire_refine_arg(words::refinement::Id refinement, const Cell* argument);
-// script out-of-range with the value, or with an integer.
+// script out-of-range with the value, or with an integer. Allocates.
 [[noreturn]] void fire_out_of_range(const Cell* value);
 [[noreturn]] void fire_out_of_range(int32_t n);
-// script invalid-arg with the value.
+// script invalid-arg with the value. Allocates.
 [[noreturn]] void fire_invalid_arg(const Cell* value);
-// script bad-refines.
+// script bad-refines. Allocates.
 [[noreturn]] void fire_bad_refines();
-// internal not-done.
+// internal not-done. Allocates.
 [[noreturn]] void fire_not_done();
-// internal no-memory.
+// internal no-memory. Allocates.
 [[noreturn]] void fire_no_memory();
 
 // The length that a /part argument gives for the series: an integer!, or a
 // value of the series' type on the same buffer (its head index minus the
-// series' head index); else invalid-refine-arg with part.
+// series' head index); else invalid-refine-arg with part. Allocates.
 int32_t part_length(const Cell* series, const Cell* part);
 
 // True for binary! and vector!, whose units compare exactly and hold numbers.

@@ -87,13 +87,13 @@ bool is_enclosed_by_angles(const Cell* value, const Cell* other);
 // ---- Construction ----------------------------------------------------------
 
 // The cell becomes an empty string! with room for n one-byte units (1 when n
-// is 0), head 0, no conversion buffer. Answers the cell.
+// is 0), head 0, no conversion buffer. Answers the cell. Allocates.
 Cell* make_at(Cell* cell, uint32_t n);
-// The same with n units of the given size (1, 2 or 4).
+// The same with n units of the given size (1, 2 or 4). Allocates.
 Cell* make_at_unit(Cell* cell, uint32_t n, uint32_t unit);
 // Pushes a copy of the value on the argument stack; answers the new slot.
 // (Cells given to make_at and load_encoded must not lie in a managed buffer:
-// a stack slot or a native local.)
+// a stack slot or a native local.). Allocates.
 Cell* push(const Cell* value);
 // Encodings for load_encoded.
 namespace encoding {
@@ -103,34 +103,34 @@ constexpr int utf16le = -1;
 // The cell (or, when null, a new slot pushed on the argument stack) becomes a
 // string! holding the text. An unsupported encoding prints "*** Loading Error:
 // input encoding unsupported" and ends the process with status 0. The bytes
-// must not lie in a managed buffer. Answers the cell.
+// must not lie in a managed buffer. Answers the cell. Allocates.
 Cell* load_encoded(const unsigned char* bytes, uint32_t count, Cell* cell, int encoding);
-// load_encoded into a new slot on the argument stack.
+// load_encoded into a new slot on the argument stack. Allocates.
 Cell* load(const unsigned char* bytes, uint32_t count, int encoding);
-// load_encoded into a cell appended to the block value; answers that cell.
+// load_encoded into a cell appended to the block value; answers that cell. Allocates.
 Cell* load_in(const unsigned char* bytes, uint32_t count, const Cell* block, int encoding);
 
 // ---- Changing a buffer -----------------------------------------------------
 // Each answers the buffer, which widening or growth may have moved.
 
 // Appends one code point at the tail. A unit-1 buffer widens above 127 (to
-// unit 4 from 0x10000, else unit 2); a unit-2 buffer widens from 0x10000.
+// unit 4 from 0x10000, else unit 2); a unit-2 buffer widens from 0x10000. Allocates.
 SeriesBuffer* append_char(SeriesBuffer* buffer, uint32_t cp);
 // Writes at a unit index; at the tail the text grows by one unit (an index
-// past the tail writes at the tail). A unit-1 buffer widens only above 255.
+// past the tail writes at the tail). A unit-1 buffer widens only above 255. Allocates.
 SeriesBuffer* poke_char_at(SeriesBuffer* buffer, uint32_t index, uint32_t cp);
 // Writes at a byte address of the used part or the tail (widening as
-// poke_char_at, which recomputes the address from its unit index).
+// poke_char_at, which recomputes the address from its unit index). Allocates.
 SeriesBuffer* poke_char(SeriesBuffer* buffer, unsigned char* address, uint32_t cp);
 // Moves the units from index up by one and writes cp there (widening as
-// poke_char_at). An index past the tail appends.
+// poke_char_at). An index past the tail appends. Allocates.
 SeriesBuffer* insert_char(SeriesBuffer* buffer, uint32_t index, uint32_t cp);
 // Removes n units at the index, moving the rest down: nothing when the index
 // is at or past the tail; a count reaching past the tail cuts the text there.
 SeriesBuffer* remove_units(Cell* value, uint32_t index, uint32_t n);
 SeriesBuffer* remove_char(Cell* value, uint32_t index);
 // Widens in place: 1 to 2, 1 to 4 or 2 to 4. The buffer's unit must be
-// old_unit.
+// old_unit. Allocates.
 SeriesBuffer* widen_to_unit(SeriesBuffer* buffer, uint32_t old_unit, uint32_t new_unit);
 // Copies the source's units (from source_offset bytes after its head up to
 // source_end bytes after its head, 0 meaning the tail) into the target at
@@ -138,12 +138,12 @@ SeriesBuffer* widen_to_unit(SeriesBuffer* buffer, uint32_t old_unit, uint32_t ne
 // 2-byte units to 4. Without a target a new series of `size` bytes is made.
 // Unless `keep`, the target's tail is set after the last unit written and
 // its unit to new_unit. A source unit of 4 is an internal fault (runtime
-// error 100). The target must have room. Answers the target.
+// error 100). The target must have room. Answers the target. Allocates.
 SeriesBuffer* copy_units(SeriesBuffer* source, SeriesBuffer* target, uint32_t size,
                          uint32_t new_unit, uint32_t source_offset, uint32_t target_offset,
                          uint32_t source_end, bool keep);
 // Moves the units held in the first n bytes of the source (from its head)
-// into the target at the target's head, then removes them from the source.
+// into the target at the target's head, then removes them from the source. Allocates.
 void insert_string(Cell* source, Cell* target, uint32_t n_bytes);
 // Empties the value's buffer, resets its unit to 1 and the head index to 0.
 Cell* clear_buffer(Cell* value);
@@ -151,28 +151,28 @@ Cell* clear_buffer(Cell* value);
 // ---- Text in and out -------------------------------------------------------
 
 // Appends each byte of the NUL-terminated text as a code point. The text
-// must not lie in a managed buffer.
+// must not lie in a managed buffer. Allocates.
 void append_text(Cell* value, const char* text);
-// Appends n bytes as code points. The bytes must not lie in a managed buffer.
+// Appends n bytes as code points. The bytes must not lie in a managed buffer. Allocates.
 void append_bytes(Cell* value, const unsigned char* bytes, uint32_t n);
 // Appends (mode 0), inserts at head + offset (mode 1) or overwrites from head
 // + offset (mode 2) the source's text from its head, cut to `limit` units when
 // limit >= 0. A symbol! target or source stands for its name. Unless
-// keep_unit, a source narrower than the target is widened in place first.
+// keep_unit, a source narrower than the target is widened in place first. Allocates.
 void concatenate(Cell* target, const Cell* source, int32_t limit, int32_t offset, bool keep_unit,
                  int mode);
 // Two upper-case hexadecimal digits, in a static buffer valid until the
 // next call.
 const char* byte_to_hex(uint8_t byte);
 // Appends cp in the escaped notation of mold; with `all` every code point
-// from 0x80 up is escaped.
+// from 0x80 up is escaped. Allocates.
 void append_escaped_char(Cell* target, uint32_t cp, bool all);
 // -1, 0 or 1 under the comparison code. With `match`, whether the first text
 // begins with the second. Text compares case-insensitively except under
-// codes 2 and 8.
+// codes 2 and 8. Allocates.
 int compare(const Cell* first, const Cell* second, int code, bool match);
 // True when the value matches at the head of the text: a char! equal to the
-// head character, a tag! as "<" text ">", another text as a prefix.
+// head character, a tag! as "<" text ">", another text as a prefix. Allocates.
 bool find_value(const Cell* text, const Cell* value, int code);
 // Exchanges two byte regions of one buffer, [first, first + first_length) and
 // [second, second + second_length), with `gap` bytes between them that stay
@@ -183,7 +183,7 @@ void exchange_regions(unsigned char* first, uint32_t first_length, unsigned char
 double parse_float(const unsigned char* address, uint32_t length);
 
 // The characters of a text value from its head (clamped) to its tail, as
-// UTF-8.
+// UTF-8. Allocates.
 std::string utf8_of(const Cell* text);
 
 // Makes the scratch buffer (the string! datatype's registration calls it);
@@ -207,7 +207,7 @@ void shorten(SeriesBuffer* buffer, uint32_t n);
 
 namespace zep::mold {
 
-// Appends n times four spaces to the string; answers limit - 4n.
+// Appends n times four spaces to the string; answers limit - 4n. Allocates.
 inline int32_t indent(Cell* output, int32_t n, int32_t limit) {
     for (int32_t i = 0; i < n; ++i) string::append_text(output, "    ");
     return limit - 4 * n;

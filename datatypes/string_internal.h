@@ -35,7 +35,7 @@ inline uint32_t clamped_head(const Cell* value, const SeriesBuffer* b) {
 }
 
 // Makes room for `bytes` more bytes after the tail, expanding to twice the
-// used size plus what is added. Answers the buffer, which may have moved.
+// used size plus what is added. Answers the buffer, which may have moved. Allocates.
 SeriesBuffer* ensure_room(SeriesBuffer* b, uint64_t bytes);
 
 // The unit a code point needs when poked into a buffer (unit-1 buffers hold
@@ -68,7 +68,7 @@ template <class T> class HeapBlock {
 };
 
 // A symbol! cell stands for its name: the cell is replaced by a string! on
-// the name, read from index 0. Other cells are left alone.
+// the name, read from index 0. Other cells are left alone. Allocates.
 void text_of_symbol(Cell* cell);
 
 // The internal-fault exits of unit switches: 101 in general, 100 where the

@@ -4,9 +4,9 @@
 
 namespace zep::symbol {
 
-// Registers symbol! and its one action.
+// Registers symbol! and its one action. Allocates.
 void init();
-// Names compared as strings under the comparison code.
+// Names compared as strings under the comparison code. Allocates.
 int compare(const Cell* a, const Cell* b, int code);
 
 } // namespace zep::symbol

@@ -11,9 +11,13 @@ namespace zep::tag {
 // The cell (a stack slot or a native local) becomes a tag! holding the UTF-8
 // text (without the angle brackets); invalid UTF-8 raises access
 // invalid-utf8. Answers the cell.
+// Allocates.
 Cell* load_at(const unsigned char* text, size_t length, Cell* cell);
+// Allocates.
 void init();
+// Allocates.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
+// Allocates.
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
 } // namespace zep::tag

@@ -9,13 +9,13 @@
 
 namespace zep::unit_text {
 
-// Appends the text to the string and answers the part limit left.
+// Appends the text to the string and answers the part limit left. Allocates.
 inline int32_t write(Cell* out_string, const char* text, int32_t part_limit) {
     string::append_text(out_string, text);
     return part_limit - static_cast<int32_t>(std::strlen(text));
 }
 
-// mold/all of a unit value: "#(" + text + ")".
+// mold/all of a unit value: "#(" + text + ")". Allocates.
 inline int32_t write_construct(Cell* out_string, const char* text, int32_t part_limit) {
     part_limit = write(out_string, "#(", part_limit);
     part_limit = write(out_string, text, part_limit);

@@ -28,7 +28,7 @@ int32_t decode_hex_pair(const unsigned char* p, const unsigned char* end);
 // Decodes UTF-8 url text: an escaped UTF-8 sequence gives its character, an
 // escape of any other byte gives that byte as a code point, anything else
 // (a stray "%" included) is copied. Raw bytes that are not UTF-8 raise access
-// invalid-utf8.
+// invalid-utf8. Allocates.
 std::u32string decode_text(const unsigned char* text, size_t length);
 // Appends one byte to out: unchanged when the mode allows it, else "%XX".
 void encode_char(std::string& out, uint8_t mode, uint8_t byte);
@@ -39,19 +39,19 @@ std::string encode_bytes(const std::string& bytes, uint8_t mode);
 
 // The code points of a text value from its head to its tail.
 std::u32string code_points_of(const Cell* text);
-// Appends code points to a text value.
+// Appends code points to a text value. Allocates.
 void append_code_points(Cell* text, const std::u32string& cps);
-// Appends the decoded url text to a text value.
+// Appends the decoded url text to a text value. Allocates.
 void decode(const unsigned char* text, size_t length, Cell* target);
-// Appends the encoding of the source's UTF-8 (from its head) to the target.
+// Appends the encoding of the source's UTF-8 (from its head) to the target. Allocates.
 void encode(const Cell* source, Cell* target, uint8_t mode);
 
 // A url! from UTF-8 text, percent-decoded, in the cell (a stack slot or a
-// native local). Answers the cell.
+// native local). Answers the cell. Allocates.
 Cell* load_at(const unsigned char* text, size_t length, Cell* cell);
-// load_at into a new argument-stack slot.
+// load_at into a new argument-stack slot. Allocates.
 Cell* load(const unsigned char* text, size_t length);
-// Pushes a copy of the value.
+// Pushes a copy of the value. Allocates.
 Cell* push(const Cell* value);
 
 // ---- Seams to the I/O services ----------------------------------------------
@@ -75,9 +75,10 @@ extern WriteFn port_write;
 // ---- Datatype ----------------------------------------------------------------
 
 // The port for a url (open: opened with the flags); script invalid-arg when
-// the url does not parse.
+// the url does not parse. Allocates.
 Cell* port_action(Cell* url, bool open, uint32_t flags, const Cell* allow);
 
+// Allocates.
 void init();
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
 Cell* to(Cell* result, const Cell* spec, uint8_t type);

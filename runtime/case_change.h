@@ -14,7 +14,7 @@ namespace zep::case_ {
 // an integer! count, or a position in the same series. A negative count
 // changes nothing; a count beyond the tail stops at the tail. A character
 // that needs a wider unit widens the buffer. Any other /part argument raises
-// script invalid-refine-arg.
+// script invalid-refine-arg. Allocates.
 Cell* change_series(Cell* args, uint32_t part_index, int direction);
 
 // Owners of a series hear about a case change after it is made, with the

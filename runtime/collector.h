@@ -40,12 +40,12 @@ using MarkCallback = void (*)();
 // did not move).
 using RemapCallback = void (*)(Ref (*moved)(Ref node));
 
-// One full collection; answers the new collection count.
+// One full collection; answers the new collection count. Allocates.
 uint32_t collect();
-// collect, when the collector is enabled (the allocator's entry).
+// collect, when the collector is enabled (the allocator's entry). Allocates.
 void collect_if_enabled();
 // The `recycle` native's collection: runs whether or not collection is
-// enabled (never while one runs); answers the collection count.
+// enabled (never while one runs); answers the collection count. Allocates.
 uint32_t recycle();
 // True while a collection runs.
 bool is_active();

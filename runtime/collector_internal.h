@@ -24,7 +24,7 @@ inline Ref moved_to(Ref node) {
     return (content & forward_tag) ? content & ~forward_tag : node;
 }
 
-// Empties sparse, stable node frames into the others (before marking).
+// Empties sparse, stable node frames into the others (before marking). Allocates.
 void compact_node_frames();
 // The torture build's check that every node frame's free chain stays inside
 // its frame: a write through a node whose series had died (a Ref that C++
@@ -47,10 +47,10 @@ void sort_interiors();
 
 // Slides live buffers together inside and across series frames, releasing
 // the nodes of dead ones, and fixes nodes, heads, tails and interior
-// pointers.
+// pointers. Allocates.
 void compact_series_frames();
 // Moves every buffer into fresh frames and frees the old ones (the
-// torture build does this at every collection).
+// torture build does this at every collection). Allocates.
 void evacuate_all();
 // Clears the marks of the static buffers (they never pass through the
 // frame or big-series sweeps).

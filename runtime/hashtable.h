@@ -80,20 +80,22 @@ constexpr int code_strict_equal = 2;
 // cells per record. With a block (kinds 0-2) the block's series becomes the
 // data (shared) and all its items are inserted; otherwise a fresh data series
 // of `size` cells is made. Kind 2 with extra = 2 and a source table: the new
-// table copies the source's record and its flag, key and data buffers.
+// table copies the source's record and its flag, key and data buffers. Allocates.
 Ref make_table(uint32_t size, const Cell* block, uint32_t kind, int32_t extra,
                Ref source_table = 0);
 
 // Inserts the items of the data block from `from` (0-based) with `step` (2
 // for maps). Map keys already present take the new value into the existing
-// pair and the new pair is cut out of the block.
+// pair and the new pair is cut out of the block. Allocates.
 void insert_range(Ref table, int32_t from, int32_t step);
 
 // Indexes a key cell that is an item of the table's data block and answers
 // the item holding the key: for kinds 1-2 an existing equal key's item when
 // there is one, else the key itself. status (when given) is set to 2 when a
 // kind-0 table was rebuilt, which indexed every item of the block.
+// Allocates.
 Cell* put(Ref table, Cell* key, int32_t* status);
+// Allocates.
 Cell* put_key(Ref table, Cell* key);
 
 // The item matching the key, or nullptr. Kinds 1-2: the first equal key.
@@ -102,28 +104,28 @@ Cell* put_key(Ref table, Cell* key);
 // before `from`; with `last`, the last at or after `from`. With `any`
 // (forward only), any member at or after `from` whose distance is a
 // multiple of skip: the first one met, where a long chain of equal keys
-// need not be read to its end.
+// need not be read to its end. Allocates.
 Cell* get(Ref table, const Cell* key, int32_t from, int32_t skip, int code, bool before, bool last,
           bool any = false);
 
 // The next item equal to the key after the cursor (cursor -1: from the
-// key's bucket); cursor and step are updated to continue the enumeration.
+// key's bucket); cursor and step are updated to continue the enumeration. Allocates.
 Cell* find_from(Ref table, const Cell* key, int32_t* cursor, int32_t* step);
 
 // Kinds 3-4: the value cells of the record for a key node, made when absent
-// (its cells unset!).
+// (its cells unset!). Allocates.
 Cell* put_new(Ref table, Ref key_node);
-// Kinds 3-4: the value cells of the record for a key node, or nullptr.
+// Kinds 3-4: the value cells of the record for a key node, or nullptr. Allocates.
 Cell* find_key(Ref table, Ref key_node);
 // Kinds 3-4: removes the record for a key node; answers its value cells
-// (still readable until the next allocation) or nullptr when absent.
+// (still readable until the next allocation) or nullptr when absent. Allocates.
 Cell* remove_by_pointer(Ref table, Ref key_node);
 
 // Context word lists (kind 2, data = a block of word cells keyed by canonical
 // symbol id): the index of the word for `symbol`, compared as its canonical
 // id when any_case, else exactly. A missing word is appended when `context`
 // is nonzero (a word! bound to it at the next index, written to *index_out)
-// and -1 is answered; without a context -1 is answered.
+// and -1 is answered; without a context -1 is answered. Allocates.
 int32_t put_by_pointer(Ref table, uint32_t symbol, Ref context, bool any_case, int32_t* index_out);
 
 // Removes one item's index entry (kind 0; kinds 1-2: the item's bucket).
@@ -133,17 +135,18 @@ void remove_index(Ref table, int32_t item);
 void clear(Ref table, int32_t from, int32_t count);
 // Empties the table and its data series.
 void clear_all(Ref table);
-// A copy of the record and its buffers, pointing at new_data.
+// A copy of the record and its buffers, pointing at new_data. Allocates.
 Ref copy_table(Ref table, Ref new_data);
 
 // Kind 0: keeps the index valid when `count` items from `from` move by
 // `offset` positions inside the block. Answers 1 (doing nothing) when count
 // is above shift_limit: the caller then rebuilds the table; else 0.
 constexpr int32_t shift_limit = 30000;
+// Allocates.
 int32_t shift_indexes(Ref table, int32_t offset, int32_t from, int32_t count, bool adjust_tail);
-// Kind 0: `count` items from `from` moved to `target` inside one block.
+// Kind 0: `count` items from `from` moved to `target` inside one block. Allocates.
 void move_indexes(Ref table, int32_t target, int32_t from, int32_t count);
-// Kind 0: rebuilds the whole index from the block for a bucket request.
+// Kind 0: rebuilds the whole index from the block for a bucket request. Allocates.
 void rebuild(Ref table, uint32_t request);
 
 // Map key normalisation: called with each new map key before it is indexed.

@@ -40,17 +40,17 @@ inline void set_flag(uint32_t* flags, uint32_t bucket, uint32_t value) {
     flags[bucket >> 4] = (flags[bucket >> 4] & ~(3u << shift)) | (value << shift);
 }
 
-// The smallest power of two at or above n (n itself when it is one; 1 for 0).
+// The smallest power of two at or above n (n itself when it is one; 1 for 0). Allocates.
 uint32_t next_pow2(uint64_t n);
-// Buckets for a table made for n entries.
+// Buckets for a table made for n entries. Allocates.
 uint32_t buckets_for(uint32_t n);
-// A byte array of `bytes` (tail at its end) filled with `byte`; answers its node.
+// A byte array of `bytes` (tail at its end) filled with `byte`; answers its node. Allocates.
 Ref make_array(uint64_t bytes, uint8_t byte);
 // Bytes of a flag array for a bucket count (whole 32-bit words).
 inline uint64_t flag_bytes(uint32_t buckets) {
     return ((uint64_t{buckets} + 15) / 16) * 4;
 }
-// Fresh flag and key arrays for a bucket count; occupied and size are reset.
+// Fresh flag and key arrays for a bucket count; occupied and size are reset. Allocates.
 void reset_buckets(Ref table, uint32_t buckets, uint32_t upper);
 
 // Where a probe ended: the bucket holding the key, or -1 and the bucket an
@@ -87,11 +87,11 @@ void vacate(Table* t, uint32_t bucket);
 
 // True when a value's hash depends on a node address.
 bool is_identity_type(uint8_t type);
-// Rehashes a table whose keys were hashed before the last collection.
+// Rehashes a table whose keys were hashed before the last collection. Allocates.
 void refresh(Ref table);
-// Grows kinds 1-2 to next_pow2(request) buckets, reinserting every key.
+// Grows kinds 1-2 to next_pow2(request) buckets, reinserting every key. Allocates.
 void rehash_keys(Ref table, uint32_t request);
-// Kinds 3-4: rebuilds the record series into next_pow2(request) buckets.
+// Kinds 3-4: rebuilds the record series into next_pow2(request) buckets. Allocates.
 void rehash_records(Ref table, uint32_t request);
 // The bucket request when a table is full.
 uint32_t growth_request(const Table* t);
@@ -100,7 +100,7 @@ uint32_t growth_request(const Table* t);
 uint32_t* item_bucket_entries(const Table* t);
 uint32_t item_bucket_count(const Table* t);
 Ref chain_node(const Table* t, uint32_t chain);
-// Ensures the item-bucket table covers item `item`.
+// Ensures the item-bucket table covers item `item`. Allocates.
 void cover_item(Ref table, uint32_t item);
 
 } // namespace zep::hash::detail

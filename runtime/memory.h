@@ -121,7 +121,7 @@ constexpr uint64_t max_size_for(uint32_t unit) {
 }
 // The size to grow a buffer of the unit to when it needs `needed` bytes and
 // would rather have `wanted` (a doubling, say): wanted, cut to what the unit
-// allows but never below needed. Raises no-memory when needed does not fit.
+// allows but never below needed. Raises no-memory when needed does not fit. Allocates.
 uint64_t grown_size(uint64_t needed, uint64_t wanted, uint32_t unit);
 constexpr uint32_t interior_pointer_step = 1000;
 constexpr uint32_t release_queue_capacity = 20000;
@@ -159,13 +159,15 @@ struct Record {
 extern Record record;
 
 // Fills the record (no frames yet) and makes the interior-pointer table and
-// the node release queue. Calling it again first releases everything held.
+// the node release queue. Calling it again first releases everything held. Allocates.
 void init();
 // Allocates a series buffer (not linked to a node). offset -1 puts the head
-// in the middle of the data area.
+// in the middle of the data area. Allocates.
 SeriesBuffer* alloc_buffer(uint32_t count, uint32_t unit, int32_t offset);
 // alloc_buffer linked to a fresh node; answers the node.
+// Allocates.
 Ref alloc_series(uint32_t count, uint32_t unit, int32_t offset);
+// Allocates.
 Ref take_node();
 
 // The collector's entry, called by the allocation policy when enabled.
@@ -180,7 +182,7 @@ extern uint32_t buffer_moves;
 
 // Virtual-memory blocks from the arena: size + 4 rounded up to whole pages,
 // the first 4 bytes holding the rounded size; answers the Ref after them.
-// Refusal raises no-memory; a block that cannot be released raises wrong-mem.
+// Refusal raises no-memory; a block that cannot be released raises wrong-mem. Allocates.
 Ref alloc_virtual(uint64_t size);
 void free_virtual(Ref block);
 // The rounded size recorded in front of a block.
@@ -189,12 +191,15 @@ inline uint32_t virtual_size(Ref block) {
 }
 
 // Node frames.
+// Allocates.
 Ref alloc_node_frame(uint32_t n);
 void chain_free_nodes(NodeFrame* frame);
+// Allocates.
 void free_node_frame(Ref frame);
 void release_node(Ref frame, Ref node);
 // End-of-collection pass: frees empty or released frames, picks the current
 // frame and updates each frame's stability history.
+// Allocates.
 void free_node_frames();
 inline NodeFrame* node_frame_at(Ref frame) {
     return arena::at<NodeFrame>(frame);
@@ -212,7 +217,9 @@ void release_queued_nodes();
 uint32_t queued_node_count();
 
 // Series frames.
+// Allocates.
 Ref alloc_series_frame();
+// Allocates.
 void unlink_series_frame(Ref frame);
 // The first frame in address order with heap + needed < end, or 0.
 Ref find_series_frame(uint64_t needed);
@@ -225,15 +232,18 @@ inline Ref frame_data(Ref frame) {
 
 // Big series: a block of their own, a link record in front of the buffer.
 // alloc_big_series answers the Ref after the link record.
+// Allocates.
 Ref alloc_big_series(uint64_t block_size);
+// Allocates.
 void free_big_series(SeriesBuffer* buffer);
 // Clears the mark of marked big series; frees the others, queueing their node.
+// Allocates.
 void sweep_big_series();
 inline BigSeriesLink* link_of(Ref buffer) {
     return arena::at<BigSeriesLink>(buffer - sizeof(BigSeriesLink));
 }
 
-// Frees every node frame, series frame, big series and static buffer.
+// Frees every node frame, series frame, big series and static buffer. Allocates.
 void free_all();
 // Sets the bytes of [first, last) to byte.
 void fill(unsigned char* first, unsigned char* last, uint8_t byte);
@@ -241,6 +251,7 @@ void fill(unsigned char* first, unsigned char* last, uint8_t byte);
 } // namespace memory
 
 namespace series {
+// Allocates.
 Ref alloc_static(uint32_t count, uint32_t unit, int32_t offset);
 Ref alloc_cells(uint32_t n);
 Ref alloc_bytes(uint32_t length);
@@ -249,20 +260,23 @@ Ref alloc_filled(uint32_t length, uint8_t byte);
 // Re-homes the series in a new buffer of new_size bytes (0: twice the old
 // size, as far as the unit allows) without copying; answers the new buffer.
 // A size beyond what the buffer's unit allows (max_size_for) raises
-// no-memory before anything changes.
+// no-memory before anything changes. Allocates.
 SeriesBuffer* grow(SeriesBuffer* buffer, uint64_t new_size);
 // grow, then copies the old data to the new head. limit_unit, when not 0,
 // names the unit the data is about to take: its limit applies instead.
+// Allocates.
 SeriesBuffer* expand(SeriesBuffer* buffer, uint64_t new_size, uint32_t limit_unit = 0);
+// Allocates.
 SeriesBuffer* expand_filled(SeriesBuffer* buffer, uint64_t new_size, uint8_t byte);
+// Allocates.
 Ref copy_buffer(SeriesBuffer* buffer);
-// Appends an unset! cell at the tail (expanding when full); answers it.
+// Appends an unset! cell at the tail (expanding when full); answers it. Allocates.
 Cell* alloc_tail_cell(SeriesBuffer* buffer);
-// Reserves n bytes at the tail (expanding as needed); answers the old tail.
+// Reserves n bytes at the tail (expanding as needed); answers the old tail. Allocates.
 unsigned char* alloc_tail_bytes(SeriesBuffer* buffer, uint32_t n);
 // A new series with the source's unit holding count units from the unit
 // index start (counted from the head; clipped to the tail). Its flags are the
-// source's without the owner flag.
+// source's without the owner flag. Allocates.
 Ref copy_range(const Cell* value, uint32_t start, uint32_t count);
 // Repeats the first a bytes at start until a x b bytes are filled; answers
 // the end. The caller provides the room.

@@ -12,11 +12,11 @@ namespace zep::stats {
 // [free used capacity], a block of series-frame triples [free used total],
 // a block of big-series sizes, then the grand total of memory held and the
 // tracked heap's part of it; it answers that grand total. Other modes
-// answer 0. The collector is held off meanwhile.
+// answer 0. The collector is held off meanwhile. Allocates.
 double memory_stats(Ref block, uint32_t mode);
 
 // Appends value to the block as an integer!, or as a float! when it does
-// not fit a 32-bit integer.
+// not fit a 32-bit integer. Allocates.
 void append_number(Ref block, double value);
 
 } // namespace zep::stats

@@ -11,21 +11,24 @@ namespace zep::series {
 
 // A byte series with room for count records of unit bytes (1, 2, 4, 8 or 16),
 // the unit recorded in its flags.
+// Allocates.
 Ref make_with_unit(uint32_t count, uint32_t unit);
 uint32_t length_in_units(Ref series);
 // Empties the series (tail = head).
 void clear(Ref series);
 // Sets the tail after n - 1 records (n is the index of the first free
-// record), growing the buffer when they pass its end; n of 0 empties it.
+// record), growing the buffer when they pass its end; n of 0 empties it. Allocates.
 void set_tail(Ref series, uint32_t n);
 // A copy of the series' buffer (see copy_buffer).
+// Allocates.
 Ref copy(Ref series);
 uint32_t flags(Ref series);
 
+// Allocates.
 void append_byte(Ref series, uint8_t byte);
 void append_bytes(Ref series, const void* source, uint32_t length);
 void append_int(Ref series, uint32_t value);
-// Native pointers are pointer-sized records.
+// Native pointers are pointer-sized records. Allocates.
 void append_pointer(Ref series, const void* pointer);
 
 // The 32-bit record at an index from 1 (0 outside the series).

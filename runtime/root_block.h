@@ -15,13 +15,13 @@ constexpr uint32_t first_capacity = 64;
 // The root block's node; 0 until start-up makes it.
 extern Ref block;
 
-// Makes an empty root block (start-up, before anything is appended).
+// Makes an empty root block (start-up, before anything is appended). Allocates.
 void init();
 // Appends a copy of the value as a new tail cell (making the root block
 // first when it does not exist yet) and answers that cell. Valid until the
-// next allocation.
+// next allocation. Allocates.
 Cell* append(const Cell* value);
-// Appends a block! cell naming the series node, which keeps it alive.
+// Appends a block! cell naming the series node, which keeps it alive. Allocates.
 void hold(Ref node);
 // Number of cells in the root block.
 uint32_t length();

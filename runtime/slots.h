@@ -15,7 +15,7 @@ extern Ref registry;
 // 1-based index of the first free cell, or -1.
 extern int32_t free_head;
 
-// Makes the registry block with 100 cells, all chained free.
+// Makes the registry block with 100 cells, all chained free. Allocates.
 void init();
 
 } // namespace zep::slots

@@ -117,11 +117,11 @@ inline Cell* cell_at(uint32_t index) {
 }
 
 // Makes the two backing blocks (static series); start-up keeps them in the
-// root block.
+// root block. Allocates.
 void make_blocks();
 // Sets every pointer to the bottom of the backing blocks (making them first
 // when make_blocks has not run); caches the anonymous frame names from the
-// runtime word table.
+// runtime word table. Allocates.
 void init();
 // Forgets the backing blocks (their memory goes with memory::free_all).
 void forget_blocks();
@@ -131,12 +131,12 @@ void forget_blocks();
 // Raises internal stack-overflow after emptying the cycle stack. When the
 // argument stack is the full one, its top is first lowered by
 // overflow_slack cells, but never below the current frame's base: the
-// cells below it belong to calls still running.
+// cells below it belong to calls still running. Allocates.
 [[noreturn]] void overflow();
 
 // Raises the top over the cell just above it and answers that cell, its
 // content left as it is: for a cell that already holds a value (an infix
-// left operand, a value being reported).
+// left operand, a value being reported). Allocates.
 inline Cell* cover_slot() {
     Cell* cell = arguments.top;
     if (cell + 1 >= arguments.end) overflow();
@@ -146,13 +146,14 @@ inline Cell* cover_slot() {
 // Reserves the cell at the top, holding unset!, and answers it. Whatever
 // the cell held before is gone: the collector scans the stack up to its
 // top, so a caller that allocates or raises before writing the cell must
-// not leave it naming a series that is no longer there.
+// not leave it naming a series that is no longer there. Allocates.
 inline Cell* push_slot() {
     Cell* cell = cover_slot();
     *cell = Cell{type_id::unset, 0, 0, 0};
     return cell;
 }
 // Pushes a copy of the value; answers the new cell.
+// Allocates.
 inline Cell* push(const Cell* value) {
     Cell copy = *value; // the value may lie in the cell being reused
     Cell* cell = cover_slot();
@@ -205,7 +206,7 @@ inline uint8_t top_type() {
 // word's context and the given header bits; the new base is the current
 // top. Raises stack-overflow when the frame stack is full, or when fewer
 // than overflow_slack argument cells are left above the new base (the room
-// the error is built in).
+// the error is built in). Allocates.
 inline void mark_frame_with(uint32_t name_bits, Ref word_context, uint32_t header) {
     Frame* f = frames.top;
     if (f >= frames.end || arguments.top + overflow_slack >= arguments.end) overflow();
@@ -218,33 +219,42 @@ inline void mark_frame_with(uint32_t name_bits, Ref word_context, uint32_t heade
     arguments.base = arguments.top;
 }
 // A record named by the word. Marking is inline: every call, block and loop
-// marks a frame.
+// marks a frame. Allocates.
 inline void mark_frame(const Cell* word, uint32_t header) {
     // Only 16 bits of the symbol fit; a larger id must not spill into the type.
     mark_frame_with((value::word_symbol(word) & 0xFFFF) << 8, value::word_context(word), header);
 }
 // A record named as the frame `named` is (an earlier record, which stays in
-// place).
+// place). Allocates.
 inline void mark_frame_named_as(const Frame* named, uint32_t header) {
     mark_frame_with(named->header & 0xFFFF00u, named->word_context, header);
 }
 // A function frame that saves the function context's values word.
+// Allocates.
 void mark_func(const Cell* word, Ref function_context);
+// Allocates.
 inline void mark_native(const Cell* word) {
     mark_frame(word, frame_header::native);
 }
+// Allocates.
 void mark_try(const Cell* word);
+// Allocates.
 void mark_barrier(const Cell* word);
+// Allocates.
 void mark_catch(const Cell* word);
+// Allocates.
 inline void mark_loop(const Cell* word) {
     mark_frame(word, frame_header::loop);
 }
+// Allocates.
 inline void mark_eval(const Cell* word) {
     mark_frame(word, frame_header::eval);
 }
+// Allocates.
 inline void mark_interp_native(const Cell* word) {
     mark_frame(word, frame_header::interp_native);
 }
+// Allocates.
 inline void mark_interp_func(const Cell* word) {
     mark_frame(word, frame_header::interp_function);
 }
@@ -318,12 +328,12 @@ Frame* unroll_last(uint8_t type);
 Frame* unroll_loop(bool keep);
 
 // break (is_continue false) or continue to the nearest loop frame; with
-// keep_value the base cell (break/return's value) becomes the loop's result.
+// keep_value the base cell (break/return's value) becomes the loop's result. Allocates.
 [[noreturn]] void throw_break(bool keep_value, bool is_continue);
 // return (is_return true, the base cell is the value) or exit to the nearest
-// return target.
+// return target. Allocates.
 [[noreturn]] void throw_exit(bool is_return);
-// A thrown value (base cell, its name at base + 1) to the nearest catch frame.
+// A thrown value (base cell, its name at base + 1) to the nearest catch frame. Allocates.
 [[noreturn]] void throw_(uint32_t code);
 
 // --- Queries ----------------------------------------------------------------------

@@ -22,20 +22,21 @@ Ref block();
 uint32_t count();
 
 // Makes the symbol table with room for `capacity` names over the given empty
-// symbol block (start-up keeps it in the root block), or over a new one.
+// symbol block (start-up keeps it in the root block), or over a new one. Allocates.
 void init_table(uint32_t capacity = 1000, const Cell* symbol_block = nullptr);
 
 // Interns a name: an exact spelling gives its id; otherwise an ASCII case
 // variant found makes a new symbol aliased to it, and no variant makes a new
 // symbol of its own. With any_variant, the first case variant met is answered
-// and a miss interns a new symbol without alias.
+// and a miss interns a new symbol without alias. Allocates.
 uint32_t intern(Ref table, const unsigned char* name, uint32_t length, bool any_variant);
 
+// Allocates.
 uint32_t make(const char* text);
 uint32_t make_from_text(const unsigned char* text, uint32_t length);
-// Interns a string! value from its head (encoded to UTF-8 first).
+// Interns a string! value from its head (encoded to UTF-8 first). Allocates.
 uint32_t make_from_string(const Cell* string);
-// The first-interned symbol equal to the text ignoring ASCII case, or a new one.
+// The first-interned symbol equal to the text ignoring ASCII case, or a new one. Allocates.
 uint32_t find_any_case(const char* text);
 
 // The symbol cells, found once, for resolving many ids (valid until the
@@ -64,16 +65,17 @@ inline uint32_t resolve(uint32_t id) {
 }
 // The raw alias word.
 int32_t alias(uint32_t id);
-// The entry cell, its name string made first. Valid until the next allocation.
+// The entry cell, its name string made first. Valid until the next allocation. Allocates.
 Cell* get_cell(uint32_t id);
-// Makes the name string once.
+// Makes the name string once. Allocates.
 void ensure_string(uint32_t id);
 // The NUL-terminated UTF-8 name. Valid until the next allocation.
+// Allocates.
 const char* utf8_text(uint32_t id);
 uint32_t utf8_length(uint32_t id);
-// The name string of a symbol cell: the one it carries, or a fresh one.
+// The name string of a symbol cell: the one it carries, or a fresh one. Allocates.
 Ref name_string(const Cell* entry);
-// True when the word's canonical symbol is that of any-type!.
+// True when the word's canonical symbol is that of any-type!. Allocates.
 bool is_any_type_word(const Cell* word);
 
 } // namespace zep::symbol

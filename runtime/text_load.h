@@ -22,14 +22,14 @@ namespace zep::unicode {
 // inside a sequence, everything before it is loaded and the bytes left are
 // stored into *unread when given; without `unread` that is invalid-utf8 too.
 // *unread is otherwise left as it was (callers preset it to 0). Answers the
-// node of the text series.
+// node of the text series. Allocates.
 Ref load_utf8(const unsigned char* src, uint32_t count, SeriesBuffer* target, uint32_t* unread,
               bool crlf);
 
-// load_utf8 into the buffer behind the text cell's node, no line-end handling.
+// load_utf8 into the buffer behind the text cell's node, no line-end handling. Allocates.
 Ref load_utf8_into(const unsigned char* src, uint32_t count, const Cell* cell, uint32_t* unread);
 
-// load_utf8 into a new series, no line-end handling.
+// load_utf8 into a new series, no line-end handling. Allocates.
 Ref load_utf8_new(const unsigned char* src, uint32_t count);
 
 // Loads `units` 16-bit UTF-16LE units. With a null src the units are read from
@@ -38,7 +38,7 @@ Ref load_utf8_new(const unsigned char* src, uint32_t count);
 // series is made. A surrogate pair is one character; a lone low surrogate is
 // kept as its value. With `crlf` every CR is dropped. A high surrogate not
 // followed by a low one raises script invalid-data before anything changes.
-// Answers the text buffer.
+// Answers the text buffer. Allocates.
 SeriesBuffer* load_utf16le(const unsigned char* src, uint32_t units, const Cell* target, bool crlf);
 
 } // namespace zep::unicode

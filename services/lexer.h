@@ -214,21 +214,21 @@ Cell* alloc_cell(State& s);
 // they do not return to the caller.
 
 // invalid: arg2 the datatype being read (0: error!), arg3 the token text from
-// start. Inside a path element it is reported as bad-char.
+// start. Inside a path element it is reported as bad-char. Allocates.
 [[noreturn]] void throw_error(State& s, const uint8_t* start, const uint8_t* end, uint8_t type);
 // missing: arg2 the missing character ("]" or ")"; "[" or "(" for a stray
-// closer), arg3 the token text from start.
+// closer), arg3 the token text from start. Allocates.
 [[noreturn]] void throw_missing(State& s, const uint8_t* start, char missing);
-// malconstruct: arg2 the token text from start.
+// malconstruct: arg2 the token text from start. Allocates.
 [[noreturn]] void throw_malconstruct(State& s, const uint8_t* start, const uint8_t* end);
-// bad-char: arg2 the token text from start.
+// bad-char: arg2 the token text from start. Allocates.
 [[noreturn]] void throw_bad_char(State& s, const uint8_t* start, const uint8_t* end);
 
 // Reports an event for [start, end) (positions handed over 1-based) with the
 // given type (a datatype id, or 0 for none) and, for `load`, the value.
 // Answers the callback's result (true without a callback or when the mask
 // lacks the event). A callback that moved the source's position moves
-// s.position to the new place.
+// s.position to the new place. Allocates.
 bool fire_event(State& s, Event event, uint8_t type, const uint8_t* start, const uint8_t* end,
                 const Cell* loaded = nullptr);
 
@@ -255,20 +255,20 @@ struct Result {
 };
 
 // The event mask of a block of event words (prescan, scan, load, open,
-// close, error); other values are ignored.
+// close, error); other values are ignored. Allocates.
 uint32_t trace_events_mask(const Cell* block);
 
 // Scans the bytes into values. whole/one: the loaded values are appended to
 // the destination (`out` becomes the block; in `one` mode `out` is the first
 // value and the source position moves past it). scan/prescan: recognises the
-// next token only, answering its type and the position just past it.
+// next token only, answering its type and the position just past it. Allocates.
 Result transcode(Cell* out, const uint8_t* bytes, uint32_t length, const Options& options);
 
 // A string! (units of 1, 2 or 4 bytes) from its position, converted to
-// UTF-8 and transcoded; callback positions count characters of the string.
+// UTF-8 and transcoded; callback positions count characters of the string. Allocates.
 Result scan_string_value(const Cell* text, Cell* out, const Options& options);
 
-// Loads one value from UTF-8 text: one value gives the value, several a block.
+// Loads one value from UTF-8 text: one value gives the value, several a block. Allocates.
 void load_value(const uint8_t* bytes, uint32_t length, Cell* out);
 
 // The collector's marking of the active states: output cells produced so far,

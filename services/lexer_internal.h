@@ -28,12 +28,12 @@ const uint8_t* byte_at_offset(State& s, uint32_t offset);
 
 // Runs the scan loop over the state's input until it ends or, in the
 // one-value and scan modes, the first value is complete. Answers the
-// datatype recognised (scan modes) or 0.
+// datatype recognised (scan modes) or 0. Allocates.
 int32_t scan(State& s);
 
 // After a quiet end: the series still open hold what was loaded into them
 // (a map whose content is not a map's is dropped), so that the values keep
-// their nesting.
+// their nesting. Allocates.
 void close_open_series(State& s);
 
 // Datatype given to events and errors for a token class without one.

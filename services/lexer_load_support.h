@@ -14,6 +14,7 @@ namespace zep::lexer::support {
 // moves it into the next output cell. The slot is released on every exit.
 class Building {
   public:
+    // Allocates.
     Building();
     ~Building();
     Building(const Building&) = delete;
@@ -50,7 +51,7 @@ bool is_utf8(const uint8_t* p, const uint8_t* end);
 
 // The cell becomes a text value of the type (string!, file!, url!, tag!,
 // email!, ref!) holding the code points, in the narrowest unit that holds
-// them all. The cell must not lie in a managed buffer.
+// them all. The cell must not lie in a managed buffer. Allocates.
 void make_text(Cell* cell, uint8_t type, const std::u32string& text);
 
 // True when [p, end) is ASCII without a caret (when `escapes`): its bytes are
@@ -58,7 +59,7 @@ void make_text(Cell* cell, uint8_t type, const std::u32string& text);
 bool is_plain_ascii(const uint8_t* p, const uint8_t* end, bool escapes);
 
 // Like make_text for ASCII bytes, copied as they are into a one-byte unit
-// text. The bytes must not lie in a managed buffer.
+// text. The bytes must not lie in a managed buffer. Allocates.
 void make_ascii_text(Cell* cell, uint8_t type, const uint8_t* bytes, uint32_t n);
 
 } // namespace zep::lexer::support

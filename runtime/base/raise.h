@@ -25,7 +25,7 @@ enum class Category : uint8_t {
 };
 
 // Raises the catalogue error `id` of `category` (for example internal
-// "no-memory"). Never returns.
+// "no-memory"). Never returns. Allocates.
 [[noreturn]] void fire_named(Category category, const char* id);
 
 // The last error raised through fire_named, for receivers that run before
@@ -43,12 +43,12 @@ void set_fire_hook(FireHook hook);
 
 // Raises the error of category/id with up to three arguments. An id the
 // category does not have raises internal invalid-error with the id's text
-// instead (once the raise hook is installed).
+// instead (once the raise hook is installed). Allocates.
 [[noreturn]] void fire(Category category, const char* id, const Cell* arg1 = nullptr,
                        const Cell* arg2 = nullptr, const Cell* arg3 = nullptr);
 [[noreturn]] void fire_code(int32_t code, const Cell* arg1 = nullptr, const Cell* arg2 = nullptr,
                             const Cell* arg3 = nullptr);
-// script bad-make-arg with the type and the spec.
+// script bad-make-arg with the type and the spec. Allocates.
 [[noreturn]] void fire_make_error(const Cell* type, const Cell* spec);
 
 // Builds the error value of `code` with its three arguments (null: none!) and

@@ -27,7 +27,7 @@ struct Ordering {
 
 // Sorts n records of s bytes at base stably. Raises script "too-long" when the
 // temporary buffer (s x n/2 bytes) exceeds 31 bits, internal "no-memory" when
-// it cannot be allocated.
+// it cannot be allocated. Allocates.
 void merge_stable(void* base, size_t n, size_t s, intptr_t flags, intptr_t extra, Compare cmp);
 
 // merge_stable through a caller's buffer of at least s x n/2 bytes (which a

@@ -45,26 +45,26 @@ Utf8Char decode_utf8_checked(const unsigned char* p, uint32_t available);
 // The strict decoder. `count` holds the bytes available and is replaced by the
 // sequence length. Answers the code point, or -1 when the available bytes are
 // a valid but incomplete beginning of a sequence. Invalid input raises the
-// access error invalid-utf8.
+// access error invalid-utf8. Allocates.
 int32_t decode_utf8_char(const unsigned char* p, uint32_t& count);
 
 // Sequence length announced by a lead byte's top bits: 4, 3 or 2, else 0 (an
 // ASCII or continuation byte).
 uint32_t char_length(unsigned char lead);
 
-// Bytes UTF-8 needs for cp (1-4). Above 0x10FFFF raises script invalid-char.
+// Bytes UTF-8 needs for cp (1-4). Above 0x10FFFF raises script invalid-char. Allocates.
 uint32_t utf8_length_of(uint32_t cp);
 
 // UTF-8 bytes needed for the code points of a unit range [start, end).
-// Raises script invalid-char for a code point above 0x10FFFF.
+// Raises script invalid-char for a code point above 0x10FFFF. Allocates.
 uint64_t utf8_size_of_series(const unsigned char* start, const unsigned char* end, uint32_t unit);
 
 // Writes cp as UTF-8 (1-4 bytes; surrogate values are not refused) and
-// answers the bytes written. Above 0x10FFFF raises script invalid-char.
+// answers the bytes written. Above 0x10FFFF raises script invalid-char. Allocates.
 uint32_t encode_utf8(uint32_t cp, unsigned char* dest);
 
 // As encode_utf8, but writes only the first `room` bytes of the sequence
-// (nothing when room <= 0); answers the bytes written.
+// (nothing when room <= 0); answers the bytes written. Allocates.
 uint32_t encode_utf8_bounded(uint32_t cp, unsigned char* dest, int32_t room);
 
 } // namespace zep::unicode
