@@ -291,6 +291,52 @@ int32_t call_stable(const Cell* fn, const Cell* name, Ref object_context, Cell* 
                     const Cell* code, int32_t position, int32_t end, bool push, const Cell* path,
                     int32_t path_element);
 
+// --- Shared by the general evaluation (interp.cpp) and its quick paths
+// (interp_fast.cpp) ---------------------------------------------------------------
+
+// Marks a frame that keeps the pending-exit promise (see evaluator/call.h).
+inline void mark_polling_native(const Cell* word) {
+    stack::mark_interp_native(word);
+    set_polls_exit();
+}
+
+// Stores a value as the expression's result.
+inline void take_result(const Cell* value, bool push) {
+    if (push)
+        stack::push(value);
+    else
+        stack::set_result_only(value);
+}
+
+// The value of a word (a word's value is stored with set_last in result
+// mode: the top stays where it is).
+inline void take_word_value(const Cell* value, bool push) {
+    if (push)
+        stack::push(value);
+    else
+        stack::set_last(value);
+}
+
+// The symbol of `continue` (the runtime word table has the other three).
+extern uint32_t continue_symbol;
+
+// The general evaluation of the expression at position, eval_expression's
+// arguments (every kind of code value, traced or not).
+[[gnu::noinline]] int32_t eval_expression_full(const Cell* code, int32_t position, int32_t end,
+                                               bool no_infix, bool push, bool functions_as_values);
+// A set-word's expression whose value is not plain, ended as the full
+// evaluation ends it.
+int32_t eval_assignment(const Cell* code, int32_t position, int32_t end, bool no_infix, bool push);
+// A block in its eval frame, from position start (-1: from its head).
+[[gnu::noinline]] void eval_block_framed(const Cell* block, bool chain, int32_t start);
+// Evaluates a paren; the result is pushed or stored (see interp_fast.cpp).
+void eval_paren(const Cell* paren, bool push);
+// An operator (found, the value of word at position) that is not combined
+// in place: called with its left operand as the first cell of its frame.
+// Answers the position after its right operand.
+int32_t call_infix_operator(const Cell* found, const Cell* word, const Cell* code, int32_t position,
+                            int32_t end, bool push, Cell* start_top);
+
 // The infix look-ahead; start_top is the argument top when the expression
 // began. The inline test spares the call when no word follows.
 int32_t eval_infix_from(const Cell* code, int32_t position, int32_t end, bool push,

@@ -1,7 +1,7 @@
 // Loops run by their natives from general code (`loop`, `repeat` and
 // `while` outside a compiled function) whose bodies only compute with
 // integers run on a compiled form, as the functions of
-// evaluator/pure_functions.h do: the same subset, but no return or exit (it
+// evaluator/compiled/pure_functions.h do: the same subset, but no return or exit (it
 // would leave a function of the general code), and no argument words (the
 // words of general code are global or belong to a context the form does not
 // know). The form is kept for the loop's blocks and counter word and
