@@ -262,6 +262,7 @@ void init() {
 }
 
 void forget() {
+    pure::forget();
     state_cells = nullptr;
     global_values = GlobalValues{};
     last_context = LastContext{};

@@ -530,13 +530,16 @@ bool gives_up_too_often(Form* f) {
 }
 
 void init() {
+    gc::add_remap_callback(remap_refusals);
+}
+
+void forget() {
     // Forms and records made for the nodes of a runtime core that is gone
-    // (tests start the core again) would name nodes of this one.
+    // would name nodes of the next one (tests start the core again).
     for (Entry& e : table) e = Entry{};
     std::fill_n(recent, table_slots / 2, uint8_t{0});
     clear_loop_forms();
     std::fill_n(refusals, 2 * refusal_sets, Refusal{});
-    gc::add_remap_callback(remap_refusals);
 }
 
 bool run(const Cell* function, const Cell* args, Cell* out) {

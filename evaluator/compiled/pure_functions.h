@@ -64,10 +64,12 @@ extern Refusal refusals[2 * refusal_sets];
     return false;
 }
 
-// Empties the tables of compiled forms and the records of refused
-// functions, and registers the collector callback that makes the records
-// follow node moves. Called at each start-up.
+// Registers the collector callback that makes the records of refused
+// functions follow node moves. Called at each start-up.
 void init();
+// Empties the tables of compiled forms and the records of refused
+// functions (the runtime core is forgotten).
+void forget();
 
 // Runs the body of function (a function! called from code, its arguments
 // fetched and checked into the cells from args) on its compiled form when

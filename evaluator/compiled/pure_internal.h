@@ -165,8 +165,8 @@ struct Form {
     uint32_t gave_up = 0;
 };
 
-// Drops every loop's form (pure_loops.cpp): forms made for the nodes of a
-// runtime core that is gone would name nodes of the next one.
+// Drops every loop's form (pure_loops.cpp), as pure::forget does the
+// functions'.
 void clear_loop_forms();
 
 // Keeps what a compile found: the program, or when to try again (same:
