@@ -74,7 +74,7 @@ void forget();
 // Runs the body of function (a function! called from code, its arguments
 // fetched and checked into the cells from args) on its compiled form when
 // it has a valid one. Answers true with the body's value in *out; false
-// having changed nothing.
+// having changed nothing. Allocates nothing.
 bool run(const Cell* function, const Cell* args, Cell* out);
 
 } // namespace zep::interp::pure

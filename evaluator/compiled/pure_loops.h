@@ -15,10 +15,12 @@ namespace zep::interp::pure {
 
 // loop (word null) or repeat: count is an integer! of at least 1. Answers
 // true with the loop's value in *out; false having changed nothing.
+// Allocates (the call specs of what the loop calls are built to compile
+// it).
 bool run_counted_loop(const Cell* word, const Cell* count, const Cell* body, Cell* out);
 
 // while: answers true with the loop's value in *out; false having changed
-// nothing.
+// nothing. Allocates, as run_counted_loop.
 bool run_while_loop(const Cell* condition, const Cell* body, Cell* out);
 
 } // namespace zep::interp::pure
