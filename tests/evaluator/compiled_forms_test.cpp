@@ -60,5 +60,30 @@ TEST_F(ControlTest, RefusedFunctionIsRecordedAndNotTriedAgain) {
     EXPECT_FALSE(interp::pure::is_refused(global_function("double")));
 }
 
+TEST_F(ControlTest, RefusalFollowsItsFunctionWhenNodesMove) {
+    // Garbage around the function's nodes empties their frame, so that node
+    // compaction moves them.
+    eval("junk: copy [] loop 12000 [append/only junk copy []]");
+    EXPECT_EQ(eval("text-of: func [n] [either n > 0 [append copy {} n] [n]] text-of 1 text-of 2 "
+                   "text-of 3"),
+              "\"3\"");
+    eval("junk2: copy [] loop 12000 [append/only junk2 copy []]");
+    Cell before = *global_function("text-of");
+    ASSERT_TRUE(interp::pure::is_refused(&before));
+    uint32_t compactions = gc::node_compactions();
+    eval("junk: junk2: none");
+    for (int i = 0; i < 8; ++i) gc::recycle();
+    const Cell* after = global_function("text-of");
+    // The setting above must move the function's nodes, or this test shows
+    // nothing.
+    ASSERT_GT(gc::node_compactions(), compactions);
+    ASSERT_NE(after->data3, before.data3);
+    EXPECT_TRUE(interp::pure::is_refused(after));
+    EXPECT_FALSE(interp::pure::is_refused(&before));
+    uint64_t attempts = compile_counts.attempts;
+    EXPECT_EQ(eval("text-of 4"), "\"4\"");
+    EXPECT_EQ(compile_counts.attempts, attempts);
+}
+
 } // namespace
 } // namespace zep::testing
