@@ -82,13 +82,14 @@ enum : uint32_t { evaluated = 0, get = 1, literal = 2, return_type = 3 };
 } // namespace arg_mode
 
 // Builds the call spec block of a native!, action!, function! or routine!
-// and answers its node (not cached).
+// and answers its node (not cached). Allocates.
 Ref build_call_spec(const Cell* function);
 // Where the call spec is cached: cell 1 of the more block, or for natives
 // and actions the second cell of their context block (both in data3).
 inline Cell* call_spec_cache_cell(const Cell* function) {
     return node_cells(function->data3) + 1;
 }
+// build_call_spec, cached. Allocates.
 Ref build_and_cache_call_spec(const Cell* function);
 // A summary of a call spec, kept in data3 of its cache cell (0: none). The
 // plain bit says that an ordinary call needs no refinement or fetch-mode
@@ -121,7 +122,8 @@ inline int32_t locals(uint32_t shape) {
 // The summary of a call spec block of a native-like (native) or other
 // function-like value.
 uint32_t call_shape_of(Ref call_spec, bool native);
-// The cached call spec node, built and stored on first use.
+// The cached call spec node, built and stored on first use. Allocates
+// (when the spec is not built yet).
 inline Ref call_spec_of(const Cell* function) {
     const Cell* cached = call_spec_cache_cell(function);
     if (cell_type(cached) == type_id::block) return value::series_node(cached);
@@ -135,14 +137,14 @@ inline Ref call_spec_of(const Cell* function) {
 // (path_index: the function's own element). For natives and actions it
 // also runs the entry with the refinement positions. Answers the position
 // after the arguments. The cells given may lie in series buffers: they are
-// copied and rooted first.
+// copied and rooted first. Allocates.
 int32_t fetch_args(const Cell* function, const Cell* code, int32_t position, int32_t end,
                    const Cell* path, int32_t path_index, int32_t mode, bool infix);
 
 // fetch_args for an ordinary call from code (fetch mode code, no path),
 // when the function and code cells are stable (stack cells or rooted): the
 // interpreter's common case, without copying, rooting or the refinement
-// bookkeeping that paths and apply need.
+// bookkeeping that paths and apply need. Allocates.
 int32_t fetch_code_args(const Cell* function, const Cell* code, int32_t position, int32_t end,
                         bool infix);
 
@@ -150,31 +152,34 @@ int32_t fetch_code_args(const Cell* function, const Cell* code, int32_t position
 // operands already sit in its frame (the interpreter evaluated the right
 // one itself): the right operand's type check and the entry, as
 // fetch_code_args runs them. The left operand must have passed its check.
+// Allocates.
 void run_infix_native(const Cell* function);
 
 // Runs a function! whose arguments are stacked from the current base (the
 // frame marked for it): its body. object_context is the object context of
 // the call (0: the global context), which the body runner does not need;
 // name names it in trace events and errors; trace_filter is a callback-kind
-// bit (0 for ordinary calls).
+// bit (0 for ordinary calls). Allocates.
 void call_function(const Cell* function, Ref object_context, const Cell* name,
                    uint32_t trace_filter);
 // call_function on stable function and name cells (stack cells or rooted).
+// Allocates.
 void call_function_stable(const Cell* function, Ref object_context, const Cell* name,
                           uint32_t trace_filter);
 // A function! named by a word met in code, called when nothing traces:
 // eval_call's work for the common case (no attributes),
 // in one step. Answers the position after the arguments, or -1 having done
-// nothing when the function is not such a case.
+// nothing when the function is not such a case. Allocates.
 int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const Cell* code,
                                    int32_t position, int32_t end, bool push);
-// The same for a native! or action! named by a word met in code.
+// The same for a native! or action! named by a word met in code. Allocates.
 int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell* code,
                               int32_t position, int32_t end, bool push);
 // The interpreted body runner (see the pending-exit protocol above).
+// Allocates.
 void run_function_body(const Cell* function, const Cell* body, const Cell* name);
 // Runs a routine! whose arguments are stacked from the current base; name
-// names it in errors.
+// names it in errors. Allocates.
 void call_routine(const Cell* routine, const Cell* name);
 
 // Calls a function-like value (an op! is unwrapped) from C++ code with the
@@ -184,7 +189,7 @@ void call_routine(const Cell* routine, const Cell* name);
 // (stack::unwind). name may be null (<anon>). With read_back, the argument
 // at read_index (above 0: the first slot receives the result) is copied
 // there as the call left it, when the function takes that argument; a
-// callback moves an input position this way.
+// callback moves an input position this way. Allocates.
 void call_with(const Cell* function, const Cell* const* arguments, int32_t count, const Cell* name,
                int32_t read_index = -1, Cell* read_back = nullptr);
 

@@ -10,7 +10,7 @@ namespace zep::interp::detail {
 
 // if, unless or either (a native!) called from code with literal blocks,
 // made as the general call makes it when nothing traces; -1 with nothing
-// done for any other call.
+// done for any other call. Allocates.
 int32_t call_conditional(const Cell* function, const Cell* word, const Cell* code, int32_t position,
                          int32_t end, bool push);
 
@@ -23,12 +23,13 @@ constexpr int32_t if_block_runs = -2;
 // when its block does not run, having done nothing else (its value is
 // none); if_block_runs when it does, the analysis being kept for
 // run_kept_if. -1 for any other call. The code reaches up to the cells'
-// end.
+// end. Allocates nothing.
 int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t position);
 
 // Runs the if or unless skip_untaken_if last found with a block to run,
 // named by word in code, as call_conditional would; nothing may have run
 // or allocated since the analysis. Answers the position after it.
+// Allocates.
 int32_t run_kept_if(const Cell* function, const Cell* word, const Cell* code, bool push);
 
 } // namespace zep::interp::detail

@@ -27,7 +27,7 @@ inline bool is_integer_test(const Cell* function) {
 // expression giving an integer that the spec accepts: *out gets the
 // logic! result and the position after the argument is answered. -1 with
 // nothing done for anything else, left to the general call (which also
-// raises the stack overflow the call would meet).
+// raises the stack overflow the call would meet). Allocates nothing.
 int32_t eval_integer_test(const Cell* function, const CodeCells& cells, int32_t position,
                           int32_t limit, Cell* out);
 

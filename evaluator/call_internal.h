@@ -24,7 +24,8 @@ inline bool is_native_like(uint8_t type) {
 inline Cell* spec_cell(Ref call_spec, int32_t index) {
     return node_cells(call_spec) + index;
 }
-// The word naming the current call: the top frame's name.
+// The word naming the current call: the top frame's name. Allocates (a
+// name the global context lacks is added to it).
 void frame_name(Cell* out);
 // The word of the function's argument with the 0-based ordinal among its
 // argument words (word!, get-word!, lit-word! before /local).
@@ -45,6 +46,7 @@ inline bool is_true(const Cell* value) {
 // (call_shape::max_refinements of them).
 const int32_t* all_off();
 // The call event of a native called from code, named by the top frame.
+// Allocates (the tracer runs).
 void trace_native_call(const Cell* code, int32_t position, const Cell* function);
 
 // The type test of a call spec typeset (bytes in data1..data3, low byte
@@ -62,6 +64,7 @@ inline bool accepts(const Cell* types, uint8_t type) {
 
 // Runs the entry of the native or action whose arguments fill the top
 // frame; the frame stops promising to poll (natives that poll say so again).
+// Allocates.
 inline void run_native_entry(const Cell* function, const int32_t* refinements) {
     // The native's own frame is on top.
     stack::frames.top[-1].header &= ~frame_polls_exit;
@@ -77,7 +80,7 @@ inline void run_native_entry(const Cell* function, const int32_t* refinements) {
 // general evaluation pushes it, answering the position after it; -1 with
 // nothing done for any other argument. code holds the code's cells (its
 // count bounds the position: code cut while it runs is left to the general
-// evaluation).
+// evaluation). Allocates nothing.
 [[gnu::always_inline]] inline int32_t push_plain_arg(const CodeCells& code, int32_t position,
                                                      int32_t end, bool infix) {
     if (position >= code.count) return -1;
@@ -98,7 +101,7 @@ inline void run_native_entry(const Cell* function, const int32_t* refinements) {
 }
 
 // One evaluated argument of an ordinary call (position below end); answers
-// the new position.
+// the new position. Allocates.
 inline int32_t fetch_evaluated_arg(const Cell* code, int32_t position, int32_t end, bool infix) {
     if (!tracing) {
         int32_t next = push_plain_arg(code_cells(code), position, end, infix);
@@ -110,12 +113,12 @@ inline int32_t fetch_evaluated_arg(const Cell* code, int32_t position, int32_t e
 // An argument taken literally (position below end): a paren is evaluated,
 // a get-word or get-path gives its value, anything else is pushed as it
 // is; unset when the code, cut while it ran, no longer reaches the
-// position. Answers the new position.
+// position. Answers the new position. Allocates.
 int32_t fetch_literal_arg(const Cell* code, int32_t position, int32_t end);
 
 // The loop of fetch_plain_args; with_literals when some of the arguments
 // are taken literally (their test stays out of the common loop). The
-// arguments before first_arg are already pushed and checked.
+// arguments before first_arg are already pushed and checked. Allocates.
 template <bool with_literals>
 [[gnu::always_inline]] inline int32_t
 fetch_plain_args_loop(const Cell* function, bool native, const Cell* code, int32_t position,
@@ -187,7 +190,7 @@ fetch_plain_args_loop(const Cell* function, bool native, const Cell* code, int32
     return position;
 }
 
-// fetch_plain_args_loop<true>, out of line (call_fetch.cpp).
+// fetch_plain_args_loop<true>, out of line (call_fetch.cpp). Allocates.
 int32_t fetch_plain_args_with_literals(const Cell* function, bool native, const Cell* code,
                                        int32_t position, int32_t end, bool infix, const Cell* specs,
                                        uint32_t shape);
@@ -196,7 +199,7 @@ int32_t fetch_plain_args_with_literals(const Cell* function, bool native, const 
 // cells and shape given; native: a native! or action!): the arguments are
 // fetched and checked in order, then a function's /local slots are pushed
 // or a native's entry runs. Inlined into each caller: the call sequence is
-// hot enough that a call and its register saves show.
+// hot enough that a call and its register saves show. Allocates.
 [[gnu::always_inline]] inline int32_t fetch_plain_args(const Cell* function, bool native,
                                                        const Cell* code, int32_t position,
                                                        int32_t end, bool infix, const Cell* specs,

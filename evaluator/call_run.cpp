@@ -14,10 +14,10 @@
 #include "evaluator/call.h"
 #include "evaluator/call_integer_test.h"
 #include "evaluator/call_internal.h"
+#include "evaluator/compiled/pure_functions.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
 #include "evaluator/natives.h"
-#include "evaluator/pure_functions.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
@@ -158,7 +158,7 @@ int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const
     // The more block's cells stay put until something allocates.
     const Cell* more = node_cells(function::more_of(function));
     if ((function->header & function::flag::attributes) != 0) return -1;
-    bool may_run_pure = !pure::is_marked_not_qualified(more + function::more::code);
+    bool may_run_pure = !pure::is_refused(function);
     check_native_depth();
     // The name's cell receives the result; the function sits just below the
     // call's frame, where errors look for it. Both are copied before

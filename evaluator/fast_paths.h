@@ -6,7 +6,7 @@
 // inside a native frame named by `name`, so that errors the action raises
 // report that word. The results are exactly those of the actions.
 //
-// Where the interpreter calls them (evaluator/interp.cpp):
+// Where the interpreter calls them (evaluator/interp_fast.cpp):
 // - Infix operators. After the right operand of an op! has been evaluated,
 //   with the left operand the last pushed cell, and no trace is active: when
 //   the op wraps the action add, subtract, multiply, or~, and~ or xor~
@@ -27,7 +27,8 @@
 // and only then (never from the integer, float and block shortcuts).
 //
 // Collector safety: operands are copied before anything can allocate; the
-// cells answered are on the argument stack.
+// cells answered are on the argument stack. Every member allocates: its
+// fallback runs the action or native, which may.
 #pragma once
 #include <cstdint>
 
@@ -103,31 +104,33 @@ inline int compare_code_of_native(int32_t index) {
 }
 
 // Pushes left <code> right and answers the new cell. An unknown code ends
-// the process with runtime error 101.
+// the process with runtime error 101. Allocates.
 Cell* math_op_fast(int code, const Cell* name, const Cell* left, const Cell* right);
 Cell* math_op_int_fast(int code, const Cell* name, const Cell* left, int32_t right);
 // Pushes the logic! outcome of the comparison (codes 0-6, compare_code).
+// Allocates.
 Cell* compare_op_fast(int code, const Cell* name, const Cell* left, const Cell* right);
 Cell* compare_op_int_fast(int code, const Cell* name, const Cell* left, int32_t right);
-// The outcome exclusive-or invert; the stack is left as it was.
+// The outcome exclusive-or invert; the stack is left as it was. Allocates.
 bool compare_op_branch(int code, const Cell* name, const Cell* left, const Cell* right,
                        bool invert);
 bool compare_op_int_branch(int code, const Cell* name, const Cell* left, int32_t right,
                            bool invert);
-// The outcome; the stack is left as it was.
+// The outcome; the stack is left as it was. Allocates.
 bool compare_op_flag(int code, const Cell* name, const Cell* left, const Cell* right);
 bool compare_op_int_flag(int code, const Cell* name, const Cell* left, int32_t right);
 // The left operand is the last pushed cell; it is replaced by the result and
-// stays the last pushed cell. Answers it.
+// stays the last pushed cell. Answers it. Allocates.
 Cell* math_op_on_top(int code, const Cell* name, const Cell* right);
 Cell* math_op_int_on_top(int code, const Cell* name, int32_t right);
 Cell* compare_op_on_top(int code, const Cell* name, const Cell* right);
 Cell* compare_op_int_on_top(int code, const Cell* name, int32_t right);
 // Pushes value/index (a block!'s value at index 1..length, none beyond it;
 // an index below 1, and any other type, through the path access) and
-// answers the new cell.
+// answers the new cell. Allocates.
 Cell* eval_path_fast(const Cell* value, int32_t index, const Cell* name);
 // Pushes the query's result (fast_query code) and answers the new cell.
+// Allocates.
 Cell* series_query_fast(const Cell* value, int code, const Cell* name);
 
 } // namespace zep::actions

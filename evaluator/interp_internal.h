@@ -172,7 +172,7 @@ inline bool is_exit_native(const Cell* value) {
 // refinement), at position, found being the word's value (a native!):
 // when every frame down to the receiver polls, the exit is made pending as
 // the native would make it, without the native's call. Answers whether it
-// was.
+// was. Allocates nothing.
 [[gnu::noinline]] bool take_exit_of(const Cell* found, const CodeCells& code, int32_t position);
 
 // The value of a word bound with a resolved index, or null (unbound,
@@ -266,7 +266,8 @@ inline bool is_function_type(uint8_t type) {
 // Ends a call from code whose frame is on top: the frame goes (its result
 // pushed, or also stored in the result slot without push), the return
 // trace event runs, and result_slot receives the result (null for an infix
-// call: its result takes the left operand's cell). Answers position.
+// call: its result takes the left operand's cell). Answers position. Allocates
+// (only the tracer of the return event).
 inline int32_t end_call(const Cell* code, int32_t position, bool push, const Cell* name,
                         Cell* result_slot) {
     if (push)
@@ -286,13 +287,59 @@ inline int32_t end_call(const Cell* code, int32_t position, bool push, const Cel
 // A call whose function and name cells do not move while it runs (stack
 // cells or rooted); result_slot is the cell that receives the result, or
 // null for an infix call (the left operand is the top cell, kept covered
-// until the frame is marked on it, and the frame's first cell).
+// until the frame is marked on it, and the frame's first cell). Allocates.
 int32_t call_stable(const Cell* fn, const Cell* name, Ref object_context, Cell* result_slot,
                     const Cell* code, int32_t position, int32_t end, bool push, const Cell* path,
                     int32_t path_element);
 
+// --- Shared by the general evaluation (interp.cpp) and its quick paths
+// (interp_fast.cpp) ---------------------------------------------------------------
+
+// Marks a frame that keeps the pending-exit promise (see evaluator/call.h).
+inline void mark_polling_native(const Cell* word) {
+    stack::mark_interp_native(word);
+    set_polls_exit();
+}
+
+// Stores a value as the expression's result.
+inline void take_result(const Cell* value, bool push) {
+    if (push)
+        stack::push(value);
+    else
+        stack::set_result_only(value);
+}
+
+// The value of a word (a word's value is stored with set_last in result
+// mode: the top stays where it is).
+inline void take_word_value(const Cell* value, bool push) {
+    if (push)
+        stack::push(value);
+    else
+        stack::set_last(value);
+}
+
+// The symbol of `continue` (the runtime word table has the other three).
+extern uint32_t continue_symbol;
+
+// The general evaluation of the expression at position, eval_expression's
+// arguments (every kind of code value, traced or not). Allocates.
+[[gnu::noinline]] int32_t eval_expression_full(const Cell* code, int32_t position, int32_t end,
+                                               bool no_infix, bool push, bool functions_as_values);
+// A set-word's expression whose value is not plain, ended as the full
+// evaluation ends it. Allocates.
+int32_t eval_assignment(const Cell* code, int32_t position, int32_t end, bool no_infix, bool push);
+// A block in its eval frame, from position start (-1: from its head). Allocates.
+[[gnu::noinline]] void eval_block_framed(const Cell* block, bool chain, int32_t start);
+// Evaluates a paren; the result is pushed or stored (see interp_fast.cpp). Allocates.
+void eval_paren(const Cell* paren, bool push);
+// An operator (found, the value of word at position) that is not combined
+// in place: called with its left operand as the first cell of its frame.
+// Answers the position after its right operand. Allocates.
+int32_t call_infix_operator(const Cell* found, const Cell* word, const Cell* code, int32_t position,
+                            int32_t end, bool push, Cell* start_top);
+
 // The infix look-ahead; start_top is the argument top when the expression
-// began. The inline test spares the call when no word follows.
+// began. The inline test spares the call when no word follows. Allocates.
 int32_t eval_infix_from(const Cell* code, int32_t position, int32_t end, bool push,
                         Cell* start_top);
 inline int32_t eval_infix(const Cell* code, int32_t position, int32_t end, bool push,

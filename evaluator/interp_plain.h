@@ -3,7 +3,7 @@
 // optionally assigned by a set-word to a slot that may be written directly.
 // They need no call and nothing in them can fail, so the interpreter and
 // the argument fetch evaluate them in one step, with nothing done when an
-// expression turns out not to be plain.
+// expression turns out not to be plain. Nothing here allocates.
 #pragma once
 #include <cstdint>
 

@@ -53,6 +53,9 @@ void register_() {
 
 void forget() {
     scratch_index = 0;
+    // The recorded specs name nodes of this core: the next start (which
+    // registers native! before the hook is set again) must not find them.
+    interp::forget_native_specs();
     evaluation::hooks.note_native_made = nullptr;
     evaluation::hooks.forget_native_specs = nullptr;
 }

@@ -47,7 +47,7 @@ void set_entry(int32_t index, Entry entry);
 // registration (natives_groups.cpp); the count ends at 108.
 void register_all();
 // Start-up: empties the table, makes the print scratch block in the root
-// block, then register_all.
+// block, then register_all. Allocates.
 void register_();
 // Forgets the print scratch block (tests rebuild the core between cases).
 void forget();
@@ -180,24 +180,24 @@ static_assert(apply == native_count);
 } // namespace index
 
 // The natives of the word, function and context group (natives_words.cpp).
-void func(bool check, const int32_t* refinements);
-void function(bool check, const int32_t* refinements);
-void does(bool check, const int32_t* refinements);
-void has(bool check, const int32_t* refinements);
-void get(bool check, const int32_t* refinements);
-void set(bool check, const int32_t* refinements);
-void bind(bool check, const int32_t* refinements);
+void func(bool check, const int32_t* refinements);     // Allocates.
+void function(bool check, const int32_t* refinements); // Allocates.
+void does(bool check, const int32_t* refinements);     // Allocates.
+void has(bool check, const int32_t* refinements);      // Allocates.
+void get(bool check, const int32_t* refinements);      // Allocates.
+void set(bool check, const int32_t* refinements);      // Allocates.
+void bind(bool check, const int32_t* refinements);     // Allocates.
 void in(bool check, const int32_t* refinements);
-void construct(bool check, const int32_t* refinements);
+void construct(bool check, const int32_t* refinements); // Allocates.
 void is_value(bool check, const int32_t* refinements);
-void extend(bool check, const int32_t* refinements);
-void unset(bool check, const int32_t* refinements);
+void extend(bool check, const int32_t* refinements); // Allocates.
+void unset(bool check, const int32_t* refinements);  // Allocates.
 void new_line(bool check, const int32_t* refinements);
 void is_new_line(bool check, const int32_t* refinements);
 void is_context(bool check, const int32_t* refinements);
 
 // set's block form: words[i] receives value i of a list value (or the whole
-// value), under the any/only/some rules of `set`.
+// value), under the any/only/some rules of `set`. Allocates.
 void foreach_set_words(const Cell* words, const Cell* value, int32_t count, bool any, bool only,
                        bool some);
 

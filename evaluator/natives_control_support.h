@@ -64,7 +64,7 @@ inline bool is_true_checked(const Cell* value) {
 
 // A word naming the current call: the top frame's name (<anon> without one).
 Cell current_name();
-// A word of the global context for a name.
+// A word of the global context for a name. Allocates.
 Cell global_word(const char* name);
 
 // The cell index just past a block value's last cell, and its head clamped
@@ -90,7 +90,7 @@ struct Exit {
 };
 
 // Runs the evaluation under a catch record of the threshold; answers the
-// exit that arrived, thrown or pending.
+// exit that arrived, thrown or pending. Allocates.
 template <class Body> inline Exit receive(uint32_t threshold, Body&& body) {
     uint32_t code = catch_::receive(threshold, std::forward<Body>(body));
     if (code) {

@@ -5,9 +5,9 @@
 
 #include "datatypes/context.h"
 #include "datatypes/word.h"
+#include "evaluator/compiled/pure_loops.h"
 #include "evaluator/interp.h"
 #include "evaluator/natives_control_support.h"
-#include "evaluator/pure_loops.h"
 #include "runtime/base/raise.h"
 #include "runtime/memory.h"
 #include "runtime/value_make.h"
@@ -38,40 +38,65 @@ void set_result(uint8_t type) {
     stack::set_result_only(&result);
 }
 
-enum class Step {
-    done,      // the body ran to its end
+// How a pass of a loop's body ended.
+enum class Pass {
+    ended,     // the body ran to its end
     continued, // continue: the body ended early
     broken,    // break: the loop ends, its value in the loop's result slot
-    leaving,   // a pending exit for a receiver further out: unwind and return
+    left,      // an exit for a receiver further out: the loop frame is gone
 };
 
-// The step after an evaluation that did not simply end: `thrown` is the
-// code of a thrown exit, or 0 for a pending one. A thrown exit that is not
-// break or continue goes on outward from here.
-[[gnu::noinline]] Step step_after_exit(uint32_t thrown) {
+// The pass's end after an evaluation that did not simply end: `thrown` is
+// the code of a thrown exit, or 0 for a pending one. Break and continue
+// are taken here; any other exit unwinds the loop frame and goes on
+// outward (a thrown one from here, a pending one when the native returns).
+[[gnu::noinline]] Pass pass_after_exit(uint32_t thrown) {
     Exit exit = thrown ? Exit{thrown, true} : Exit{interp::pending_exit, false};
     if (thrown) interp::clear_pending_exit();
     switch (exit.code) {
     case catch_::code_continue:
         take_exit(exit);
-        return Step::continued;
+        return Pass::continued;
     case catch_::code_break:
         take_exit(exit);
-        return Step::broken;
+        return Pass::broken;
     default:
         if (exit.thrown) pass_on(exit.code);
-        return Step::leaving;
+        stack::unwind();
+        return Pass::left;
     }
 }
 
-// Evaluates the body (a stable cell) into the loop frame's result slot. The
-// common case, a body that simply ends, costs one test.
-inline Step run_body(const Cell* body) {
+// One pass of a body (a stable cell) in the loop frame: the frame's stack
+// is reset and the body evaluated into its result slot. The common case, a
+// body that simply ends, costs one test. After Pass::left the native
+// returns at once.
+[[gnu::always_inline]] inline Pass run_pass(const Cell* body) {
+    stack::reset();
     uint32_t thrown =
         catch_::receive(catch_::threshold_loop, [&] { interp::eval_block_in_frame(body); });
-    if (!thrown && !interp::is_exit_pending()) return Step::done;
-    return step_after_exit(thrown);
+    if (!thrown && !interp::is_exit_pending()) return Pass::ended;
+    return pass_after_exit(thrown);
 }
+
+// The passes of a loop whose body runs while there is a pass to make:
+// has_pass() is asked before each pass (and sets up what it needs),
+// after_pass() after each pass that ran to its end or continued (false
+// ends the loop). Answers how the loop ended: Pass::ended when one of them
+// said no more, Pass::broken after a break, Pass::left when an exit left
+// it (the native returns at once).
+template <class HasPass, class AfterPass>
+[[gnu::always_inline]] inline Pass run_passes(const Cell* body, HasPass has_pass,
+                                              AfterPass after_pass) {
+    while (has_pass()) {
+        Pass pass = run_pass(body);
+        if (pass == Pass::broken || pass == Pass::left) return pass;
+        if (!after_pass()) break;
+    }
+    return Pass::ended;
+}
+
+constexpr auto no_after_pass = [] { return true; };
 
 // Sets repeat's counter word to the counter. A word whose index is not yet
 // resolved takes the general path once, which resolves it; after it, a
@@ -153,22 +178,14 @@ void while_(bool check, const int32_t*) {
     }
     mark_loop_frame();
     for (;;) {
-        stack::reset();
-        Step tested = run_body(cond);
-        if (tested == Step::continued || tested == Step::broken)
+        Pass tested = run_pass(cond);
+        if (tested == Pass::continued || tested == Pass::broken)
             error::fire(error::Category::throw_, "while-cond");
-        if (tested == Step::leaving) {
-            stack::unwind();
-            return;
-        }
+        if (tested == Pass::left) return;
         if (!is_true_checked(stack::base())) break;
-        stack::reset();
-        Step step = run_body(body);
-        if (step == Step::broken) break;
-        if (step == Step::leaving) {
-            stack::unwind();
-            return;
-        }
+        Pass pass = run_pass(body);
+        if (pass == Pass::broken) break;
+        if (pass == Pass::left) return;
     }
     stack::unwind();
     stack::reset();
@@ -181,15 +198,10 @@ void until(bool check, const int32_t*) {
     const Cell* body = arg(0);
     mark_loop_frame();
     for (;;) {
-        stack::reset();
-        Step step = run_body(body);
-        if (step == Step::broken) break;
-        if (step == Step::leaving) {
-            stack::unwind();
-            return;
-        }
-        if (step == Step::continued) continue;
-        if (is_true_checked(stack::base())) break;
+        Pass pass = run_pass(body);
+        if (pass == Pass::broken) break;
+        if (pass == Pass::left) return;
+        if (pass == Pass::ended && is_true_checked(stack::base())) break;
     }
     stack::unwind_last();
 }
@@ -212,15 +224,10 @@ void loop(bool check, const int32_t*) {
         return;
     }
     mark_loop_frame();
-    for (int32_t i = 0; i < count; ++i) {
-        stack::reset();
-        Step step = run_body(body);
-        if (step == Step::broken) break;
-        if (step == Step::leaving) {
-            stack::unwind();
-            return;
-        }
-    }
+    int32_t left = count;
+    if (run_passes(
+            body, [&] { return left-- > 0; }, no_after_pass) == Pass::left)
+        return;
     stack::unwind_last();
 }
 
@@ -246,19 +253,19 @@ void repeat(bool check, const int32_t*) {
     value::set_integer(counter, 1);
     CounterWord counter_word(arg(0));
     mark_loop_frame();
-    for (;;) {
-        stack::reset();
-        counter_word.set(counter);
-        Step step = run_body(body);
-        if (step == Step::broken) break;
-        if (step == Step::leaving) {
-            stack::unwind();
-            return;
-        }
-        // The counter never passes the count, so it cannot overflow.
-        if (--remaining == 0) break;
-        value::set_integer(counter, value::integer_of(counter) + 1);
-    }
+    Pass end = run_passes(
+        body,
+        [&] {
+            counter_word.set(counter);
+            return true;
+        },
+        [&] {
+            // The counter never passes the count, so it cannot overflow.
+            if (--remaining == 0) return false;
+            value::set_integer(counter, value::integer_of(counter) + 1);
+            return true;
+        });
+    if (end == Pass::left) return;
     stack::unwind_last();
 }
 
@@ -267,15 +274,9 @@ void forever(bool check, const int32_t*) {
     poll_exits(check);
     const Cell* body = arg(0);
     mark_loop_frame();
-    for (;;) {
-        stack::reset();
-        Step step = run_body(body);
-        if (step == Step::broken) break;
-        if (step == Step::leaving) {
-            stack::unwind();
-            return;
-        }
-    }
+    if (run_passes(
+            body, [] { return true; }, no_after_pass) == Pass::left)
+        return;
     stack::unwind_last();
 }
 
@@ -296,16 +297,8 @@ void foreach (bool check, const int32_t*) {
     stack::push(words);
     mark_loop_frame();
     set_result(type_id::unset);
-    for (;;) {
-        if (!(several ? foreach_init(n) : foreach_next())) break;
-        stack::reset();
-        Step step = run_body(body);
-        if (step == Step::broken) break;
-        if (step == Step::leaving) {
-            stack::unwind();
-            return;
-        }
-    }
+    auto has_pass = [&] { return several ? foreach_init(n) : foreach_next(); };
+    if (run_passes(body, has_pass, no_after_pass) == Pass::left) return;
     stack::unwind_last();
 }
 
@@ -322,29 +315,22 @@ void forall(bool check, const int32_t*) {
     stack::push(word);
     mark_loop_frame();
     set_result(type_id::unset);
-    bool broken = false;
     bool at_tail = forall_next(false);
-    while (!at_tail) {
-        stack::reset();
-        Step step = run_body(body);
-        if (step == Step::broken) {
-            broken = true;
-            break;
-        }
-        if (step == Step::leaving) {
-            stack::unwind();
-            return;
-        }
-        const Cell* current = word::get(stack::base() - 1);
-        const Cell* started = stack::base() - 2;
-        if (!in_mask(series_types, cell_type(current)) ||
-            value::series_node(current) != value::series_node(started)) {
-            Cell changed = *current;
-            error::fire(error::Category::script, "bad-loop-series", &changed);
-        }
-        at_tail = forall_next(true);
-    }
-    if (!broken) forall_set();
+    Pass end = run_passes(
+        body, [&] { return !at_tail; },
+        [&] {
+            const Cell* current = word::get(stack::base() - 1);
+            const Cell* started = stack::base() - 2;
+            if (!in_mask(series_types, cell_type(current)) ||
+                value::series_node(current) != value::series_node(started)) {
+                Cell changed = *current;
+                error::fire(error::Category::script, "bad-loop-series", &changed);
+            }
+            at_tail = forall_next(true);
+            return true;
+        });
+    if (end == Pass::left) return;
+    if (end != Pass::broken) forall_set();
     stack::unwind_last();
 }
 
@@ -366,17 +352,11 @@ void remove_each(bool check, const int32_t*) {
     stack::push(words);
     mark_loop_frame();
     set_result(type_id::unset);
-    for (;;) {
-        if (!(several ? foreach_init(n) : foreach_next())) break;
-        stack::reset();
-        Step step = run_body(body);
-        if (step == Step::broken) break;
-        if (step == Step::leaving) {
-            stack::unwind();
-            return;
-        }
-        if (step == Step::continued) continue;
-        remove_each_step(n);
+    while (several ? foreach_init(n) : foreach_next()) {
+        Pass pass = run_pass(body);
+        if (pass == Pass::broken) break;
+        if (pass == Pass::left) return;
+        if (pass == Pass::ended) remove_each_step(n);
     }
     stack::unwind();
     stack::set_result_only(arg(1)); // the data, at the position it was given

@@ -15,39 +15,39 @@
 
 namespace zep::natives {
 
-void while_(bool check, const int32_t* refinements);
-void until(bool check, const int32_t* refinements);
-void loop(bool check, const int32_t* refinements);
-void repeat(bool check, const int32_t* refinements);
-void forever(bool check, const int32_t* refinements);
-void foreach (bool check, const int32_t* refinements);
-void forall(bool check, const int32_t* refinements);
-void remove_each(bool check, const int32_t* refinements);
+void while_(bool check, const int32_t* refinements);      // Allocates.
+void until(bool check, const int32_t* refinements);       // Allocates.
+void loop(bool check, const int32_t* refinements);        // Allocates.
+void repeat(bool check, const int32_t* refinements);      // Allocates.
+void forever(bool check, const int32_t* refinements);     // Allocates.
+void foreach (bool check, const int32_t* refinements);    // Allocates.
+void forall(bool check, const int32_t* refinements);      // Allocates.
+void remove_each(bool check, const int32_t* refinements); // Allocates.
 void break_(bool check, const int32_t* refinements);
 void continue_(bool check, const int32_t* refinements);
 void exit_(bool check, const int32_t* refinements);
 void return_(bool check, const int32_t* refinements);
-void throw_(bool check, const int32_t* refinements);
-void catch_(bool check, const int32_t* refinements);
+void throw_(bool check, const int32_t* refinements); // Allocates (its trace event).
+void catch_(bool check, const int32_t* refinements); // Allocates.
 // Refinements: /all, /keep.
-void try_(bool check, const int32_t* refinements);
+void try_(bool check, const int32_t* refinements); // Allocates.
 
 // --- Loop support (relative to the current arguments base) ---------------------
 
 // Multi-word step: when the series copy has values left and n >= 1, sets the
 // n loop words from the values at its position and advances it by n.
-// Answers whether it set them.
+// Answers whether it set them. Allocates.
 bool foreach_init(int32_t n);
 // Single-word step: sets the loop word to the value at the position and
-// advances by 1. Answers whether values were left.
+// advances by 1. Answers whether values were left. Allocates.
 bool foreach_next();
 // When advance is set, moves the loop word's series on by one in place.
 // Answers whether it is now at or past its tail.
 bool forall_next(bool advance);
-// Sets the loop word back to the series kept below the base.
+// Sets the loop word back to the series kept below the base. Allocates.
 void forall_set();
 // When the body's value (the last pushed cell) is true, removes the n values
-// before the copy's position (the loop just passed them).
+// before the copy's position (the loop just passed them). Allocates.
 void remove_each_step(int32_t n);
 // Truncates the current call's first argument from float! to integer! in
 // place; a float outside the integer! range raises script out-of-range.
@@ -55,19 +55,19 @@ void loop_count_arg();
 void float_to_integer(Cell* cell);
 // Adds 1 to the integer! held by the counter word's value; a word of an
 // object context is also stored again so that the object's change handling
-// runs.
+// runs. Allocates.
 void loop_counter_inc(Cell* word);
-// For i = 1 to n, sets the i-th word of words to `pick values i`.
+// For i = 1 to n, sets the i-th word of words to `pick values i`. Allocates.
 void set_words_from_block(const Cell* words, const Cell* values, int32_t n);
 // image! services for the series loops, installed by image! when it
 // registers (null until then): the number of pixels, and setting n words
 // to the pixels from the image's position on as tuple! values.
 extern int32_t (*image_pixel_count)(const Cell* image);
-extern void (*image_set_loop_pixels)(const Cell* words, const Cell* image, int32_t n);
+extern void (*image_set_loop_pixels)(const Cell* words, const Cell* image, int32_t n); // Allocates.
 
 // The end of a compiled `try`: with keep, records the call stack in the
 // caught error; an error whose type and id are both `throw` goes on
-// unwinding; otherwise the error becomes the result.
+// unwinding; otherwise the error becomes the result. Allocates.
 void try_result(bool keep);
 
 } // namespace zep::natives

@@ -12,12 +12,12 @@ void is_positive(bool check, const int32_t* refinements);
 void is_sign(bool check, const int32_t* refinements);
 void is_zero(bool check, const int32_t* refinements);
 void is_nan(bool check, const int32_t* refinements);
-void max(bool check, const int32_t* refinements);
-void min(bool check, const int32_t* refinements);
+void max(bool check, const int32_t* refinements); // Allocates.
+void min(bool check, const int32_t* refinements); // Allocates.
 // shift data bits /left /logical
 void shift(bool check, const int32_t* refinements);
 // to-hex value /size length
-void to_hex(bool check, const int32_t* refinements);
+void to_hex(bool check, const int32_t* refinements); // Allocates.
 // sine angle /radians (cosine, tangent, arcsine, arccosine, arctangent alike)
 void sine(bool check, const int32_t* refinements);
 void cosine(bool check, const int32_t* refinements);
@@ -34,7 +34,7 @@ void exp(bool check, const int32_t* refinements);
 void square_root(bool check, const int32_t* refinements);
 
 // max (is_max true) or min of the current call's two arguments; the result
-// goes into the result slot.
+// goes into the result slot. Allocates.
 void max_min(bool is_max);
 
 // The numeric workers behind the natives, on plain values.

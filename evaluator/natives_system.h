@@ -14,46 +14,46 @@ extern int32_t last_new_line;
 
 // print and prin: reduce a block into the print scratch block, form the
 // value and hand the text to the value-level output hooks.
-void print(bool check, const int32_t* refinements);
-void prin(bool check, const int32_t* refinements);
+void print(bool check, const int32_t* refinements); // Allocates.
+void prin(bool check, const int32_t* refinements);  // Allocates.
 // Refinements: /show, /info.
-void stats(bool check, const int32_t* refinements);
+void stats(bool check, const int32_t* refinements); // Allocates.
 // Refinements: /on, /off.
-void recycle(bool check, const int32_t* refinements);
+void recycle(bool check, const int32_t* refinements); // Allocates.
 
-void dehex(bool check, const int32_t* refinements);
-void enhex(bool check, const int32_t* refinements);
+void dehex(bool check, const int32_t* refinements); // Allocates.
+void enhex(bool check, const int32_t* refinements); // Allocates.
 // Refinements: /base.
-void debase(bool check, const int32_t* refinements);
-void enbase(bool check, const int32_t* refinements);
+void debase(bool check, const int32_t* refinements); // Allocates.
+void enbase(bool check, const int32_t* refinements); // Allocates.
 // Refinements: /part.
-void uppercase(bool check, const int32_t* refinements);
-void lowercase(bool check, const int32_t* refinements);
+void uppercase(bool check, const int32_t* refinements); // Allocates.
+void lowercase(bool check, const int32_t* refinements); // Allocates.
 // Refinements: /full.
-void to_local_file(bool check, const int32_t* refinements);
+void to_local_file(bool check, const int32_t* refinements); // Allocates.
 // Refinements: /next, /one, /prescan, /scan, /part, /into, /trace.
-void transcode(bool check, const int32_t* refinements);
+void transcode(bool check, const int32_t* refinements); // Allocates.
 // Calls a transcode/trace callback for the lexer (installed as the lexer's
-// callback runner by register_system).
+// callback runner by register_system). Allocates.
 bool run_lexer_callback(const Cell* callback, const Cell* event_word, Cell* input, const Cell* type,
                         const Cell* line, const Cell* token);
 
 // Refinements: /with.
-void checksum(bool check, const int32_t* refinements);
-void compress(bool check, const int32_t* refinements);
+void checksum(bool check, const int32_t* refinements); // Allocates.
+void compress(bool check, const int32_t* refinements); // Allocates.
 // Refinements: /size.
-void decompress(bool check, const int32_t* refinements);
+void decompress(bool check, const int32_t* refinements); // Allocates.
 
 // Refinements: /all.
 void wait(bool check, const int32_t* refinements);
 void set_env(bool check, const int32_t* refinements);
-void get_env(bool check, const int32_t* refinements);
-void list_env(bool check, const int32_t* refinements);
+void get_env(bool check, const int32_t* refinements);  // Allocates.
+void list_env(bool check, const int32_t* refinements); // Allocates.
 // Refinements: /year /month /day /time /zone /date /weekday /yearday
 // /precise /utc.
 void now(bool check, const int32_t* refinements);
 // Refinements: /wait /show /console /shell /input /output /error.
-void call(bool check, const int32_t* refinements);
+void call(bool check, const int32_t* refinements); // Allocates.
 void is_size(bool check, const int32_t* refinements);
 void browse(bool check, const int32_t* refinements);
 

@@ -46,10 +46,10 @@ std::string read_file_bytes(const Cell* file);
 uint32_t outside_length(const std::string& bytes);
 
 // The result slot becomes a new binary! or string! holding the bytes (a
-// string! decodes them as UTF-8).
+// string! decodes them as UTF-8). Allocates.
 void set_binary_result(const std::string& bytes);
 void set_string_result(const std::string& utf8);
-// A new string! from UTF-8 bytes in the cell (a stack slot or native local).
+// A new string! from UTF-8 bytes in the cell (a stack slot or native local). Allocates.
 void load_string(const std::string& utf8, Cell* cell);
 
 } // namespace zep::natives::system

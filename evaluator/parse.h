@@ -13,7 +13,7 @@
 
 namespace zep::parse {
 
-// Start-up: makes the two stack blocks and the event words in the root block.
+// Start-up: makes the two stack blocks and the event words in the root block. Allocates.
 void init();
 // Forgets what init made (tests rebuild the core between cases).
 void forget();
@@ -22,7 +22,7 @@ void forget();
 // top-level collect produced) goes into `result`. code is the comparison
 // code (0, or 2 when case-sensitive), limit an input position past which
 // nothing matches (0: none), callback a function! or null. The cells given
-// must be stable (argument-stack cells).
+// must be stable (argument-stack cells). Allocates.
 void run_rules(const Cell* input, const Cell* rules, int code, int32_t limit, const Cell* callback,
                Cell* result);
 
@@ -31,7 +31,7 @@ void run_rules(const Cell* input, const Cell* rules, int code, int32_t limit, co
 namespace zep::natives {
 
 // parse: input rules /case /part length /trace callback.
-void parse(bool check, const int32_t* refinements);
+void parse(bool check, const int32_t* refinements); // Allocates.
 // Registers `parse` in the natives table.
 void register_parse();
 

@@ -69,7 +69,7 @@ int32_t used_cells(const Cell* stack);
 Cell* stack_cell(const Cell* stack, int32_t back);
 // Raises script parse-stack when either stack holds more than the limit.
 void check_stack_limit();
-// Appends copies of the cells (checked first against the limit).
+// Appends copies of the cells (checked first against the limit). Allocates.
 void push_cells(Cell* stack, const Cell* cells, int32_t count);
 // Drops cells from the tail (never below the head).
 void drop_cells(Cell* stack, int32_t count);
@@ -84,7 +84,7 @@ const Cell* event_word(Event event);
 // heads and, when it pushed a marker, pops it and restores the heads.
 class StackSession {
   public:
-    StackSession();
+    StackSession(); // Allocates.
     ~StackSession();
     StackSession(const StackSession&) = delete;
     StackSession& operator=(const StackSession&) = delete;
@@ -168,7 +168,7 @@ enum class Step : uint8_t { next, check, alternative, leave, fetch_argument, com
 class Engine {
   public:
     Engine(const Cell* input, const Cell* rules, int code, int32_t limit, const Cell* callback);
-    // Runs to the end; the result goes into `result`.
+    // Runs to the end; the result goes into `result`. Allocates.
     void run(Cell* result);
 
     // --- State (cells live on the argument stack) ---
@@ -191,24 +191,24 @@ class Engine {
     int32_t remaining_length() const { return input_tail(input()) - position(); }
 
     // --- Steps (parse_engine.cpp) ---
-    Step step_next();
-    Step step_check();
-    Step step_alternative();
-    Step step_leave();
-    Step value(int32_t index, bool as_argument);
-    Step enter_block(const Cell* block);
-    Step fetch_argument();
-    Step argument_literal(const RuleFrame& f, const Cell* rule);
-    Step match_literal(const Cell* rule);
-    Step match_type(const Cell* type);
-    Step repetition(int32_t index, int32_t minimum);
-    Step paren(int32_t index);
-    Step complete();
-    Step complete_loop(const RuleFrame& f);
-    Step complete_search(const RuleFrame& f);
-    Step complete_capture(const RuleFrame& f);
-    void finish(Cell* result);
-    // A copy of the input from one position to another (either order).
+    Step step_next();                                            // Allocates.
+    Step step_check();                                           // Allocates.
+    Step step_alternative();                                     // Allocates.
+    Step step_leave();                                           // Allocates.
+    Step value(int32_t index, bool as_argument);                 // Allocates.
+    Step enter_block(const Cell* block);                         // Allocates.
+    Step fetch_argument();                                       // Allocates.
+    Step argument_literal(const RuleFrame& f, const Cell* rule); // Allocates.
+    Step match_literal(const Cell* rule);                        // Allocates.
+    Step match_type(const Cell* type);                           // Allocates.
+    Step repetition(int32_t index, int32_t minimum);             // Allocates.
+    Step paren(int32_t index);                                   // Allocates.
+    Step complete();                                             // Allocates.
+    Step complete_loop(const RuleFrame& f);                      // Allocates.
+    Step complete_search(const RuleFrame& f);                    // Allocates.
+    Step complete_capture(const RuleFrame& f);                   // Allocates.
+    void finish(Cell* result);                                   // Allocates.
+    // A copy of the input from one position to another (either order). Allocates.
     void copy_input(int32_t from, int32_t to, Cell* out);
 
     // --- Frames (parse_engine.cpp) ---
@@ -220,19 +220,20 @@ class Engine {
     // break and reject: the innermost open loop ends after its current
     // round (its frame's flag is set).
     void break_innermost_loop();
-    // Pushes a rule frame (first cell given) and sends the push event.
+    // Pushes a rule frame (first cell given) and sends the push event. Allocates.
     void push_frame(const Cell* first, int32_t keyword_index, int32_t rule_kind, int32_t flag);
-    // push_frame, then the cursor moves to the argument.
+    // push_frame, then the cursor moves to the argument. Allocates.
     Step push_rule(const Cell* first, int32_t keyword_index, int32_t rule_kind, int32_t flag);
+    // Allocates.
     Step push_counted(int32_t keyword_index, int32_t rule_kind, int32_t minimum, int32_t maximum,
                       int32_t flag);
-    Step finish_rule();
+    Step finish_rule(); // Allocates.
 
     // --- Keywords and words (parse_keywords.cpp) ---
-    Step keyword_or_word(int32_t index, bool as_argument);
-    Step keyword(keyword::Id id, int32_t index);
-    Step keyword_into(int32_t index);
-    Step complete_into(const RuleFrame& f);
+    Step keyword_or_word(int32_t index, bool as_argument); // Allocates.
+    Step keyword(keyword::Id id, int32_t index);           // Allocates.
+    Step keyword_into(int32_t index);                      // Allocates.
+    Step complete_into(const RuleFrame& f);                // Allocates.
     // The value cell of the word at index (valid until the next
     // allocation), or null when the word is unbound.
     const Cell* reference_value(int32_t index) const;
@@ -243,36 +244,36 @@ class Engine {
     int32_t span_end(int32_t index) const;
 
     // --- Input edits (parse_edit.cpp) ---
-    Step keyword_remove(int32_t index);
-    Step keyword_insert(int32_t index);
-    Step keyword_change(int32_t index);
-    Step complete_remove(const RuleFrame& f);
-    Step complete_change(const RuleFrame& f);
+    Step keyword_remove(int32_t index);       // Allocates.
+    Step keyword_insert(int32_t index);       // Allocates.
+    Step keyword_change(int32_t index);       // Allocates.
+    Step complete_remove(const RuleFrame& f); // Allocates.
+    Step complete_change(const RuleFrame& f); // Allocates.
     // Reads the value an insert or change puts in (a paren evaluated, a word
-    // fetched) into scratch(0).
+    // fetched) into scratch(0). Allocates.
     void read_edit_value(int32_t index);
-    void remove_input(int32_t start, int32_t count);
+    void remove_input(int32_t start, int32_t count); // Allocates.
     // Changes count items from start to the value in scratch(0); the input
-    // position moves after the change.
+    // position moves after the change. Allocates.
     void change_input(int32_t start, int32_t count, bool only);
 
     // --- Collect and keep (parse_collect.cpp) ---
-    Step keyword_collect(int32_t index);
-    Step keyword_keep(int32_t index);
-    Step complete_collect(const RuleFrame& f);
-    Step complete_keep(const RuleFrame& f);
+    Step keyword_collect(int32_t index);       // Allocates.
+    Step keyword_keep(int32_t index);          // Allocates.
+    Step complete_collect(const RuleFrame& f); // Allocates.
+    Step complete_keep(const RuleFrame& f);    // Allocates.
     // The innermost collect level: its mode cell, then its target.
     Cell* collect_level() const;
-    // Keeps one value (a stable cell) into the innermost collect target.
+    // Keeps one value (a stable cell) into the innermost collect target. Allocates.
     void keep_value(const Cell* value);
-    // Keeps the items from start to the position one by one.
+    // Keeps the items from start to the position one by one. Allocates.
     void keep_items(int32_t start);
 
     // --- Tracing and evaluation (parse_trace.cpp) ---
-    // Sends an event to the trace callback; a false answer stops parsing.
+    // Sends an event to the trace callback; a false answer stops parsing. Allocates.
     void event(Event e);
     // Evaluates the paren at index (the rule block's cell) into out (an
-    // argument-stack cell); sends the paren event.
+    // argument-stack cell); sends the paren event. Allocates.
     void eval_paren(int32_t index, Cell* out);
 
     // --- Errors (raised with copies on the argument stack) ---
@@ -298,16 +299,16 @@ struct Stop {};
 // ---- Matching (parse_match.cpp) ------------------------------------------------
 
 // Items a literal rule value matches at the input's position (0 for an
-// empty match), or -1 when it does not match. `end` bounds the match.
+// empty match), or -1 when it does not match. `end` bounds the match. Allocates.
 int32_t literal_length(const Cell* input, int32_t end, const Cell* rule, int code);
 // Items matched by the type test at the position, or -1.
 int32_t type_match_length(const Cell* input, int32_t end, const Cell* type);
 // Repeats a literal between minimum and maximum (-1: unbounded); moves the
-// input position past the last match; answers whether the count is in range.
+// input position past the last match; answers whether the count is in range. Allocates.
 bool repeat_literal(Cell* input, int32_t end, const Cell* rule, int32_t minimum, int32_t maximum,
                     int code);
 // Searches forward for a literal; on success answers the position where it
-// starts and writes the position after it into *after; -1 when not found.
+// starts and writes the position after it into *after; -1 when not found. Allocates.
 int32_t find_literal(const Cell* input, int32_t end, const Cell* rule, int code, int32_t* after);
 // Cells from the cursor to the next `|` in the rules, or -1.
 int32_t skip_to_alternative(const Cell* rules, int32_t cursor, int32_t tail);

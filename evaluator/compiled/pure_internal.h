@@ -1,5 +1,5 @@
 // The compiled form of functions that only compute with integers
-// (evaluator/pure_functions.h): a tree of nodes per function, with what it
+// (evaluator/compiled/pure_functions.h): a tree of nodes per function, with what it
 // was made from, shared by the compiler (pure_compile.cpp) and the runner
 // (pure_functions.cpp).
 #pragma once
@@ -164,6 +164,10 @@ struct Form {
     uint32_t runs = 0;
     uint32_t gave_up = 0;
 };
+
+// Drops every loop's form (pure_loops.cpp), as pure::forget does the
+// functions'.
+void clear_loop_forms();
 
 // Keeps what a compile found: the program, or when to try again (same:
 // the form was for the same code before).

@@ -1,15 +1,17 @@
 // Running loops of general code on their compiled form
-// (evaluator/pure_loops.h): the forms by loop, found by the loop's blocks
+// (evaluator/compiled/pure_loops.h): the forms by loop, found by the loop's blocks
 // and counter word.
-#include "evaluator/pure_loops.h"
+#include "evaluator/compiled/pure_loops.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "evaluator/call.h"
+#include "evaluator/compiled/compile_count.h"
+#include "evaluator/compiled/pure_internal.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
-#include "evaluator/pure_internal.h"
 #include "runtime/gc_roots.h"
 #include "runtime/value_make.h"
 
@@ -94,6 +96,7 @@ bool run_loop(const Loop& loop, const Cell* count, Cell* out) {
     if (learned) {
         std::unique_ptr<Program> program;
         Verdict verdict = compile(loop, &program);
+        ZEP_COUNT_COMPILED(verdict);
         e.key = key;
         learn_form(&e, same, verdict, std::move(program));
         // A new form holds; the check finds the written words' slots.
@@ -111,6 +114,11 @@ bool run_loop(const Loop& loop, const Cell* count, Cell* out) {
 }
 
 } // namespace
+
+void clear_loop_forms() {
+    for (LoopEntry& e : loops) e = LoopEntry{};
+    std::fill_n(recent, loop_sets, uint8_t{0});
+}
 
 bool run_counted_loop(const Cell* word, const Cell* count, const Cell* body, Cell* out) {
     if ((word && cell_type(word) != type_id::word) || cell_type(count) != type_id::integer ||

@@ -1,7 +1,7 @@
 // Running functions that only compute with integers on their compiled form
-// (evaluator/pure_functions.h): the table of compiled forms by function,
+// (evaluator/compiled/pure_functions.h): the table of compiled forms by function,
 // the check of what a form assumed, and the runner.
-#include "evaluator/pure_functions.h"
+#include "evaluator/compiled/pure_functions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,12 +10,20 @@
 #include "datatypes/context.h"
 #include "datatypes/function.h"
 #include "evaluator/call_internal.h"
+#include "evaluator/compiled/compile_count.h"
+#include "evaluator/compiled/pure_internal.h"
 #include "evaluator/interp_internal.h"
 #include "evaluator/interp_plain.h"
-#include "evaluator/pure_internal.h"
+#include "runtime/collector.h"
 #include "runtime/stack.h"
 
 namespace zep::interp::pure {
+
+Refusal refusals[2 * refusal_sets];
+
+#ifdef ZEP_COUNT_COMPILATIONS
+CompileCounts compile_counts;
+#endif
 
 namespace {
 
@@ -345,6 +353,7 @@ void learn(const Cell* function, Entry* e) {
     bool same = holds(*e, function);
     std::unique_ptr<Program> program;
     Verdict verdict = compile(function, &program);
+    ZEP_COUNT_COMPILED(verdict);
     e->data1 = function->data1;
     e->data2 = function->data2;
     e->data3 = function->data3;
@@ -379,11 +388,33 @@ bool room_for_a_level(const Program& p, const char* native_floor) {
 
 namespace {
 
-// Marks the function as not qualifying (its code cell is unset!: it has
-// no compiled code).
-void mark_not_qualified(const Cell* function) {
-    Cell* code = function::more_cell(function, function::more::code);
-    if (cell_type(code) == type_id::unset) code->data1 = not_qualified;
+// Records the function as not qualifying, in the first way of its set
+// (the record there before moves to the second, whose record is dropped).
+void refuse(const Cell* function) {
+    if (is_refused(function)) return;
+    auto* set = const_cast<Refusal*>(refusal_set(function->data3));
+    set[1] = set[0];
+    set[0] = Refusal{function->data1, function->data2, function->data3};
+}
+
+// The records name nodes that no root holds: when node compaction moved
+// nodes, each record takes its nodes' new numbers and, as the more block's
+// number chooses the set, is filed again.
+void remap_refusals(Ref (*moved)(Ref node)) {
+    Refusal kept[2 * refusal_sets];
+    std::copy_n(refusals, 2 * refusal_sets, kept);
+    std::fill_n(refusals, 2 * refusal_sets, Refusal{});
+    // Second ways first, so that a record keeps its way where it can.
+    for (int way = 1; way >= 0; --way) {
+        for (uint32_t set = 0; set < refusal_sets; ++set) {
+            const Refusal& r = kept[2 * set + way];
+            if (!r.more) continue;
+            Refusal now{moved(r.context), moved(r.spec), moved(r.more)};
+            auto* into = const_cast<Refusal*>(refusal_set(now.more));
+            into[1] = into[0];
+            into[0] = now;
+        }
+    }
 }
 
 // run past the quick refusal.
@@ -404,11 +435,11 @@ void mark_not_qualified(const Cell* function) {
         if (e.program && !still_valid(*e.program)) e.program.reset();
     }
     if (!e.program) {
-        if (e.retry == 0) mark_not_qualified(function);
+        if (e.retry == 0) refuse(function);
         return false;
     }
     if (!run_program(*e.program, args, e.program->functions[0].arity, out)) {
-        if (gives_up_too_often(&e)) mark_not_qualified(function);
+        if (gives_up_too_often(&e)) refuse(function);
         return false;
     }
     ++e.runs;
@@ -496,6 +527,19 @@ bool gives_up_too_often(Form* f) {
     f->program.reset();
     f->retry = 0;
     return true;
+}
+
+void init() {
+    gc::add_remap_callback(remap_refusals);
+}
+
+void forget() {
+    // Forms and records made for the nodes of a runtime core that is gone
+    // would name nodes of the next one (tests start the core again).
+    for (Entry& e : table) e = Entry{};
+    std::fill_n(recent, table_slots / 2, uint8_t{0});
+    clear_loop_forms();
+    std::fill_n(refusals, 2 * refusal_sets, Refusal{});
 }
 
 bool run(const Cell* function, const Cell* args, Cell* out) {

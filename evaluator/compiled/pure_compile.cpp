@@ -16,10 +16,10 @@
 #include "evaluator/call.h"
 #include "evaluator/call_integer_test.h"
 #include "evaluator/call_internal.h"
+#include "evaluator/compiled/pure_internal.h"
 #include "evaluator/interp_internal.h"
 #include "evaluator/native_specs.h"
 #include "evaluator/natives.h"
-#include "evaluator/pure_internal.h"
 
 namespace zep::interp::pure {
 

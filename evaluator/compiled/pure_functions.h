@@ -38,18 +38,43 @@
 
 namespace zep::interp::pure {
 
-// A function found not to qualify is marked in its more block's code cell
-// (an unset!, whose payload is otherwise unused), so that its calls need
-// not ask again.
-constexpr uint32_t not_qualified = 1;
-inline bool is_marked_not_qualified(const Cell* code_cell) {
-    return code_cell->data1 == not_qualified;
+// Functions found not to qualify, so that their calls need not ask again:
+// records of their payloads (context, spec and more block nodes), two per
+// set, the more block's node choosing the set. The records follow the
+// collector's node moves (see init); one is dropped when a third function
+// of its set is refused.
+struct Refusal {
+    Ref context = 0;
+    Ref spec = 0;
+    Ref more = 0; // 0: an empty record
+};
+constexpr uint32_t refusal_sets = 256;
+extern Refusal refusals[2 * refusal_sets];
+[[gnu::always_inline]] inline const Refusal* refusal_set(Ref more) {
+    // Node refs step by 4: consecutive more blocks take consecutive sets.
+    return refusals + 2 * ((more >> 2) & (refusal_sets - 1));
 }
+// Whether the function! was found not to qualify.
+[[gnu::always_inline]] inline bool is_refused(const Cell* function) {
+    const Refusal* set = refusal_set(function->data3);
+    for (int way = 0; way < 2; ++way)
+        if (set[way].more == function->data3 && set[way].context == function->data1 &&
+            set[way].spec == function->data2)
+            return true;
+    return false;
+}
+
+// Registers the collector callback that makes the records of refused
+// functions follow node moves. Called at each start-up.
+void init();
+// Empties the tables of compiled forms and the records of refused
+// functions (the runtime core is forgotten).
+void forget();
 
 // Runs the body of function (a function! called from code, its arguments
 // fetched and checked into the cells from args) on its compiled form when
 // it has a valid one. Answers true with the body's value in *out; false
-// having changed nothing.
+// having changed nothing. Allocates nothing.
 bool run(const Cell* function, const Cell* args, Cell* out);
 
 } // namespace zep::interp::pure
