@@ -16,6 +16,7 @@
 #include "runtime/root_block.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::block {
@@ -25,14 +26,12 @@ Cell none_value = {type_id::none, 0, 0, 0};
 namespace detail {
 
 bool is_typed_copy_type(uint8_t type) {
-    return series::is_block_type(type) || string::is_any_string(type) || type == type_id::binary ||
-           type == type_id::vector || type == type_id::image || type == type_id::map ||
-           type == type_id::bitset || type == type_id::object || type == type_id::error;
+    return type_set::is_series(type) || type == type_id::map || type == type_id::bitset ||
+           type == type_id::object || type == type_id::error;
 }
 
 bool is_series_type(uint8_t type) {
-    return series::is_block_type(type) || string::is_any_string(type) || type == type_id::binary ||
-           type == type_id::vector || type == type_id::image;
+    return type_set::is_series(type);
 }
 
 bool names_type(const Cell* types, uint8_t type) {
