@@ -154,11 +154,10 @@ bool remove_value(Cell* block, const Cell* value, bool from_start) {
 
 namespace {
 
+// A deep copy copies nested blocks; with all types, parens and paths too.
 bool copies_nested(uint8_t type, bool all_types) {
     if (type == type_id::block) return true;
-    return all_types &&
-           (type == type_id::paren || type == type_id::path || type == type_id::lit_path ||
-            type == type_id::set_path || type == type_id::get_path);
+    return all_types && type_set::is_block_like(type) && type != type_id::hash;
 }
 
 } // namespace
