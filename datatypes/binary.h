@@ -45,7 +45,7 @@ Cell* make(Cell* result, const Cell* spec, uint8_t type);
 // to: a text as its UTF-8 bytes, a binary! copied from its position, an
 // integer! as 4 big-endian bytes, a float! as 8 big-endian bytes, a char! as
 // its UTF-8 bytes, a tuple! as its bytes, a bitset! as its bit bytes, a block
-// of those joined; script bad-to-arg for anything else.
+// of those joined; script bad-to-arg for anything else. Allocates.
 Cell* to(Cell* result, const Cell* spec, uint8_t type);
 // form and mold: #{hex digits}; mold breaks lines of 32 bytes unless flat.
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);

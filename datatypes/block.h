@@ -94,6 +94,7 @@ int32_t mold_each(const Cell* value, Cell* out_string, bool only, bool all, bool
                   int32_t part_limit, int32_t indent);
 int compare(const Cell* a, const Cell* b, int code);
 // The comparison of two block values of any block type, as compare answers.
+// Allocates.
 int compare_blocks(const Cell* a, const Cell* b, int code);
 // Path access (value null: get): the result cell.
 Cell* eval_path(Cell* parent, const Cell* selector, const Cell* value, const Cell* path,

@@ -122,6 +122,7 @@ Cell* head(Cell* series);
 Cell* is_head(Cell* series);
 Cell* is_index(Cell* series);
 int32_t length_of(Cell* series);
+// Allocates: the owner hears of the move.
 Cell* move(Cell* origin, Cell* target, const Cell* part);
 Cell* next(Cell* series);
 // A cell inside a block (the caller copies it), the shared none value, or a

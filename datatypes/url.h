@@ -79,6 +79,7 @@ extern WriteFn port_write;
 Cell* port_action(Cell* url, bool open, uint32_t flags, const Cell* allow);
 
 void init();
+// Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
 Cell* to(Cell* result, const Cell* spec, uint8_t type);
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
