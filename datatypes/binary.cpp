@@ -21,6 +21,7 @@
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/text_cell.h"
+#include "runtime/type_sets.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 
@@ -38,10 +39,6 @@ constexpr uint64_t max_units = memory::max_length;
     value::set_datatype(&datatype, type);
     Cell arg = *spec;
     error::fire(error::Category::script, "bad-to-arg", &datatype, &arg);
-}
-
-bool is_block_like(uint8_t type) {
-    return type == type_id::block || type == type_id::paren || type == type_id::hash;
 }
 
 void append_utf8(std::string& out, uint32_t cp) {
@@ -221,7 +218,7 @@ void add_value(Bytes& out, const Cell* value) {
         if (tag) add_raw(out, reinterpret_cast<const unsigned char*>(">"), 1);
         return;
     }
-    if (!is_block_like(type)) {
+    if (!type_set::is_any_list(type)) {
         Cell* text = stack::push_slot();
         string::make_at(text, 16);
         Cell copy = *value;
@@ -349,7 +346,7 @@ std::string bytes_of(const Cell* value, int32_t part) {
         if (string::is_any_string(type)) {
             out = string::utf8_of(value);
             if (type == type_id::tag) out = "<" + out + ">";
-        } else if (is_block_like(type)) {
+        } else if (type_set::is_any_list(type)) {
             Cell* slot = stack::push_slot();
             Bytes bytes(slot, part, 0, 1);
             add_value(bytes, value);
@@ -483,7 +480,7 @@ Cell* to(Cell* result, const Cell* spec, uint8_t type) {
         break;
     default:
         if (spec_type != type_id::binary && !string::is_any_string(spec_type) &&
-            !is_block_like(spec_type))
+            !type_set::is_any_list(spec_type))
             fire_bad_to(type, spec);
         // Built in the new binary itself.
         Cell source = *spec;

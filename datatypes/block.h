@@ -89,7 +89,8 @@ int32_t mold_each(const Cell* value, Cell* out_string, bool only, bool all, bool
                   int32_t part_limit, int32_t indent);
 // Allocates.
 int compare(const Cell* a, const Cell* b, int code);
-// The comparison of two block values of any block type, as compare answers. Allocates.
+// The comparison of two block values of any block type, as compare answers.
+// Allocates.
 int compare_blocks(const Cell* a, const Cell* b, int code);
 // Path access (value null: get): the result cell.
 // Allocates.

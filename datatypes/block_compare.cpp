@@ -6,6 +6,7 @@
 #include "datatypes/series.h"
 #include "datatypes/word.h"
 #include "runtime/base/raise.h"
+#include "runtime/type_sets.h"
 
 namespace zep::block {
 
@@ -27,10 +28,6 @@ bool is_equality_code(int code) {
     default:
         return false;
     }
-}
-
-bool is_number_type(uint8_t type) {
-    return type == type_id::integer || type == type_id::float_ || type == type_id::percent;
 }
 
 // Cells from the head, a head past the tail counting as none.
@@ -75,7 +72,7 @@ int compare_blocks(const Cell* a, const Cell* b, int code) {
         uint8_t tx = cell_type(&x);
         uint8_t ty = cell_type(&y);
         if (tx != ty && !(word::is_any_word_type(tx) && word::is_any_word_type(ty)) &&
-            !(is_number_type(tx) && is_number_type(ty)))
+            !(type_set::is_number(tx) && type_set::is_number(ty)))
             result = order(tx, ty);
         else
             result = actions::compare_values(&x, &y, code);

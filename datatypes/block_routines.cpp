@@ -16,6 +16,7 @@
 #include "runtime/root_block.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::block {
@@ -25,14 +26,12 @@ Cell none_value = {type_id::none, 0, 0, 0};
 namespace detail {
 
 bool is_typed_copy_type(uint8_t type) {
-    return series::is_block_type(type) || string::is_any_string(type) || type == type_id::binary ||
-           type == type_id::vector || type == type_id::image || type == type_id::map ||
-           type == type_id::bitset || type == type_id::object || type == type_id::error;
+    return type_set::is_series(type) || type == type_id::map || type == type_id::bitset ||
+           type == type_id::object || type == type_id::error;
 }
 
 bool is_series_type(uint8_t type) {
-    return series::is_block_type(type) || string::is_any_string(type) || type == type_id::binary ||
-           type == type_id::vector || type == type_id::image;
+    return type_set::is_series(type);
 }
 
 bool names_type(const Cell* types, uint8_t type) {
@@ -155,11 +154,10 @@ bool remove_value(Cell* block, const Cell* value, bool from_start) {
 
 namespace {
 
+// A deep copy copies nested blocks; with all types, parens and paths too.
 bool copies_nested(uint8_t type, bool all_types) {
     if (type == type_id::block) return true;
-    return all_types &&
-           (type == type_id::paren || type == type_id::path || type == type_id::lit_path ||
-            type == type_id::set_path || type == type_id::get_path);
+    return all_types && type_set::is_block_like(type) && type != type_id::hash;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "datatypes/unit_text.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
+#include "runtime/type_sets.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 
@@ -95,8 +96,10 @@ Cell* make_in(const Cell* block, uint32_t cp) {
 }
 
 Cell* make(Cell* result, const Cell* spec, uint8_t) {
+    uint8_t type = cell_type(spec);
+    if (type_set::is_any_string(type)) return become(result, from_text(spec));
     uint32_t cp = 0;
-    switch (cell_type(spec)) {
+    switch (type) {
     case type_id::char_:
     case type_id::integer:
         cp = checked_code_point(static_cast<int32_t>(spec->data2), spec);
@@ -110,14 +113,6 @@ Cell* make(Cell* result, const Cell* spec, uint8_t) {
     }
     case type_id::binary:
         cp = from_binary(spec);
-        break;
-    case type_id::string:
-    case type_id::file:
-    case type_id::url:
-    case type_id::tag:
-    case type_id::email:
-    case type_id::ref:
-        cp = from_text(spec);
         break;
     default:
         scalar::raise_bad_to_arg(type_id::char_, spec);

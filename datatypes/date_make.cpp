@@ -7,6 +7,7 @@
 #include "datatypes/date_internal.h"
 #include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::date {
@@ -191,14 +192,12 @@ Cell* from_epoch_seconds(Cell* result, int32_t seconds) {
 }
 
 Cell* convert(Cell* result, const Cell* spec, bool checked) {
-    switch (cell_type(spec)) {
+    uint8_t type = cell_type(spec);
+    if (type_set::is_any_list(type)) return build(result, spec, checked);
+    switch (type) {
     case type_id::date:
         *result = *spec;
         return result;
-    case type_id::block:
-    case type_id::paren:
-    case type_id::hash:
-        return build(result, spec, checked);
     case type_id::integer:
         if (!checked) return from_epoch_seconds(result, value::integer_of(spec));
         refuse(spec);

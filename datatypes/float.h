@@ -108,8 +108,7 @@ void init();
 // result in the first.
 
 // make and to (one routine): the result cell gets the target type (float!
-// or percent!).
-// Allocates.
+// or percent!). Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
 // Allocates.
 Cell* to(Cell* result, const Cell* spec, uint8_t type);

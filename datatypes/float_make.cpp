@@ -12,6 +12,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
+#include "runtime/type_sets.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 #include "services/bytes/random.h"
@@ -40,11 +41,6 @@ const unsigned char* binary_bytes(const Cell* binary, uint32_t* count) {
     if (start > total) start = total;
     *count = total - start;
     return buffer_head(b) + start;
-}
-
-bool is_text_type(uint8_t type) {
-    return type == type_id::string || type == type_id::file || type == type_id::url ||
-           type == type_id::tag || type == type_id::email || type == type_id::ref;
 }
 
 double float_from_text(const Cell* spec, uint8_t type) {
@@ -119,15 +115,18 @@ double from_money(const Cell* money) {
 
 Cell* make(Cell* result, const Cell* spec, uint8_t type) {
     uint8_t spec_type = cell_type(spec);
-    switch (spec_type) {
-    case type_id::block:
-    case type_id::paren:
-    case type_id::hash: {
+    if (type_set::is_any_list(spec_type)) {
         uint32_t count = 0;
         block_cells(spec, &count);
         if (count != 2) float_errors::bad_to_arg(type, spec);
         return become(result, type, from_block(spec));
     }
+    if (type_set::is_any_string(spec_type)) {
+        double x =
+            type == type_id::percent ? percent_from_text(spec, type) : float_from_text(spec, type);
+        return become(result, type, x);
+    }
+    switch (spec_type) {
     case type_id::char_:
     case type_id::integer:
         return become(result, type, value::integer_of(spec));
@@ -144,14 +143,8 @@ Cell* make(Cell* result, const Cell* spec, uint8_t type) {
     case type_id::money:
         return become(result, type, from_money(spec));
     default:
-        break;
+        float_errors::bad_to_arg(type, spec);
     }
-    if (is_text_type(spec_type)) {
-        double x =
-            type == type_id::percent ? percent_from_text(spec, type) : float_from_text(spec, type);
-        return become(result, type, x);
-    }
-    float_errors::bad_to_arg(type, spec);
 }
 
 Cell* to(Cell* result, const Cell* spec, uint8_t type) {

@@ -11,6 +11,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/memory.h"
 #include "runtime/symbol.h"
+#include "runtime/type_sets.h"
 
 namespace zep::integer {
 
@@ -76,53 +77,46 @@ int32_t from_binary(const Cell* binary) {
     return static_cast<int32_t>(n);
 }
 
+namespace {
+
+// The integer a value converts to; any text is read as an integer literal.
+int32_t from_value(const Cell* spec) {
+    uint8_t type = cell_type(spec);
+    if (type_set::is_any_string(type)) return from_text(spec);
+    switch (type) {
+    case type_id::integer:
+        return get(spec);
+    case type_id::char_:
+        return static_cast<int32_t>(spec->data2);
+    case type_id::float_:
+    case type_id::percent:
+        return from_double(value::double_of(spec));
+    case type_id::time:
+        // Seconds rounded half up; a time beyond the 32-bit range is refused
+        // like a float.
+        return from_double(value::double_of(spec) + 0.5);
+    case type_id::issue:
+        return from_symbol_text(spec);
+    case type_id::binary:
+        return from_binary(spec);
+    case type_id::money:
+        return money::to_integer(spec);
+    case type_id::date:
+        return date::to_epoch_seconds(spec);
+    default:
+        scalar::raise_bad_to_arg(type_id::integer, spec);
+    }
+}
+
+} // namespace
+
 Cell* make(Cell* result, const Cell* spec, uint8_t type) {
     if (cell_type(spec) == type_id::logic) return make_at(result, spec->data1 == 1 ? 1 : 0);
     return to(result, spec, type);
 }
 
 Cell* to(Cell* result, const Cell* spec, uint8_t) {
-    int32_t n = 0;
-    switch (cell_type(spec)) {
-    case type_id::integer:
-        n = get(spec);
-        break;
-    case type_id::string:
-    case type_id::file:
-    case type_id::url:
-    case type_id::tag:
-    case type_id::email:
-    case type_id::ref:
-        n = from_text(spec);
-        break;
-    case type_id::char_:
-        n = static_cast<int32_t>(spec->data2);
-        break;
-    case type_id::float_:
-    case type_id::percent:
-        n = from_double(value::double_of(spec));
-        break;
-    case type_id::time:
-        // Seconds rounded half up; a time beyond the 32-bit range is refused
-        // like a float.
-        n = from_double(value::double_of(spec) + 0.5);
-        break;
-    case type_id::issue:
-        n = from_symbol_text(spec);
-        break;
-    case type_id::binary:
-        n = from_binary(spec);
-        break;
-    case type_id::money:
-        n = money::to_integer(spec);
-        break;
-    case type_id::date:
-        n = date::to_epoch_seconds(spec);
-        break;
-    default:
-        scalar::raise_bad_to_arg(type_id::integer, spec);
-    }
-    value::set_integer(result, n);
+    value::set_integer(result, from_value(spec));
     return result;
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/gc_roots.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::map {
@@ -30,22 +31,7 @@ bool is_word_key(uint8_t type) {
 }
 
 bool is_text_key(uint8_t type) {
-    switch (type) {
-    case type_id::string:
-    case type_id::file:
-    case type_id::url:
-    case type_id::binary:
-    case type_id::tag:
-    case type_id::email:
-    case type_id::ref:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool is_block_spec(uint8_t type) {
-    return type == type_id::block || type == type_id::paren || type == type_id::hash;
+    return type_set::is_any_string(type) || type == type_id::binary;
 }
 
 Cell block_of(const Cell* map) {
@@ -226,7 +212,7 @@ Cell* build(Cell* result, const Cell* spec, bool is_to) {
             error::fire_named(Category::internal, "no-memory");
         size = static_cast<uint32_t>(cells);
         block::make_at(&made, static_cast<int32_t>(size));
-    } else if (is_block_spec(spec_type)) {
+    } else if (type_set::is_any_list(spec_type)) {
         Cell source = *spec;
         int32_t length = block::length(&source);
         if (length % 2 != 0) error::fire(Category::script, "invalid-arg", spec);

@@ -9,6 +9,7 @@
 #include "datatypes/runtime_words.h"
 #include "runtime/base/float_text.h"
 #include "runtime/base/raise.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::money {
@@ -150,10 +151,6 @@ Units divide(Units units, const Decimal& d) {
 
 namespace {
 
-bool is_number(uint8_t type) {
-    return type == type_id::integer || type == type_id::float_ || type == type_id::percent;
-}
-
 [[noreturn]] void fire_wrong_denom(const Cell* a, const Cell* b) {
     Cell x = *a;
     Cell y = *b;
@@ -236,8 +233,8 @@ void do_math(Cell* first, Cell* second, int op) {
     uint8_t t2 = cell_type(second);
     bool money1 = t1 == type_id::money;
     bool money2 = t2 == type_id::money;
-    if (!money1 && !is_number(t1)) fire_invalid_type(first);
-    if (!money2 && !is_number(t2)) fire_invalid_type(second);
+    if (!money1 && !type_set::is_number(t1)) fire_invalid_type(first);
+    if (!money2 && !type_set::is_number(t2)) fire_invalid_type(second);
     uint8_t currency = joint_currency(first, second);
     Units a = money1 ? units_of(first) : 0;
     Units b = money2 ? units_of(second) : 0;

@@ -137,6 +137,7 @@ Cell* reflect(Cell* value, const Cell* field);
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
+// Allocates: a new value runs the change handlers.
 Cell* eval_path(Cell* parent, const Cell* selector, const Cell* new_value, const Cell* path,
                 bool case_);
 int compare(const Cell* a, const Cell* b, int code);

@@ -12,16 +12,12 @@
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::object {
 
 namespace {
-
-bool is_selector_word(uint8_t type) {
-    return type == type_id::word || type == type_id::set_word || type == type_id::get_word ||
-           type == type_id::lit_word;
-}
 
 bool names(uint32_t symbol, uint32_t wanted) {
     return symbol::resolve(symbol) == symbol::resolve(wanted);
@@ -168,7 +164,7 @@ Cell* reflect(Cell* value, const Cell* field) {
 Cell* eval_path(Cell* parent, const Cell* selector, const Cell* new_value, const Cell* path,
                 bool case_) {
     (void)case_;
-    if (!is_selector_word(cell_type(selector))) fire_path("invalid-path", path, selector);
+    if (!type_set::is_any_word(cell_type(selector))) fire_path("invalid-path", path, selector);
     int32_t index = field_of(parent, selector);
     if (new_value) {
         if (names(value::word_symbol(selector), words::symbol_of(words::symbol::self)))
@@ -247,7 +243,7 @@ Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool 
              Cell* with, Cell* skip, bool last, bool reverse) {
     (void)part, (void)only, (void)case_, (void)same, (void)any, (void)with, (void)skip, (void)last,
         (void)reverse;
-    if (!is_selector_word(cell_type(value))) fire_with_datatype("invalid-type", value);
+    if (!type_set::is_any_word(cell_type(value))) fire_with_datatype("invalid-type", value);
     return const_cast<Cell*>(select_word(series, value));
 }
 

@@ -38,29 +38,13 @@ Cell* value_cell(const Cell* object, uint32_t index) {
 
 // Series kinds whose values are copied into an object made from a prototype.
 bool is_proto_series(uint8_t type) {
-    return type_set::is_block_like(type) || type_set::is_any_string(type) ||
-           type == type_id::vector || type == type_id::binary || type == type_id::image;
+    return type_set::is_series(type);
 }
 
-// Series kinds that copy/deep copies.
+// Series kinds that copy/deep copies: the blocks but hash!, and the texts.
 bool is_deep_copied(uint8_t type) {
-    switch (type) {
-    case type_id::block:
-    case type_id::paren:
-    case type_id::string:
-    case type_id::file:
-    case type_id::url:
-    case type_id::path:
-    case type_id::lit_path:
-    case type_id::set_path:
-    case type_id::get_path:
-    case type_id::tag:
-    case type_id::email:
-    case type_id::ref:
-        return true;
-    default:
-        return false;
-    }
+    return (type_set::is_block_like(type) && type != type_id::hash) ||
+           type_set::is_any_string(type);
 }
 
 // Replaces the field's value by a copy made through its type's copy slot.

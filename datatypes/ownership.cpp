@@ -31,16 +31,7 @@ struct CycleEntry {
 };
 
 bool is_ownable(uint8_t type) {
-    if (type_set::is_block_like(type) || type_set::is_any_string(type)) return true;
-    switch (type) {
-    case type_id::binary:
-    case type_id::vector:
-    case type_id::image:
-    case type_id::bitset:
-        return true;
-    default:
-        return false;
-    }
+    return type_set::is_series(type) || type == type_id::bitset;
 }
 
 // Walks the cells of a block-like series from `head`, unless it is already

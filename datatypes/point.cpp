@@ -18,6 +18,7 @@
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::point {
@@ -42,10 +43,6 @@ float to_single(double d) {
     constexpr double overflow_bound = 340282356779733661637539395458142568448.0; // 2^128 - 2^103
     if (std::isfinite(d) && std::fabs(d) >= overflow_bound) return d > 0 ? INFINITY : -INFINITY;
     return static_cast<float>(d);
-}
-
-bool is_number(uint8_t type) {
-    return type == type_id::integer || type == type_id::float_ || type == type_id::percent;
 }
 
 double number_of(const Cell* value) {
@@ -122,7 +119,7 @@ void do_math(Cell* first, Cell* second, int op) {
     int n = dimension(first);
     uint8_t type = cell_type(second);
     double other[3];
-    if (is_number(type)) {
+    if (type_set::is_number(type)) {
         other[0] = other[1] = other[2] = number_of(second);
     } else if (type == cell_type(first)) {
         for (int i = 0; i < n; ++i) other[i] = coordinate(second, i);
@@ -198,7 +195,7 @@ Cell* make(Cell* result, const Cell* spec, uint8_t type) {
     int n = type == type_id::point3d ? 3 : 2;
     float c[3] = {0, 0, 0};
     uint8_t spec_type = cell_type(spec);
-    if (is_number(spec_type)) {
+    if (type_set::is_number(spec_type)) {
         c[0] = c[1] = c[2] = to_single(number_of(spec));
     } else if (spec_type == type_id::pair) {
         c[0] = static_cast<float>(pair::x_of(spec));
@@ -214,7 +211,7 @@ Cell* make(Cell* result, const Cell* spec, uint8_t type) {
         if (count < 2 || count > static_cast<uint32_t>(n)) fire_bad(spec, type, true);
         const Cell* items = arena::at<Cell>(b->head) + from;
         for (uint32_t i = 0; i < count; ++i) {
-            if (!is_number(cell_type(&items[i]))) fire_bad(spec, type, true);
+            if (!type_set::is_number(cell_type(&items[i]))) fire_bad(spec, type, true);
             c[i] = to_single(number_of(&items[i]));
         }
     } else {
@@ -311,7 +308,7 @@ Cell* eval_path(Cell* parent, const Cell* selector, const Cell* value, const Cel
         value::set_float(parent, coordinate(parent, i));
         return parent;
     }
-    if (!is_number(cell_type(value))) fire_invalid_type(value);
+    if (!type_set::is_number(cell_type(value))) fire_invalid_type(value);
     set_coordinate(parent, i, to_single(number_of(value)));
     return parent;
 }

@@ -22,6 +22,7 @@
 #include "datatypes/ownership.h"
 #include "runtime/cell.h"
 #include "runtime/memory.h"
+#include "runtime/type_sets.h"
 
 namespace zep::series {
 
@@ -56,18 +57,7 @@ int32_t length(Cell* value, bool from_start);
 bool is_given(const Cell* argument);
 // block!, paren!, hash! and the four path types.
 inline bool is_block_type(uint8_t type) {
-    switch (type) {
-    case type_id::block:
-    case type_id::paren:
-    case type_id::hash:
-    case type_id::path:
-    case type_id::lit_path:
-    case type_id::set_path:
-    case type_id::get_path:
-        return true;
-    default:
-        return false;
-    }
+    return type_set::is_block_like(type);
 }
 // The unit size of the value's buffer.
 inline uint32_t unit_of(const Cell* value) {
@@ -137,7 +127,7 @@ Cell* head(Cell* series);
 Cell* is_head(Cell* series);
 Cell* is_index(Cell* series);
 int32_t length_of(Cell* series);
-// Allocates.
+// Allocates: the owner hears of the move.
 Cell* move(Cell* origin, Cell* target, const Cell* part);
 Cell* next(Cell* series);
 // A cell inside a block (the caller copies it), the shared none value, or a

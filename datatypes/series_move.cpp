@@ -9,16 +9,12 @@
 #include "datatypes/string_buffer.h"
 #include "runtime/base/raise.h"
 #include "runtime/hashtable.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::series {
 
 namespace {
-
-bool is_move_target(uint8_t type) {
-    return is_block_type(type) || string::is_any_string(type) || type == type_id::binary ||
-           type == type_id::vector || type == type_id::image;
-}
 
 [[noreturn]] void fire_move_bad(const Cell* origin, const Cell* target) {
     Cell from;
@@ -128,7 +124,7 @@ void move_across(const Cell* origin, const Cell* target, int32_t requested) {
 } // namespace
 
 Cell* move(Cell* origin, Cell* target, const Cell* part) {
-    if (!is_move_target(cell_type(target))) {
+    if (!type_set::is_series(cell_type(target))) {
         Cell name;
         Cell type;
         Cell argument;

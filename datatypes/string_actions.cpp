@@ -10,6 +10,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/stack.h"
 #include "runtime/text_load.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::string {
@@ -81,10 +82,6 @@ int32_t size_of_float(const Cell* spec) {
     if (!(d > -2147483649.0 && d < 2147483648.0))
         error::fire_named(error::Category::math, "overflow");
     return static_cast<int32_t>(d);
-}
-
-bool is_block_like(uint8_t type) {
-    return type == type_id::block || type == type_id::paren || type == type_id::hash;
 }
 
 // pick and poke of the value's type (inherited from series!).
@@ -178,7 +175,7 @@ Cell* to(Cell* result, const Cell* spec, uint8_t type) {
         return result;
     }
     if (spec_type == type_id::binary) return decoded_into(result, spec, type);
-    if (is_block_like(spec_type)) {
+    if (type_set::is_any_list(spec_type)) {
         Cell block = *spec;
         Cell* text = stack::push_slot();
         value::set_none(text);

@@ -32,6 +32,7 @@ void init();
 
 // Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
+// Allocates.
 Cell* to(Cell* result, const Cell* spec, uint8_t type);
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
 // A part limit other than 2,147,483,647 means /part was given: only that many

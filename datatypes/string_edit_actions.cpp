@@ -55,10 +55,6 @@ struct Gather {
     int32_t dup;
 };
 
-bool is_block_like(uint8_t type) {
-    return type == type_id::block || type == type_id::paren || type == type_id::hash;
-}
-
 // Copies n bytes between distinct places. The usual few characters are
 // copied inline, where a library call would cost more than the copy.
 inline void copy_bytes(unsigned char* to, const unsigned char* from, size_t n) {
@@ -240,7 +236,7 @@ Addition addition_of(const Cell* series, const Cell* value, int32_t part, bool o
         return out;
     }
     Cell* text = built_text(gather);
-    if (is_block_like(type))
+    if (type_set::is_any_list(type))
         add_elements(text, value, only ? -1 : part, only ? part : -1, gather.floor, gather.dup);
     else
         add_formed(text, value, only ? part : -1);

@@ -14,6 +14,7 @@
 #include "runtime/cell_ops.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::time {
@@ -68,6 +69,23 @@ double from_text(const Cell* spec) {
     double seconds = value::double_of(loaded);
     stack::pop(1);
     return seconds;
+}
+
+// The seconds a value converts to: a list holds hours, minutes and seconds,
+// any text is read as a time literal, a number counts seconds.
+double seconds_of(const Cell* spec) {
+    uint8_t type = cell_type(spec);
+    if (type_set::is_any_list(type)) return from_block(spec);
+    if (type_set::is_any_string(type)) return from_text(spec);
+    switch (type) {
+    case type_id::integer:
+        return value::integer_of(spec);
+    case type_id::float_:
+    case type_id::percent:
+        return value::double_of(spec);
+    default:
+        raise_type_error(spec);
+    }
 }
 
 } // namespace
@@ -159,34 +177,8 @@ int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool, int32_t part
 }
 
 Cell* make(Cell* result, const Cell* spec, uint8_t) {
-    double seconds = 0.0;
-    switch (cell_type(spec)) {
-    case type_id::time:
-        return value::copy_cell(spec, result);
-    case type_id::block:
-    case type_id::paren:
-    case type_id::hash:
-        seconds = from_block(spec);
-        break;
-    case type_id::string:
-    case type_id::file:
-    case type_id::url:
-    case type_id::tag:
-    case type_id::email:
-    case type_id::ref:
-        seconds = from_text(spec);
-        break;
-    case type_id::integer:
-        seconds = value::integer_of(spec);
-        break;
-    case type_id::float_:
-    case type_id::percent:
-        seconds = value::double_of(spec);
-        break;
-    default:
-        raise_type_error(spec);
-    }
-    value::set_double(result, type_id::time, seconds);
+    if (cell_type(spec) == type_id::time) return value::copy_cell(spec, result);
+    value::set_double(result, type_id::time, seconds_of(spec));
     return result;
 }
 

@@ -48,6 +48,7 @@ int32_t append_form(double seconds, Cell* out_string, int32_t part_limit);
 
 // ---- Action slots ----------------------------------------------------------
 
+// From a time, a list of hours, minutes and seconds, any text or a number.
 // Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);

@@ -9,6 +9,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::time {
@@ -16,11 +17,6 @@ namespace zep::time {
 namespace {
 
 enum Field : int { hour = 1, minute = 2, second = 3 };
-
-bool is_word_type(uint8_t type) {
-    return type == type_id::word || type == type_id::set_word || type == type_id::lit_word ||
-           type == type_id::get_word;
-}
 
 [[noreturn]] void raise_invalid_path(const Cell* path, const Cell* selector) {
     Cell path_copy = path ? *path : Cell{type_id::none, 0, 0, 0}; // none from eval-path
@@ -115,7 +111,7 @@ Cell* eval_path_into(Cell* value, const Cell* selector, const Cell* new_value, c
     if (type == type_id::integer) {
         int32_t n = value::integer_of(selector);
         if (n >= hour && n <= second) field = n;
-    } else if (is_word_type(type)) {
+    } else if (type_set::is_any_word(type)) {
         field = field_index(selector, path);
     }
     if (field < 0) raise_invalid_path(path, selector);
@@ -129,7 +125,7 @@ Cell* eval_path_into(Cell* value, const Cell* selector, const Cell* new_value, c
 Cell* pick_into(const Cell* value, const Cell* index, Cell* out) {
     int field = -1;
     uint8_t type = cell_type(index);
-    if (is_word_type(type)) {
+    if (type_set::is_any_word(type)) {
         field = field_index(index, value);
     } else if (type == type_id::integer) {
         int32_t n = value::integer_of(index);

@@ -12,6 +12,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::url {
@@ -36,10 +37,6 @@ Cells cells_of(const Cell* block) {
     int32_t head = value::series_head(block);
     uint32_t h = head < 0 ? 0 : static_cast<uint32_t>(head) > total ? total : head;
     return {reinterpret_cast<Cell*>(buffer_head(b)) + h, total - h};
-}
-
-bool is_block_spec(uint8_t type) {
-    return type == type_id::block || type == type_id::paren || type == type_id::hash;
 }
 
 // Appends the form of a value to a text value through its type's form slot.
@@ -131,7 +128,7 @@ Cell* to(Cell* result, const Cell* spec, uint8_t type) {
 }
 
 Cell* make(Cell* result, const Cell* spec, uint8_t type) {
-    if (type == type_id::url && is_block_spec(cell_type(spec))) {
+    if (type == type_id::url && type_set::is_any_list(cell_type(spec))) {
         Cell block = *spec;
         block.header = type_id::block;
         return to(result, &block, type);

@@ -80,6 +80,7 @@ Cell* port_action(Cell* url, bool open, uint32_t flags, const Cell* allow);
 
 // Allocates.
 void init();
+// Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
 Cell* to(Cell* result, const Cell* spec, uint8_t type);
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,

@@ -12,6 +12,7 @@
 #include "runtime/memory.h"
 #include "runtime/root_block.h"
 #include "runtime/slots.h"
+#include "runtime/type_table.h"
 
 namespace zep::gc {
 
@@ -41,90 +42,68 @@ void mark_block_field(Ref* field) {
 
 const hash::Marker marker{mark_series_field, mark_block_field, mark_cells};
 
+// The references of each type are where its row in the type table says.
 void mark_cell(Cell* c) {
-    switch (cell_type(c)) {
-    case type_id::block:
-    case type_id::paren:
-    case type_id::path:
-    case type_id::lit_path:
-    case type_id::set_path:
-    case type_id::get_path:
+    using type_table::Refs;
+    switch (type_table::of(cell_type(c)).refs) {
+    case Refs::none:
+        break;
+    case Refs::block_2:
         mark_block(&c->data2);
         break;
-    case type_id::string:
-    case type_id::file:
-    case type_id::url:
-    case type_id::tag:
-    case type_id::email:
-    case type_id::ref:
+    case Refs::node_2:
         mark_node(&c->data2);
-        mark_node(&c->data3); // the cached conversion buffer, when set
         break;
-    case type_id::symbol:
+    case Refs::nodes_2_3:
+        mark_node(&c->data2);
         mark_node(&c->data3);
-        mark_node(&c->data2);
         break;
-    case type_id::context:
-        mark_table(&c->data1);
-        if (!(c->header & cell_flag_values_on_stack)) mark_block(&c->data2);
-        break;
-    case type_id::word:
-    case type_id::set_word:
-    case type_id::lit_word:
-    case type_id::get_word:
-    case type_id::refinement:
+    case Refs::block_1:
         // A `self` word names the context record as a block: marking the
         // record's cells marks the same things as marking the context.
         mark_context(&c->data1);
         break;
-    case type_id::native:
-    case type_id::action:
-    case type_id::op: {
+    case Refs::blocks_1_3:
+        mark_context(&c->data1);
+        mark_block(&c->data3);
+        break;
+    case Refs::blocks_1_2_3:
+        mark_context(&c->data1);
+        mark_block(&c->data2);
+        mark_block(&c->data3);
+        break;
+    case Refs::blocks_2_3:
+        mark_block(&c->data2);
+        mark_block(&c->data3);
+        break;
+    case Refs::op: {
         mark_block(&c->data2);
         mark_block(&c->data3);
         uint32_t wrapped = (c->header >> op_wrapped_shift) & 0xFF;
-        if (cell_type(c) == type_id::op &&
-            (wrapped == type_id::function || wrapped == type_id::routine))
-            mark_context(&c->data1);
+        if (wrapped == type_id::function || wrapped == type_id::routine) mark_context(&c->data1);
         break;
     }
-    case type_id::function:
-    case type_id::routine:
-        mark_context(&c->data1);
-        mark_block(&c->data2);
-        mark_block(&c->data3);
-        break;
-    case type_id::bitset:
-    case type_id::vector:
-    case type_id::binary:
-        mark_node(&c->data2);
-        break;
-    case type_id::object:
-    case type_id::error:
-    case type_id::port:
-        mark_context(&c->data1);
-        mark_block(&c->data3); // the change-handler record, when set
-        break;
-    case type_id::hash:
-    case type_id::map:
+    case Refs::block_2_table_3:
         mark_block(&c->data2);
         mark_table(&c->data3);
         break;
-    case type_id::handle: {
+    case Refs::context:
+        mark_table(&c->data1);
+        if (!(c->header & cell_flag_values_on_stack)) mark_block(&c->data2);
+        break;
+    case Refs::handle: {
         auto index = static_cast<int32_t>(c->data3);
         if (index >= 0) handles::mark(index, nullptr);
         break;
     }
-    case type_id::image:
+    case Refs::image:
         if (c->data2) {
             mark_node(&c->data2);
             if (image_collect_release) image_collect_release(c);
         }
         break;
-    case type_id::event:
+    case Refs::event:
         if (c->header & event_made_flag) mark_block(&c->data2);
-        break;
-    default:
         break;
     }
 }

@@ -8,6 +8,7 @@
 #include "runtime/murmur3_internal.h"
 #include "runtime/symbol.h"
 #include "runtime/text_cell.h"
+#include "runtime/type_table.h"
 #include "runtime/unicode/units.h"
 
 namespace zep::hash {
@@ -17,9 +18,16 @@ void (*canonical_money)(Cell* value) = nullptr;
 
 namespace {
 
+// Word 1, 2 or 3 of a cell's payload (word 0 is the header).
+uint32_t payload_word(const Cell* cell, int word) {
+    uint32_t w;
+    std::memcpy(&w, reinterpret_cast<const unsigned char*>(cell) + 4 * word, 4);
+    return w;
+}
+
 uint32_t hash_words(const Cell* cell, int first, int count) {
-    uint32_t words[4] = {cell->header, cell->data1, cell->data2, cell->data3};
-    return murmur3(&words[first], static_cast<uint32_t>(count) * 4);
+    return murmur3(reinterpret_cast<const unsigned char*>(cell) + 4 * first,
+                   static_cast<uint32_t>(count) * 4);
 }
 
 uint32_t binary_hash(const Cell* value) {
@@ -47,68 +55,27 @@ uint32_t text_hash(const Cell* text, bool case_sensitive) {
 }
 
 uint32_t value_hash(const Cell* value, bool case_sensitive) {
-    switch (cell_type(value)) {
-    case type_id::unset:
+    const type_table::Facts& facts = type_table::of(cell_type(value));
+    switch (facts.hash) {
+    case type_table::Hash::zero:
+        return 0;
+    case type_table::Hash::unset:
         return static_cast<uint32_t>(-2);
-    case type_id::none:
+    case type_table::Hash::none:
         return static_cast<uint32_t>(-1);
-    case type_id::datatype:
-    case type_id::logic:
-    case type_id::object:
-    case type_id::error:
-    case type_id::port:
-        return mix_pointer(value->data1);
-    case type_id::block:
-    case type_id::paren:
-    case type_id::path:
-    case type_id::lit_path:
-    case type_id::set_path:
-    case type_id::get_path:
-    case type_id::hash:
-    case type_id::point2d:
-    case type_id::image:
-        return hash_words(value, 1, 2);
-    case type_id::string:
-    case type_id::file:
-    case type_id::url:
-    case type_id::tag:
-    case type_id::email:
-    case type_id::ref:
+    case type_table::Hash::mix:
+        return mix_pointer(payload_word(value, facts.hash_first));
+    case type_table::Hash::words:
+        return hash_words(value, facts.hash_first, facts.hash_count);
+    case type_table::Hash::text:
         return text_hash(value, case_sensitive);
-    case type_id::char_:
-    case type_id::integer:
-    case type_id::map:
-    case type_id::handle:
-    case type_id::event:
-        return mix_pointer(value->data2);
-    case type_id::float_:
-    case type_id::pair:
-    case type_id::percent:
-    case type_id::time:
-        return hash_words(value, 2, 2);
-    case type_id::symbol: {
+    case type_table::Hash::symbol_name: {
         SeriesBuffer* b = node_buffer(value->data3);
         return name_hash(buffer_head(b), b->tail - b->head); // the NUL lies past the tail
     }
-    case type_id::word:
-    case type_id::set_word:
-    case type_id::lit_word:
-    case type_id::get_word:
-    case type_id::refinement:
-    case type_id::issue:
+    case type_table::Hash::word_symbol:
         return mix_pointer(symbol::resolve(value->data2));
-    case type_id::native:
-    case type_id::action:
-        return mix_pointer(value->data3);
-    case type_id::op:
-    case type_id::function:
-    case type_id::triple:
-    case type_id::typeset:
-    case type_id::date:
-    // point3D! holds three coordinate words: all three are hashed.
-    case type_id::point3d:
-        return hash_words(value, 1, 3);
-    case type_id::tuple: {
+    case type_table::Hash::tuple: {
         uint32_t n = std::min<uint32_t>((value->header >> 19) & 0xF, 12);
         unsigned char bytes[12];
         std::memcpy(bytes, &value->data1, 4);
@@ -116,16 +83,15 @@ uint32_t value_hash(const Cell* value, bool case_sensitive) {
         std::memcpy(bytes + 8, &value->data3, 4);
         return murmur3(bytes, n);
     }
-    case type_id::binary:
+    case type_table::Hash::binary:
         return binary_hash(value);
-    case type_id::money: {
+    case type_table::Hash::money: {
         Cell canonical = *value;
         if (canonical_money) canonical_money(&canonical);
         return murmur3(&canonical, sizeof(Cell));
     }
-    default:
-        return 0;
     }
+    return 0;
 }
 
 } // namespace zep::hash

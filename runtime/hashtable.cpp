@@ -13,6 +13,7 @@
 #include "runtime/hashtable.h"
 #include "runtime/hashtable_internal.h"
 #include "runtime/record_series.h"
+#include "runtime/type_table.h"
 
 namespace zep::hash {
 
@@ -68,28 +69,7 @@ void vacate(Table* t, uint32_t bucket) {
 }
 
 bool is_identity_type(uint8_t type) {
-    switch (type) {
-    case type_id::block:
-    case type_id::paren:
-    case type_id::path:
-    case type_id::lit_path:
-    case type_id::set_path:
-    case type_id::get_path:
-    case type_id::native:
-    case type_id::action:
-    case type_id::op:
-    case type_id::function:
-    case type_id::object:
-    case type_id::error:
-    case type_id::hash:
-    case type_id::map:
-    case type_id::port:
-    case type_id::image:
-    case type_id::event:
-        return true;
-    default:
-        return false;
-    }
+    return type_table::in(type, type_table::family::hashed_by_node);
 }
 
 uint32_t growth_request(const Table* t) {
@@ -202,8 +182,7 @@ Cell* put_unique(Ref table, uint32_t item) {
 
 // Map keys of the word types are stored and looked up as set-words.
 bool is_map_word(uint8_t type) {
-    return type == type_id::word || type == type_id::set_word || type == type_id::lit_word ||
-           type == type_id::get_word;
+    return type_table::in(type, type_table::family::any_word);
 }
 
 Cell* select_member(Ref table, const Cell* key, int32_t entry, int32_t from, int32_t skip, int code,

@@ -1,41 +1,42 @@
-// Families of types that several modules treat alike.
+// Families of types that several modules treat alike, read from the type
+// table's family bits.
 #pragma once
 #include <cstdint>
 
 #include "runtime/cell.h"
+#include "runtime/type_table.h"
 
 namespace zep::type_set {
 
 // string!, file!, url!, tag!, email!, ref!: text series.
 inline bool is_any_string(uint8_t type) {
-    switch (type) {
-    case type_id::string:
-    case type_id::file:
-    case type_id::url:
-    case type_id::tag:
-    case type_id::email:
-    case type_id::ref:
-        return true;
-    default:
-        return false;
-    }
+    return type_table::in(type, type_table::family::any_string);
 }
 
 // Series of cells that walks (binding, ownership) descend into: block!,
 // paren!, hash! and the four path types.
 inline bool is_block_like(uint8_t type) {
-    switch (type) {
-    case type_id::block:
-    case type_id::paren:
-    case type_id::path:
-    case type_id::lit_path:
-    case type_id::set_path:
-    case type_id::get_path:
-    case type_id::hash:
-        return true;
-    default:
-        return false;
-    }
+    return type_table::in(type, type_table::family::any_block);
+}
+
+// block!, paren!, hash!: the blocks that are not paths.
+inline bool is_any_list(uint8_t type) {
+    return type_table::in(type, type_table::family::any_list);
+}
+
+// word!, set-word!, lit-word!, get-word!.
+inline bool is_any_word(uint8_t type) {
+    return type_table::in(type, type_table::family::any_word);
+}
+
+// integer!, float!, percent!.
+inline bool is_number(uint8_t type) {
+    return type_table::in(type, type_table::family::number);
+}
+
+// The blocks, the texts, binary!, image! and vector!.
+inline bool is_series(uint8_t type) {
+    return type_table::in(type, type_table::family::series);
 }
 
 } // namespace zep::type_set
