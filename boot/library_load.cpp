@@ -23,6 +23,7 @@
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 #include "services/lexer.h"
 
@@ -77,14 +78,8 @@ void make_make_action() {
 
 // ---- Routines -------------------------------------------------------------------
 
-bool is_word_type(uint8_t type) {
-    return type == type_id::word || type == type_id::set_word || type == type_id::lit_word ||
-           type == type_id::get_word;
-}
-
 bool is_list_or_path_type(uint8_t type) {
-    return type == type_id::block || type == type_id::paren || type == type_id::path ||
-           type == type_id::lit_path || type == type_id::set_path || type == type_id::get_path;
+    return type == type_id::block || type == type_id::paren || type_set::is_any_path(type);
 }
 
 // script expect-arg: the routine's word, the datatype, the argument's word.
@@ -102,7 +97,8 @@ bool is_list_or_path_type(uint8_t type) {
 // calling the owning object's on-change*; answers the value.
 const Cell* set_quiet(Cell* const* arguments, int32_t) {
     Cell* word = arguments[0];
-    if (!is_word_type(cell_type(word))) refuse_argument("set-quiet", cell_type(word), "word");
+    if (!type_set::is_any_word(cell_type(word)))
+        refuse_argument("set-quiet", cell_type(word), "word");
     Ref context = value::word_context(word);
     if (context == 0) error::fire(error::Category::script, "not-defined", word);
     context::set_value(word, arguments[1], context, false);

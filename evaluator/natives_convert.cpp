@@ -45,17 +45,7 @@ float point_coordinate(const Cell* value) {
 }
 
 bool is_list_family(uint8_t type) {
-    switch (type) {
-    case type_id::block:
-    case type_id::paren:
-    case type_id::path:
-    case type_id::lit_path:
-    case type_id::set_path:
-    case type_id::get_path:
-        return true;
-    default:
-        return false;
-    }
+    return type == type_id::block || type == type_id::paren || type_set::is_any_path(type);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 #include "runtime/memory.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives {
@@ -35,10 +36,6 @@ bool is_loop_word_type(uint8_t type) {
            type == type_id::lit_word;
 }
 
-bool is_block_like(uint8_t type) {
-    return in_mask(block_types, type);
-}
-
 // True when no value is left at the series' position.
 bool is_exhausted(const Cell* series) {
     if (cell_type(series) == type_id::image) {
@@ -51,7 +48,7 @@ bool is_exhausted(const Cell* series) {
 // `pick series i` (i from 1) from the series' position.
 Cell pick_at(const Cell* series, int32_t i) {
     Cell result;
-    if (is_block_like(cell_type(series))) {
+    if (type_set::is_block_like(cell_type(series))) {
         int64_t index = int64_t{value::series_head(series)} + i - 1;
         if (index >= 0 && index < tail_index(series))
             result = node_cells(value::series_node(series))[index];

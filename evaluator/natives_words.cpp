@@ -15,6 +15,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 #include "runtime/stack.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives {
@@ -34,19 +35,9 @@ inline Cell* refinement_arg(const int32_t* refinements, int n) {
     error::fire(error::Category::script, id, &first, arg2 ? &second : nullptr);
 }
 
-bool is_word_type(uint8_t type) {
-    return type == type_id::word || type == type_id::set_word || type == type_id::get_word ||
-           type == type_id::lit_word;
-}
-
-bool is_path_type(uint8_t type) {
-    return type == type_id::path || type == type_id::lit_path || type == type_id::set_path ||
-           type == type_id::get_path;
-}
-
+// The values whose cells set and similar spread over several words.
 bool is_list_type(uint8_t type) {
-    return type == type_id::block || type == type_id::paren || type == type_id::hash ||
-           type == type_id::map || is_path_type(type);
+    return type_set::is_block_like(type) || type == type_id::map;
 }
 
 // The value's index clamped to its tail (written back).
@@ -148,7 +139,7 @@ void get(bool, const int32_t* refinements) {
     bool case_ = is_given(refinements, 1);
     Cell* target = arg(0);
     uint8_t type = cell_type(target);
-    if (is_path_type(type)) {
+    if (type_set::is_any_path(type)) {
         Cell path = *target;
         gc::Root root(&path);
         path.header = type_id::path;
@@ -177,7 +168,7 @@ void set(bool, const int32_t* refinements) {
     Cell* value = arg(1);
     if (!any && cell_type(value) == type_id::unset) fire_script("need-value", target);
     uint8_t type = cell_type(target);
-    if (is_path_type(type)) {
+    if (type_set::is_any_path(type)) {
         // The path walk takes the new value from the result slot.
         Cell locals[2] = {*target, *value};
         gc::Root root(locals, 2);
@@ -221,7 +212,7 @@ void foreach_set_words(const Cell* words, const Cell* value, int32_t count, bool
     if (spread) {
         for (int32_t i = 0; i < count; ++i) {
             const Cell* word = block::cell_at(words, head + i);
-            if (!is_word_type(cell_type(word))) fire_script("invalid-arg", word);
+            if (!type_set::is_any_word(cell_type(word))) fire_script("invalid-arg", word);
             if (!any) {
                 Cell picked = pick(i + 1);
                 if (cell_type(&picked) == type_id::unset)
@@ -234,7 +225,7 @@ void foreach_set_words(const Cell* words, const Cell* value, int32_t count, bool
         gc::Root root(&given);
         if (some && cell_type(&given) == type_id::none) continue;
         const Cell* word = block::cell_at(words, head + i);
-        if (!is_word_type(cell_type(word))) fire_script("invalid-arg", word);
+        if (!type_set::is_any_word(cell_type(word))) fire_script("invalid-arg", word);
         set_word_value(word, &given);
     }
 }
@@ -258,7 +249,7 @@ void unset(bool, const int32_t*) {
 
 void is_value(bool, const int32_t*) {
     const Cell* target = arg(0);
-    const Cell* found = is_word_type(cell_type(target)) ? lookup_quietly(target) : target;
+    const Cell* found = type_set::is_any_word(cell_type(target)) ? lookup_quietly(target) : target;
     Cell result;
     value::set_logic(&result, found && cell_type(found) != type_id::unset);
     stack::set_last(&result);

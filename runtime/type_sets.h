@@ -24,6 +24,11 @@ inline bool is_any_list(uint8_t type) {
     return type_table::in(type, type_table::family::any_list);
 }
 
+// path!, lit-path!, set-path!, get-path!.
+inline bool is_any_path(uint8_t type) {
+    return type_table::in(type, type_table::family::any_path);
+}
+
 // word!, set-word!, lit-word!, get-word!.
 inline bool is_any_word(uint8_t type) {
     return type_table::in(type, type_table::family::any_word);
