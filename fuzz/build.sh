@@ -17,10 +17,15 @@ runtime_sources=("$root"/runtime/*.cpp "$root"/runtime/unicode/*.cpp "$root"/vie
 core_targets=(transcode_fuzz)
 core_sources=("${runtime_sources[@]}" "$root"/datatypes/*.cpp "$root"/evaluator/*.cpp
               "$root"/services/*.cpp "$root"/boot/startup.cpp)
+# Targets of the bottom layer's byte services need only that layer.
+base_targets=(lz_fuzz)
+base_sources=("$root"/runtime/base/*.cpp "$root"/runtime/unicode/*.cpp "$root"/services/bytes/lz.cpp)
 for target in "$root"/fuzz/*_fuzz.cpp; do
     name="$(basename "$target" .cpp)"
     if [[ " ${core_targets[*]} " == *" $name "* ]]; then
         clang++ "${flags[@]}" "$target" "${core_sources[@]}" -lz -lcrypto -o "$out/$name"
+    elif [[ " ${base_targets[*]} " == *" $name "* ]]; then
+        clang++ "${flags[@]}" "$target" "${base_sources[@]}" -o "$out/$name"
     else
         clang++ "${flags[@]}" "$target" "${runtime_sources[@]}" -o "$out/$name"
     fi

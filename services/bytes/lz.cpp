@@ -165,7 +165,7 @@ namespace {
 
 constexpr uint32_t window = max_distance + 1; // the farthest a copy starts back
 static_assert((window & (window - 1)) == 0, "the chain links are indexed modulo the window");
-constexpr int hash_bits = 16;
+constexpr int max_hash_bits = 16;
 constexpr uint32_t no_position = 0xFFFFFFFF;
 // Chain links followed per search, and the match length from which the next
 // position is not tried.
@@ -238,29 +238,51 @@ class BitWriter {
     int used_ = 0;
 };
 
+// Bits a match costs: flag, length code, distance code.
+uint32_t match_bits(uint32_t length, uint32_t offset) {
+    uint32_t extra = length - min_match;
+    uint32_t length_bits = extra < 4    ? 3
+                           : extra < 8  ? 4
+                           : extra < 12 ? 5
+                           : extra < 20 ? 7
+                           : extra < 52 ? 10
+                                        : 14;
+    uint32_t distance = offset - 1;
+    uint32_t distance_bits =
+        distance < 8 ? 7 : 4 + static_cast<uint32_t>(std::bit_width(distance)) - 1;
+    return 1 + length_bits + distance_bits;
+}
+
 struct Match {
     uint32_t length = 0;
     uint32_t offset = 0;
+
+    // Bits saved against coding the same bytes as literals (9 bits each);
+    // a longer match farther back can save less than a nearer shorter one.
+    int saving() const {
+        return length < min_match ? 0 : static_cast<int>(9 * length - match_bits(length, offset));
+    }
 };
 
 class Matcher {
   public:
     Matcher(const unsigned char* data, size_t size)
-        : data_(data), size_(size), head_(size_t{1} << hash_bits, no_position),
-          prev_(window, no_position) {}
+        : data_(data), size_(size), hash_bits_(hash_bits_for(size)),
+          link_mask_(static_cast<uint32_t>(std::bit_ceil(size < window ? size : window)) - 1),
+          head_(size_t{1} << hash_bits_, no_position), prev_(size_t{link_mask_} + 1, no_position) {}
 
     // Enters position p in its chain (positions without 3 bytes after them
     // start no match and are left out).
     void insert(uint32_t p) {
         if (size_ - p < min_match) return;
         uint32_t h = hash(p);
-        prev_[p & (window - 1)] = head_[h];
+        prev_[p & link_mask_] = head_[h];
         head_[h] = p;
     }
 
-    // The longest match for position p starting at or after `first` (the
-    // block's start) and ending by `last` (the block's end); nearer matches
-    // win ties. p itself must not be inserted yet.
+    // The match for position p that saves the most bits, starting at or
+    // after `first` (the block's start) and ending by `last` (the block's
+    // end); nearer matches win ties. p itself must not be inserted yet.
     Match find(uint32_t p, uint32_t first, uint32_t last) const {
         Match best;
         uint32_t room = last - p;
@@ -275,14 +297,16 @@ class Matcher {
             if (there[best_length] == here[best_length] && there[0] == here[0]) {
                 uint32_t n = 0;
                 while (n < longest && there[n] == here[n]) ++n;
-                if (n > best_length) {
+                // Candidates come nearest first, so only a longer one can
+                // save more.
+                Match found{n, p - cand};
+                if (n > best_length && found.saving() > best.saving()) {
                     best_length = n;
-                    best.length = n;
-                    best.offset = p - cand;
+                    best = found;
                     if (n == longest) break;
                 }
             }
-            cand = prev_[cand & (window - 1)];
+            cand = prev_[cand & link_mask_];
         }
         return best;
     }
@@ -291,11 +315,24 @@ class Matcher {
     uint32_t hash(uint32_t p) const {
         uint32_t v =
             uint32_t{data_[p]} | uint32_t{data_[p + 1]} << 8 | uint32_t{data_[p + 2]} << 16;
-        return (v * 2654435761u) >> (32 - hash_bits);
+        return (v * 2654435761u) >> (32 - hash_bits_);
+    }
+
+    // Small inputs get small tables: up to 16 hash bits, about one bucket
+    // per position.
+    static int hash_bits_for(size_t size) {
+        int bits = std::bit_width(size);
+        return bits < 8 ? 8 : bits > max_hash_bits ? max_hash_bits : bits;
     }
 
     const unsigned char* data_;
     size_t size_;
+    int hash_bits_;
+    // Chain links are indexed by position modulo the table size: the whole
+    // input when it is shorter than the window, else the window (a link is
+    // only followed while its position is within the window, so the slot
+    // still holds it).
+    uint32_t link_mask_;
     std::vector<uint32_t> head_;
     std::vector<uint32_t> prev_;
 };
@@ -319,9 +356,9 @@ void compress_block(Matcher& matcher, const unsigned char* data, uint32_t first,
         }
         matcher.insert(p);
         if (current.length < lazy_limit) {
-            // A longer match one byte on is worth a literal first.
+            // A better match one byte on is worth a literal first.
             Match next = matcher.find(p + 1, first, last);
-            if (next.length > current.length) {
+            if (next.saving() > current.saving()) {
                 bits.put_literal(data[p]);
                 ++p;
                 current = next;

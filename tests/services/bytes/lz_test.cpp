@@ -271,8 +271,10 @@ TEST(LzTest, RefusesCorruptImages) {
         Bytes image;
     };
     const Case cases[] = {
-        {"block length 0", Stream().block(0, Bits().literal('A')).image(1)},
+        {"block length 0",
+         Stream().block(0, Bits()).block(4, Bits().literal('A').match(3, 0)).image(4)},
         {"block beyond the output size", good.image(3)},
+        {"block far beyond the output size", Stream().block(40, Bits().run('r', 40)).image(4)},
         {"output size not filled", good.image(5)},
         {"match past the block's end", Stream().block(3, Bits().literal('A').match(3, 0)).image(3)},
         {"match before the block's start",
@@ -361,19 +363,19 @@ TEST(LzTest, RoundTripsAndIsDeterministic) {
 }
 
 TEST(LzTest, FindsMatchesUpToTheLargestDistance) {
-    // a b a with b of 150,000 random bytes: the second a starts 250,000
-    // bytes after the first, within reach, and costs almost nothing (250,000
-    // random bytes alone take about 281,000 as literals).
-    std::string a = random_bytes(100000, 21), b = random_bytes(150000, 22);
-    std::string near = a + b + a;
+    // a b a with the second a starting 262,144 bytes after the first (the
+    // largest distance code): it costs almost nothing, while the 262,144
+    // random bytes before it take about 295,000 as literals.
+    std::string a = random_bytes(100000, 21);
+    std::string near = a + random_bytes(lz::max_distance + 1 - a.size(), 22) + a;
     Bytes image = compress(near);
     EXPECT_EQ(decode(image).data, near);
     EXPECT_LT(image.size(), 300000u);
 
-    // With 300,000 bytes between them, the repeat is out of reach and is
-    // coded as literals (about 562,000 bytes for 500,000).
-    std::string far = a + random_bytes(300000, 23) + a;
+    // One byte farther the repeat is out of reach and is coded as literals
+    // (about 407,000 bytes for 362,145).
+    std::string far = a + random_bytes(lz::max_distance + 2 - a.size(), 22) + a;
     Bytes far_image = compress(far);
     EXPECT_EQ(decode(far_image).data, far);
-    EXPECT_GT(far_image.size(), 520000u);
+    EXPECT_GT(far_image.size(), 400000u);
 }
