@@ -8,19 +8,24 @@ out="$root/build-fuzz"
 mkdir -p "$out"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -I"$root")
-# The runtime core (memory manager, raise, catch records) and the Unicode
-# module (with the terminal hooks that error exits call) are all the
-# conversion routines and text loaders need.
-runtime_sources=("$root"/runtime/*.cpp "$root"/runtime/unicode/*.cpp "$root"/view/tui_hooks.cpp)
+# The runtime core (memory manager, raise, catch records) with the bottom
+# layer (heap, exits, Unicode) is all the conversion routines and text
+# loaders need.
+runtime_sources=("$root"/runtime/*.cpp "$root"/runtime/base/*.cpp "$root"/runtime/unicode/*.cpp)
 # Targets that need the whole core (datatypes, evaluator support, services
 # and start-up) are listed here; they link zlib and libcrypto as the core does.
 core_targets=(transcode_fuzz)
 core_sources=("${runtime_sources[@]}" "$root"/datatypes/*.cpp "$root"/evaluator/*.cpp
-              "$root"/services/*.cpp "$root"/boot/startup.cpp)
+              "$root"/services/*.cpp "$root"/services/bytes/*.cpp "$root"/boot/startup.cpp)
+# Targets of the bottom layer's byte services need only that layer.
+base_targets=(lz_fuzz)
+base_sources=("$root"/runtime/base/*.cpp "$root"/runtime/unicode/*.cpp "$root"/services/bytes/lz.cpp)
 for target in "$root"/fuzz/*_fuzz.cpp; do
     name="$(basename "$target" .cpp)"
     if [[ " ${core_targets[*]} " == *" $name "* ]]; then
         clang++ "${flags[@]}" "$target" "${core_sources[@]}" -lz -lcrypto -o "$out/$name"
+    elif [[ " ${base_targets[*]} " == *" $name "* ]]; then
+        clang++ "${flags[@]}" "$target" "${base_sources[@]}" -o "$out/$name"
     else
         clang++ "${flags[@]}" "$target" "${runtime_sources[@]}" -o "$out/$name"
     fi
