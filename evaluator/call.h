@@ -156,16 +156,13 @@ int32_t fetch_code_args(const Cell* function, const Cell* code, int32_t position
 void run_infix_native(const Cell* function);
 
 // Runs a function! whose arguments are stacked from the current base (the
-// frame marked for it): its body. object_context is the object context of
-// the call (0: the global context), which the body runner does not need;
-// name names it in trace events and errors; trace_filter is a callback-kind
-// bit (0 for ordinary calls). Allocates.
-void call_function(const Cell* function, Ref object_context, const Cell* name,
-                   uint32_t trace_filter);
+// frame marked for it): its body. name names it in trace events and
+// errors; trace_filter is a callback-kind bit (0 for ordinary calls).
+// Allocates.
+void call_function(const Cell* function, const Cell* name, uint32_t trace_filter);
 // call_function on stable function and name cells (stack cells or rooted).
 // Allocates.
-void call_function_stable(const Cell* function, Ref object_context, const Cell* name,
-                          uint32_t trace_filter);
+void call_function_stable(const Cell* function, const Cell* name, uint32_t trace_filter);
 // A function! named by a word met in code, called when nothing traces:
 // eval_call's work for the common case (no attributes),
 // in one step. Answers the position after the arguments, or -1 having done

@@ -144,8 +144,7 @@ namespace {
 
 } // namespace
 
-void call_function_stable(const Cell* function, Ref /*object_context*/, const Cell* name,
-                          uint32_t trace_filter) {
+void call_function_stable(const Cell* function, const Cell* name, uint32_t trace_filter) {
     TracingGuard tracing_guard;
     if (tracing && trace_filter != 0 && (callback_bits() & trace_filter) == 0) tracing = false;
     if (traces(trace_bit::call)) trace_event(trace_bit::call, nullptr, -1, name, function);
@@ -216,11 +215,10 @@ int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell
     return end_call(code, position, push, result_slot, result_slot);
 }
 
-void call_function(const Cell* function, Ref object_context, const Cell* name,
-                   uint32_t trace_filter) {
+void call_function(const Cell* function, const Cell* name, uint32_t trace_filter) {
     Cell locals[2] = {*function, name ? *name : *words::global_word(words::global::anon)};
     gc::Root root(locals, 2);
-    call_function_stable(&locals[0], object_context, &locals[1], trace_filter);
+    call_function_stable(&locals[0], &locals[1], trace_filter);
 }
 
 void run_function_body(const Cell* function, const Cell* body, const Cell* name) {
@@ -285,7 +283,7 @@ void call_with(const Cell* function, const Cell* const* arguments, int32_t count
     }
     if (type == type_id::function) {
         function::init_locals(local_count);
-        call_function(&locals[0], 0, &locals[1], 0);
+        call_function(&locals[0], &locals[1], 0);
     } else if (type == type_id::routine) {
         call_routine(&locals[0], &locals[1]);
     } else {

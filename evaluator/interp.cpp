@@ -119,23 +119,6 @@ Cell name_of_call(const Cell* code, int32_t position, const Cell* path, int32_t 
     return *words::global_word(words::global::anon);
 }
 
-// The object context a function! call uses: the object through which a
-// path reached it, else the integer in its more block's fifth cell, else the
-// naming word's context. The global context is given as 0.
-Ref object_context_for(const Cell* function, const Cell* parent, const Cell* name) {
-    Ref chosen = 0;
-    if (parent && cell_type(parent) == type_id::object && parent->data1 != context::global) {
-        chosen = parent->data1;
-    } else {
-        const Cell* second = function::more_cell(function, function::more::second);
-        if (cell_type(second) == type_id::integer)
-            chosen = static_cast<Ref>(value::integer_of(second));
-        else
-            chosen = value::word_context(name);
-    }
-    return chosen == context::global ? 0 : chosen;
-}
-
 int32_t eval_set_word(const Cell* code, int32_t position, int32_t end, bool push) {
     Cell word = *cell_at(code, position);
     if (position + 1 >= end) fire_with(error::Category::script, "need-value", &word);
@@ -253,10 +236,7 @@ void init() {
         trace_event(trace_bit::error, nullptr, -1, nullptr, error_value);
     };
     evaluation::hooks.eval_block = &eval_block;
-    evaluation::hooks.call_function = [](const Cell* function, const Cell* name,
-                                         uint32_t trace_filter) {
-        call_function(function, 0, name, trace_filter);
-    };
+    evaluation::hooks.call_function = &call_function;
     evaluation::hooks.call_two = &call_two;
     stack::current_code = &current_code;
 }
@@ -360,8 +340,7 @@ int32_t detail::eval_expression_full(const Cell* code, int32_t position, int32_t
             }
             [[fallthrough]];
         case type_id::routine:
-            position =
-                eval_call(found, code, position + 1, end, push, value, nullptr, nullptr, -1, false);
+            position = eval_call(found, code, position + 1, end, push, value, nullptr, -1, false);
             break;
         case type_id::native:
         case type_id::action:
@@ -369,8 +348,7 @@ int32_t detail::eval_expression_full(const Cell* code, int32_t position, int32_t
                 position = call_native_from_code(found, value, code, position + 1, end, push);
                 break;
             }
-            position =
-                eval_call(found, code, position + 1, end, push, value, nullptr, nullptr, -1, false);
+            position = eval_call(found, code, position + 1, end, push, value, nullptr, -1, false);
             break;
         case type_id::op:
             fire_with(error::Category::script, "no-op-arg", value);
@@ -448,9 +426,8 @@ int32_t detail::eval_expression_full(const Cell* code, int32_t position, int32_t
             take_result(value, push);
             ++position;
         } else {
-            position =
-                eval_call(value, code, position + 1, end, push,
-                          words::global_word(words::global::anon), nullptr, nullptr, -1, false);
+            position = eval_call(value, code, position + 1, end, push,
+                                 words::global_word(words::global::anon), nullptr, -1, false);
         }
         break;
     case type_id::issue:
@@ -484,12 +461,8 @@ int32_t detail::call_infix_operator(const Cell* found, const Cell* word, const C
     // stays the top cell until the frame is marked.
     if (!push && start_top != stack::base()) *start_top = *stack::base();
     stack::arguments.top = start_top + 1;
-    Ref object_context = cell_type(&locals[0]) == type_id::function
-                             ? object_context_for(&locals[0], nullptr, &locals[1])
-                             : 0;
     check_native_depth();
-    return call_stable(&locals[0], &locals[1], object_context, nullptr, code, position + 1, end,
-                       push, nullptr, -1);
+    return call_stable(&locals[0], &locals[1], nullptr, code, position + 1, end, push, nullptr, -1);
 }
 
 int32_t eval_next(const Cell* code, int32_t position, int32_t end, bool push) {
@@ -517,8 +490,8 @@ int32_t do_next(const Cell* block) {
 
 namespace detail {
 
-int32_t call_stable(const Cell* fn, const Cell* name, Ref object_context, Cell* result_slot,
-                    const Cell* code, int32_t position, int32_t end, bool push, const Cell* path,
+int32_t call_stable(const Cell* fn, const Cell* name, Cell* result_slot, const Cell* code,
+                    int32_t position, int32_t end, bool push, const Cell* path,
                     int32_t path_element) {
     bool infix = result_slot == nullptr;
     if (traces(trace_bit::open)) trace_event(trace_bit::open, code, position, nullptr, name);
@@ -545,7 +518,7 @@ int32_t call_stable(const Cell* fn, const Cell* name, Ref object_context, Cell* 
         stack::mark_interp_func(name);
         set_polls_exit();
         position = fetch();
-        if (!is_exit_pending()) call_function_stable(fn, object_context, name, 0);
+        if (!is_exit_pending()) call_function_stable(fn, name, 0);
         break;
     default:
         runtime::error_exit(101, 0);
@@ -556,21 +529,17 @@ int32_t call_stable(const Cell* fn, const Cell* name, Ref object_context, Cell* 
 } // namespace detail
 
 int32_t eval_call(const Cell* function, const Cell* code, int32_t position, int32_t end, bool push,
-                  const Cell* name, const Cell* parent, const Cell* path, int32_t path_element,
-                  bool infix) {
+                  const Cell* name, const Cell* path, int32_t path_element, bool infix) {
     check_native_depth();
     Cell name_cell = name ? *name : name_of_call(code, position, path, path_element);
     if (cell_type(&name_cell) != type_id::word)
         name_cell = *words::global_word(words::global::anon);
-    Ref object_context = cell_type(function) == type_id::function
-                             ? object_context_for(function, parent, &name_cell)
-                             : 0;
     if (infix) {
         // The left operand is the top cell (call_stable).
         Cell locals[2] = {*function, name_cell};
         gc::Root root(locals, 2);
-        return call_stable(&locals[0], &locals[1], object_context, nullptr, code, position, end,
-                           push, path, path_element);
+        return call_stable(&locals[0], &locals[1], nullptr, code, position, end, push, path,
+                           path_element);
     }
     // The name and the function sit on the stack while the call runs, so
     // both stay put whatever the call allocates; the function stays just
@@ -578,8 +547,8 @@ int32_t eval_call(const Cell* function, const Cell* code, int32_t position, int3
     // receives the result.
     Cell* result_slot = stack::push(&name_cell);
     const Cell* function_slot = stack::push(function);
-    return call_stable(function_slot, result_slot, object_context, result_slot, code, position, end,
-                       push, path, path_element);
+    return call_stable(function_slot, result_slot, result_slot, code, position, end, push, path,
+                       path_element);
 }
 
 } // namespace zep::interp

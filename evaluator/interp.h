@@ -68,15 +68,14 @@ int32_t do_next(const Cell* block);
 
 // Calls a function value met in code: `position` is just after the
 // function's word (or path), `name` the naming word (null: the cell before
-// position when it is a word!, else <anon>), `parent` the object through
-// which a path reached it (or null), `path`/`path_element` the path and the
-// function's element in it when called from a path (null/-1 otherwise).
+// position when it is a word!, else <anon>), `path`/`path_element` the path
+// and the function's element in it when called from a path (null/-1
+// otherwise).
 // With infix the left operand is the top cell, which becomes the frame's
 // first cell.
 // Answers the position after the arguments. Allocates.
 int32_t eval_call(const Cell* function, const Cell* code, int32_t position, int32_t end, bool push,
-                  const Cell* name, const Cell* parent, const Cell* path, int32_t path_element,
-                  bool infix);
+                  const Cell* name, const Cell* path, int32_t path_element, bool infix);
 
 // Evaluates a path: get (calling a function found on the way), set (the new
 // value is the current result slot), get mode (functions are not called),

@@ -106,8 +106,7 @@ int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t 
     if (is_function_type(cell_type(found))) {
         if (set) fire_script("invalid-path-set", path);
         if (get) fire_script("invalid-path-get", path);
-        position =
-            eval_call(found, code, position, end, push, &first_word, nullptr, path, head, false);
+        position = eval_call(found, code, position, end, push, &first_word, path, head, false);
         if (traces(trace_bit::exit))
             trace_event(trace_bit::exit, path, tail, nullptr, push ? stack::top() : stack::base());
         return position;
@@ -165,8 +164,7 @@ int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t 
         has_parent = true;
         stack::arguments.top = walk_top;
         if (!set && !get && is_function_type(cell_type(&next))) {
-            position = eval_call(&next, code, position, end, true, nullptr,
-                                 has_parent ? &walk[parent_slot] : nullptr, path, index, false);
+            position = eval_call(&next, code, position, end, true, nullptr, path, index, false);
             walk[current_slot] = *stack::top();
             break;
         }

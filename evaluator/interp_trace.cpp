@@ -84,7 +84,7 @@ void trace_event(uint32_t event, const Cell* code, int32_t position, const Cell*
     Cell tracer_copy = *function;
     gc::Root root(&tracer_copy);
     // A non-local exit out of the tracer passes on with tracing left off.
-    call_function(&tracer_copy, 0, name, 0);
+    call_function(&tracer_copy, name, 0);
     tracing = true;
     stack::unwind_func_drop();
     stack::frames.top = saved_frames;

@@ -72,7 +72,7 @@ void call_library(const Cell* function, const char* name, const Cell* const* arg
     stack::mark_func(word, function::context_of(held));
     for (int32_t i = 0; i < count; ++i) stack::push(arguments[i]);
     function::init_locals(function::count_locals(function::spec_of(held), 0, false));
-    interp::call_function(held, 0, word, 0);
+    interp::call_function(held, word, 0);
     stack::unwind_func_last();
     stack::unwind_last();
 }
@@ -252,16 +252,10 @@ void apply_call(const Cell* function, const Cell* name, const Cell* args, int32_
         if (!interp::is_exit_pending()) interp::call_routine(&locals[0], &locals[1]);
         break;
     default: { // function!
-        const Cell* second = function::more_cell(&locals[0], function::more::second);
-        Ref object_context = cell_type(second) == type_id::integer
-                                 ? static_cast<Ref>(value::integer_of(second))
-                                 : value::word_context(&locals[1]);
-        if (object_context == context::global) object_context = 0;
         stack::mark_interp_func(&locals[1]);
         interp::set_polls_exit();
         interp::fetch_args(&locals[0], args, position, end, nullptr, -1, mode, false);
-        if (!interp::is_exit_pending())
-            interp::call_function(&locals[0], object_context, &locals[1], 0);
+        if (!interp::is_exit_pending()) interp::call_function(&locals[0], &locals[1], 0);
         break;
     }
     }

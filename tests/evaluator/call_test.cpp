@@ -97,7 +97,7 @@ class ApplyTest : public CallTest {
         stack::mark_interp_func(name);
         interp::set_polls_exit();
         interp::fetch_args(&fn, block, 0, end, nullptr, -1, mode, false);
-        interp::call_function(&fn, 0, name, 0);
+        interp::call_function(&fn, name, 0);
         stack::unwind();
         Cell result = *stack::top();
         stack::arguments.top = saved;
