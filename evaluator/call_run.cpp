@@ -1,5 +1,5 @@
 // Running a called function: the interpreted body of a function!, and the
-// compiled code of a routine!.
+// C++ body of a routine!.
 #include <vector>
 
 #include "datatypes/context.h"

@@ -1,4 +1,4 @@
-// The shortcuts of compiled code and the interpreter: integer and float
+// The interpreter's shortcuts: integer and float
 // arithmetic, integer comparison, block picks and block position queries
 // computed on the cells; everything else through the action entries inside
 // a native frame named by the operation's word.
@@ -203,11 +203,6 @@ Cell* math_op_fast(int code, const Cell* name, const Cell* left, const Cell* rig
     return run_in_frame(name, left, right, math_entry(code));
 }
 
-Cell* math_op_int_fast(int code, const Cell* name, const Cell* left, int32_t right) {
-    Cell operand = integer_cell(right);
-    return math_op_fast(code, name, left, &operand);
-}
-
 Cell* math_op_on_top(int code, const Cell* name, const Cell* right) {
     Cell* left = stack::top();
     if (math_shortcut(code, left, right)) return left;
@@ -216,11 +211,6 @@ Cell* math_op_on_top(int code, const Cell* name, const Cell* right) {
     *(result - 1) = *result;
     stack::pop(1);
     return stack::top();
-}
-
-Cell* math_op_int_on_top(int code, const Cell* name, int32_t right) {
-    Cell operand = integer_cell(right);
-    return math_op_on_top(code, name, &operand);
 }
 
 // ---- Comparison ------------------------------------------------------------------------
@@ -234,29 +224,14 @@ Cell* compare_op_fast(int code, const Cell* name, const Cell* left, const Cell* 
     return stack::push(&result);
 }
 
-Cell* compare_op_int_fast(int code, const Cell* name, const Cell* left, int32_t right) {
-    Cell operand = integer_cell(right);
-    return compare_op_fast(code, name, left, &operand);
-}
-
 bool compare_op_flag(int code, const Cell* name, const Cell* left, const Cell* right) {
     bool pushed;
     return compare_outcome(code, name, left, right, false, &pushed);
 }
 
-bool compare_op_int_flag(int code, const Cell* name, const Cell* left, int32_t right) {
-    Cell operand = integer_cell(right);
-    return compare_op_flag(code, name, left, &operand);
-}
-
 bool compare_op_branch(int code, const Cell* name, const Cell* left, const Cell* right,
                        bool invert) {
     return compare_op_flag(code, name, left, right) != invert;
-}
-
-bool compare_op_int_branch(int code, const Cell* name, const Cell* left, int32_t right,
-                           bool invert) {
-    return compare_op_int_flag(code, name, left, right) != invert;
 }
 
 Cell* compare_op_on_top(int code, const Cell* name, const Cell* right) {
@@ -265,11 +240,6 @@ Cell* compare_op_on_top(int code, const Cell* name, const Cell* right) {
     Cell* left = stack::top();
     value::set_logic(left, outcome);
     return left;
-}
-
-Cell* compare_op_int_on_top(int code, const Cell* name, int32_t right) {
-    Cell operand = integer_cell(right);
-    return compare_op_on_top(code, name, &operand);
 }
 
 // ---- Path step ---------------------------------------------------------------------------

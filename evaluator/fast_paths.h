@@ -22,9 +22,8 @@
 //   use eval_path_fast(value, index, path word).
 // - length? index? head? tail? next back head tail of one argument: when
 //   the argument is a block!, series_query_fast with the query code.
-// The `int` members take the right operand as an immediate integer (a
-// literal in compiled code). Every member may raise what the action raises,
-// and only then (never from the integer, float and block shortcuts).
+// Every member may raise what the action raises, and only then (never from the integer, float and
+// block shortcuts).
 //
 // Collector safety: operands are copied before anything can allocate; the
 // cells answered are on the argument stack. Every member allocates: its
@@ -106,25 +105,18 @@ inline int compare_code_of_native(int32_t index) {
 // Pushes left <code> right and answers the new cell. An unknown code ends
 // the process with runtime error 101. Allocates.
 Cell* math_op_fast(int code, const Cell* name, const Cell* left, const Cell* right);
-Cell* math_op_int_fast(int code, const Cell* name, const Cell* left, int32_t right);
 // Pushes the logic! outcome of the comparison (codes 0-6, compare_code).
 // Allocates.
 Cell* compare_op_fast(int code, const Cell* name, const Cell* left, const Cell* right);
-Cell* compare_op_int_fast(int code, const Cell* name, const Cell* left, int32_t right);
 // The outcome exclusive-or invert; the stack is left as it was. Allocates.
 bool compare_op_branch(int code, const Cell* name, const Cell* left, const Cell* right,
                        bool invert);
-bool compare_op_int_branch(int code, const Cell* name, const Cell* left, int32_t right,
-                           bool invert);
 // The outcome; the stack is left as it was. Allocates.
 bool compare_op_flag(int code, const Cell* name, const Cell* left, const Cell* right);
-bool compare_op_int_flag(int code, const Cell* name, const Cell* left, int32_t right);
 // The left operand is the last pushed cell; it is replaced by the result and
 // stays the last pushed cell. Answers it. Allocates.
 Cell* math_op_on_top(int code, const Cell* name, const Cell* right);
-Cell* math_op_int_on_top(int code, const Cell* name, int32_t right);
 Cell* compare_op_on_top(int code, const Cell* name, const Cell* right);
-Cell* compare_op_int_on_top(int code, const Cell* name, int32_t right);
 // Pushes value/index (a block!'s value at index 1..length, none beyond it;
 // an index below 1, and any other type, through the path access) and
 // answers the new cell. Allocates.

@@ -1,5 +1,5 @@
 // The natives table: every native function is reached through its index in
-// this table (compiled code and saved binary data refer to natives by index).
+// this table (native! values and saved binary data refer to natives by index).
 // Each native group fills its own slots through set_entry; register_all
 // first fills every slot with an entry that raises internal not-done, so a
 // group that is not linked in fails cleanly.

@@ -45,11 +45,6 @@ bool name_matches(const Cell* thrown_name, const Cell* wanted) {
     return false;
 }
 
-bool is_throw_word(uint32_t symbol) {
-    return symbol != 0 && symbol::resolve(symbol) ==
-                              symbol::resolve(words::symbol_of_global(words::global::throw_));
-}
-
 } // namespace
 
 void break_(bool, const int32_t* refinements) {
@@ -162,18 +157,6 @@ void try_(bool check, const int32_t* refinements) {
         catch_::throw_code(code);
     }
     if (keep && cell_type(stack::base()) == type_id::error) error::capture_stack(stack::base());
-}
-
-void try_result(bool keep) {
-    Cell* top = stack::top();
-    if (cell_type(top) == type_id::error) {
-        if (keep) error::capture_stack(top);
-        if (is_throw_word(error::get_type(top)) && is_throw_word(error::get_id(top))) {
-            Cell error = *top;
-            stack::throw_error(&error);
-        }
-    }
-    stack::reset_keep_error();
 }
 
 } // namespace zep::natives

@@ -1,6 +1,5 @@
 // The loop support functions: the steps of the series loops on the loop
-// state kept below the loop frame's base, shared by the natives and by
-// compiled code.
+// state kept below the loop frame's base, shared by the looping natives.
 #include "datatypes/context.h"
 #include "datatypes/map.h"
 #include "datatypes/series.h"
@@ -139,29 +138,6 @@ void remove_each_step(int32_t n) {
     value::set_integer(&part, n);
     Cell* result = actions::dispatch_remove(series, n > 1 ? &part : nullptr, nullptr);
     series->data1 = result->data1;
-}
-
-void loop_count_arg() {
-    truncate_count(stack::base());
-}
-
-void float_to_integer(Cell* cell) {
-    truncate_count(cell);
-}
-
-void loop_counter_inc(Cell* word) {
-    Cell* value = word::get(word);
-    // Wraps instead of overflowing: the loops stop before the counter could.
-    value->data2 += 1;
-    Ref context = value::word_context(word);
-    if (context && context::kind_of(context) == context::kind::object) {
-        Cell copy = *value;
-        word::set(word, &copy);
-    }
-}
-
-void set_words_from_block(const Cell* words, const Cell* values, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) set_loop_word(word_at(words, i), pick_at(values, i + 1));
 }
 
 } // namespace zep::natives

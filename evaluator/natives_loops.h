@@ -1,8 +1,7 @@
 // The looping natives (while until loop repeat forever foreach forall
 // remove-each), the natives that leave a loop, a function or a block early
 // (break continue exit return throw) and those that receive such exits
-// (catch try), with the loop support functions that compiled code calls to
-// drive the same loop state.
+// (catch try), with the loop support functions they share.
 //
 // Loop state of the series loops, in argument-stack cells just below the
 // loop frame's base: base - 1 holds the loop word (or words block), base - 2
@@ -49,25 +48,10 @@ void forall_set();
 // When the body's value (the last pushed cell) is true, removes the n values
 // before the copy's position (the loop just passed them). Allocates.
 void remove_each_step(int32_t n);
-// Truncates the current call's first argument from float! to integer! in
-// place; a float outside the integer! range raises script out-of-range.
-void loop_count_arg();
-void float_to_integer(Cell* cell);
-// Adds 1 to the integer! held by the counter word's value; a word of an
-// object context is also stored again so that the object's change handling
-// runs. Allocates.
-void loop_counter_inc(Cell* word);
-// For i = 1 to n, sets the i-th word of words to `pick values i`. Allocates.
-void set_words_from_block(const Cell* words, const Cell* values, int32_t n);
 // image! services for the series loops, installed by image! when it
 // registers (null until then): the number of pixels, and setting n words
 // to the pixels from the image's position on as tuple! values.
 extern int32_t (*image_pixel_count)(const Cell* image);
 extern void (*image_set_loop_pixels)(const Cell* words, const Cell* image, int32_t n); // Allocates.
-
-// The end of a compiled `try`: with keep, records the call stack in the
-// caught error; an error whose type and id are both `throw` goes on
-// unwinding; otherwise the error becomes the result. Allocates.
-void try_result(bool keep);
 
 } // namespace zep::natives

@@ -115,29 +115,19 @@ TEST_F(FastPathsTest, ArithmeticMatchesTheActions) {
                 return r;
             });
             EXPECT_TRUE(same_outcome(on_top, expected)) << "on top, code " << op.code;
-            if (cell_type(&b) != type_id::integer) continue;
-            int32_t n = value::integer_of(&b);
-            Outcome immediate =
-                outcome([&] { return actions::math_op_int_fast(op.code, &name_, &a, n); });
-            EXPECT_TRUE(same_outcome(immediate, expected)) << "int, code " << op.code;
-            Outcome immediate_on_top = outcome([&] {
-                stack::push(&a);
-                return actions::math_op_int_on_top(op.code, &name_, n);
-            });
-            EXPECT_TRUE(same_outcome(immediate_on_top, expected)) << "int on top " << op.code;
         }
     }
 }
 
 TEST_F(FastPathsTest, IntegerOverflowBecomesTheExactFloat) {
-    Cell* r = actions::math_op_int_fast(actions::fast_math::add, &name_,
-                                        &(const Cell&)integer(2147483647), 1);
+    Cell high = integer(2147483647), low = integer(INT32_MIN), one = integer(1),
+         minus_one = integer(-1);
+    Cell* r = actions::math_op_fast(actions::fast_math::add, &name_, &high, &one);
     ASSERT_EQ(cell_type(r), type_id::float_);
     EXPECT_EQ(value::double_of(r), 2147483648.0);
-    Cell low = integer(INT32_MIN);
-    r = actions::math_op_int_fast(actions::fast_math::subtract, &name_, &low, 1);
+    r = actions::math_op_fast(actions::fast_math::subtract, &name_, &low, &one);
     EXPECT_EQ(value::double_of(r), -2147483649.0);
-    r = actions::math_op_int_fast(actions::fast_math::multiply, &name_, &low, -1);
+    r = actions::math_op_fast(actions::fast_math::multiply, &name_, &low, &minus_one);
     EXPECT_EQ(value::double_of(r), 2147483648.0);
 }
 
@@ -163,18 +153,6 @@ TEST_F(FastPathsTest, ComparisonsMatchTheActions) {
             EXPECT_EQ(actions::compare_op_branch(code, &name_, &a, &b, true), !truth);
             EXPECT_EQ(actions::compare_op_branch(code, &name_, &a, &b, false), truth);
             EXPECT_EQ(stack::index_of(stack::arguments.top), depth) << "flags leave no cell";
-            if (cell_type(&b) != type_id::integer) continue;
-            int32_t n = value::integer_of(&b);
-            EXPECT_EQ(actions::compare_op_int_flag(code, &name_, &a, n), truth);
-            EXPECT_EQ(actions::compare_op_int_branch(code, &name_, &a, n, true), !truth);
-            Outcome immediate =
-                outcome([&] { return actions::compare_op_int_fast(code, &name_, &a, n); });
-            EXPECT_TRUE(same_outcome(immediate, expected)) << "int, code " << code;
-            Outcome immediate_on_top = outcome([&] {
-                stack::push(&a);
-                return actions::compare_op_int_on_top(code, &name_, n);
-            });
-            EXPECT_TRUE(same_outcome(immediate_on_top, expected)) << "int on top " << code;
         }
     }
 }
