@@ -7,6 +7,7 @@
 // nothing catches is printed and ends the process with status -2.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "boot/library_load.h"
@@ -16,6 +17,7 @@
 #include "runtime/base/heap.h"
 #include "runtime/base/platform.h"
 #include "runtime/base/record.h"
+#include "runtime/memory.h"
 
 namespace {
 
@@ -32,9 +34,14 @@ const char* script_argument() {
 }
 
 void run() {
+    // The torture build collects at every allocation once the system is up:
+    // start-up, the same at every run, is tortured only when asked, so that
+    // a growing library does not multiply the time of every script test.
+    zep::memory::torture_paused = std::getenv("ZEP_TORTURE_STARTUP") == nullptr;
     zep::boot::init_interpreter();
     zep::boot::bootstrap_library();
     zep::boot::load_library();
+    zep::memory::torture_paused = false;
     if (const char* script = script_argument()) {
         zep::boot::script::run_file(script);
     } else if (!isatty(STDIN_FILENO)) {

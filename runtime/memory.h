@@ -173,6 +173,10 @@ Ref take_node();
 // The collector's entry, called by the allocation policy when enabled.
 extern bool collector_enabled;
 extern void (*start_collection)();
+// In the collector's torture build, every series allocation collects unless
+// this is set; the executable sets it while it starts up (ZEP_TORTURE_STARTUP
+// in the environment keeps start-up tortured too). Other builds ignore it.
+extern bool torture_paused;
 // The collector's count of collections; stamped into new node frames.
 extern uint32_t collections_done;
 // Counts the events that move series buffers or nodes (collections and

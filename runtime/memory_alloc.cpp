@@ -14,6 +14,7 @@
 namespace zep::memory {
 
 bool collector_enabled = false;
+bool torture_paused = false;
 void (*start_collection)() = nullptr;
 
 namespace detail {
@@ -194,7 +195,7 @@ SeriesBuffer* alloc_buffer(uint32_t count, uint32_t unit, int32_t offset) {
     if (offset != -1) head_offset(offset, size); // refuse a bad offset before allocating
 #ifdef ZEP_GC_TORTURE
     // Every allocation may collect: the torture build makes every one do so.
-    detail::collect_if_enabled();
+    if (!torture_paused) detail::collect_if_enabled();
 #endif
     uint32_t footprint = size + buffer_overhead;
     SeriesBuffer* b;
