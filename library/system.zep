@@ -65,7 +65,7 @@ system: make object! [
 	]
 
 	modules: none
-	codecs: none
+	codecs: make map! 8
 	schemes: none
 	ports: none
 
@@ -165,4 +165,16 @@ system: make object! [
 	view: none
 	reactivity: none
 	tools: none
+]
+
+; The codecs, under their names in the order searches walk them.
+put system/codecs 'zepbin make object! [
+	title: "Zepbin codec"
+	name: 'Zepbin
+	mime-type: []
+	suffixes: [%.zepbin]
+	compact?: true
+	encode: func [data where][encode* :data compact?]
+	encode*: none	; routines, stored once the object exists
+	decode: none
 ]
