@@ -410,11 +410,16 @@ class Decoder {
             if (ext) c.header |= 1u << 14;
             break;
         }
-        case type_id::point2d:
-            value::set_cell(&c, type, r_.u32(), r_.u32());
+        case type_id::point2d: {
+            uint32_t x = r_.u32();
+            uint32_t y = r_.u32();
+            value::set_cell(&c, type, x, y);
             break;
+        }
         case type_id::point3d: {
-            uint32_t x = r_.u32(), y = r_.u32(), z = r_.u32();
+            uint32_t x = r_.u32();
+            uint32_t y = r_.u32();
+            uint32_t z = r_.u32();
             value::set_cell(&c, type, x, y, z);
             break;
         }

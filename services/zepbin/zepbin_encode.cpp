@@ -336,7 +336,7 @@ class Encoder {
     }
 
     void function(const Cell& v) {
-        if (write_shared(function::spec_of(&v), type_id::function, false, 0)) return;
+        if (write_shared(function::more_of(&v), type_id::function, false, 0)) return;
         Ref context = function::context_of(&v);
         w_.lead_byte(type_id::function, false);
         w_.varint(v.header & function::flag::attributes);
