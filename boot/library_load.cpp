@@ -8,8 +8,8 @@
 
 #include "boot/library_payload.h"
 #include "boot/library_text.h"
+#include "boot/routine_install.h"
 #include "boot/script.h"
-#include "boot/zepbin_codec.h"
 #include "datatypes/context.h"
 #include "datatypes/date.h"
 #include "datatypes/error.h"
@@ -244,7 +244,7 @@ void load_library() {
         }
     }
     store_field_routines();
-    install_zepbin_codec();
+    install_system_routines();
     if (!error::use_system_objects()) error::fire(error::Category::internal, "not-here");
     date::set_months_source(&locale_months);
     money::set_currency_list(field_cell("system/locale/currencies/list"));

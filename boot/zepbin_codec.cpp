@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "boot/routine_install.h"
 #include "datatypes/binary.h"
 #include "datatypes/block.h"
 #include "datatypes/context.h"
@@ -97,9 +98,7 @@ constexpr Definition definitions[] = {
 
 // The codec object's cell: system/codecs (a map) under zepbin.
 Cell* codec_object() {
-    Cell* system = context::global_value(symbol::make("system"));
-    if (!system || cell_type(system) != type_id::object) return nullptr;
-    Cell* codecs = context::value_of_symbol(system->data1, symbol::make("codecs"));
+    Cell* codecs = object_field(system_object(), "codecs");
     if (!codecs || cell_type(codecs) != type_id::map) return nullptr;
     uint32_t key = symbol::make("zepbin");
     Ref node = value::series_node(codecs);
@@ -117,21 +116,11 @@ Cell* codec_object() {
 void install_zepbin_codec() {
     for (const Definition& d : definitions) {
         Cell* saved_top = stack::arguments.top;
-        int32_t code = routine::find_code(d.name);
-        if (code == 0) code = routine::register_cell_code(d.name, d.code);
-        Cell* spec = stack::push_slot();
-        value::set_none(spec);
-        lexer::transcode(spec, reinterpret_cast<const uint8_t*>(d.spec),
-                         static_cast<uint32_t>(std::strlen(d.spec)), lexer::Options{});
-        Cell* body = stack::push_slot();
-        value::set_none(body);
-        Cell made = *routine::push(spec, body, code, -1, true);
-        stack::push(&made);
-        Cell* codec = codec_object();
-        Cell* field =
-            codec ? context::value_of_symbol(codec->data1, symbol::make(d.field)) : nullptr;
+        Cell* made = stack::push_slot();
+        *made = make_routine(d.name, d.spec, d.code);
+        Cell* field = object_field(codec_object(), d.field);
         if (!field) error::fire(error::Category::internal, "not-here");
-        *field = made;
+        *field = *made;
         stack::arguments.top = saved_top;
     }
 }
