@@ -16,6 +16,7 @@ runtime_sources=("$root"/runtime/*.cpp "$root"/runtime/base/*.cpp "$root"/runtim
 # and start-up) are listed here; they link zlib and libcrypto as the core does.
 core_targets=(transcode_fuzz zepbin_fuzz)
 core_sources=("${runtime_sources[@]}" "$root"/datatypes/*.cpp "$root"/evaluator/*.cpp
+              "$root"/evaluator/compiled/*.cpp
               "$root"/services/*.cpp "$root"/services/bytes/*.cpp "$root"/services/zepbin/*.cpp
               "$root"/boot/startup.cpp)
 # Targets of the bottom layer's byte services need only that layer.

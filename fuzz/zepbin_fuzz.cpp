@@ -2,7 +2,9 @@
 // codec mode; a script or access error (zb-invalid-record, invalid-data,
 // no-codec, a bad function spec) is an expected answer; a crash, a hang, a
 // sanitizer report or any other non-local exit is a failure. What decodes is
-// encoded again in both encodings, and each encoding must decode.
+// encoded again in both encodings, and the decoder must accept each: it may
+// refuse what a spec check refuses (the target runs without the library,
+// so type words have no values), but never as a corrupt or foreign record.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,10 +12,12 @@
 
 #include "boot/startup.h"
 #include "datatypes/block.h"
+#include "datatypes/error.h"
 #include "datatypes/runtime_words.h"
 #include "runtime/base/catch.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
+#include "runtime/symbol.h"
 #include "runtime/value_make.h"
 #include "services/zepbin/zepbin.h"
 
@@ -25,22 +29,24 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-// Runs body under a try frame; answers false when it raised an error.
-template <class Body> bool guarded(Body&& body) {
+// Runs body under a try frame; answers the symbol of the id of the error it
+// raised, or 0.
+template <class Body> uint32_t guarded(Body&& body) {
     stack::ArgumentStack saved_arguments = stack::arguments;
     stack::Frame* saved_frames = stack::frames.top;
     stack::mark_try(words::global_word(words::global::body));
-    bool done = true;
+    uint32_t id = 0;
     try {
         body();
     } catch (const catch_::Unwind& u) {
         check(u.code == catch_::code_error);
         catch_::exception_slot = 0;
-        done = false;
+        id = error::get_id(stack::top());
+        check(id != 0);
     }
     stack::arguments = saved_arguments;
     stack::frames.top = saved_frames;
-    return done;
+    return id;
 }
 
 // Inputs between fresh starts of the runtime, which give back the memory of
@@ -68,15 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> input(data, data + size);
     Cell* target = stack::push_slot();
     block::make_at(target, 1);
-    bool decoded = guarded([&] { zepbin::decode(input.data(), input.size(), target, false); });
-    if (decoded) {
+    if (guarded([&] { zepbin::decode(input.data(), input.size(), target, false); }) == 0) {
+        const uint32_t refusals[] = {symbol::make("zb-invalid-record"),
+                                     symbol::make("invalid-data"), symbol::make("no-codec")};
         for (bool compact : {true, false}) {
             std::vector<uint8_t> again;
-            bool encoded = guarded([&] { zepbin::encode(target, compact, again); });
-            check(encoded);
+            check(guarded([&] { zepbin::encode(target, compact, again); }) == 0);
             Cell* back = stack::push_slot();
             block::make_at(back, 1);
-            check(guarded([&] { zepbin::decode(again.data(), again.size(), back, false); }));
+            uint32_t id = guarded([&] { zepbin::decode(again.data(), again.size(), back, false); });
+            for (uint32_t refusal : refusals) check(id != refusal);
             stack::pop(1);
         }
     }

@@ -329,7 +329,8 @@ class Decoder {
         case type_id::datatype: {
             const uint8_t* field = r_.pos;
             uint32_t named = r_.varint();
-            if (named == 0 || named > 255 || !datatype::type_table[named].name) r_.fail(field);
+            if (named == 0 || named >= static_cast<uint32_t>(type_rows) || !datatype::type_table[named].name)
+                r_.fail(field);
             value::set_datatype(&c, static_cast<uint8_t>(named));
             break;
         }
