@@ -250,6 +250,24 @@ class Decoder {
     // ---- Records -----------------------------------------------------------------
 
     Place record(Place place) {
+        // The common records of code first: a globally bound word in boot
+        // mode and a small integer, with no prefix.
+        if (r_.compact() && r_.pos < r_.end) {
+            uint8_t lead = *r_.pos;
+            if (boot_ && lead >= type_id::word && lead <= type_id::refinement) {
+                ++r_.pos;
+                Cell c;
+                uint32_t s = symbol();
+                value::set_word(&c, lead, context::global, s, global_index(s));
+                return put(place, &c);
+            }
+            if (lead >= lead::small_integer && lead < lead::new_line) {
+                ++r_.pos;
+                Cell c;
+                value::set_integer(&c, lead & 0x3F);
+                return put(place, &c);
+            }
+        }
         if (++depth_ > static_cast<int>(max_nesting)) r_.fail();
         bool new_line = false, is_shared = false, assign = false;
         const uint8_t* at = r_.pos;
@@ -329,7 +347,8 @@ class Decoder {
         case type_id::datatype: {
             const uint8_t* field = r_.pos;
             uint32_t named = r_.varint();
-            if (named == 0 || named >= static_cast<uint32_t>(type_rows) || !datatype::type_table[named].name)
+            if (named == 0 || named >= static_cast<uint32_t>(type_rows) ||
+                !datatype::type_table[named].name)
                 r_.fail(field);
             value::set_datatype(&c, static_cast<uint8_t>(named));
             break;
