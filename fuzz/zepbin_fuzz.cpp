@@ -1,5 +1,5 @@
 // libFuzzer target for the binary value decoder. Every input is decoded in
-// codec mode; a script or access error (zb-invalid-record, invalid-data,
+// codec mode and in boot mode; a script or access error (zb-invalid-record, invalid-data,
 // no-codec, a bad function spec) is an expected answer; a crash, a hang, a
 // sanitizer report or any other non-local exit is a failure. What decodes is
 // encoded again in both encodings, and the decoder must accept each: it may
@@ -87,6 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             stack::pop(1);
         }
     }
+    stack::pop(1);
+
+    // Boot mode reads words and assignments its own way.
+    Cell* boot_target = stack::push_slot();
+    block::make_at(boot_target, 1);
+    guarded([&] { zepbin::decode(input.data(), input.size(), boot_target, true); });
     stack::pop(1);
     return 0;
 }
