@@ -482,11 +482,17 @@ class Decoder {
         bool has_time = (packed & date::has_time_flag) != 0;
         if (has_time != ext) r_.fail(at);
         int32_t month = date::month_of(packed), day = date::day_of(packed);
-        if (month < 1 || month > 12 || day < 1 || day > 31) r_.fail(at);
+        static constexpr int32_t month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (month < 1 || month > 12 || day < 1) r_.fail(at);
+        int32_t last =
+            month_days[month - 1] + (month == 2 && date::is_leap_year(date::year_of(packed)));
+        if (day > last) r_.fail(at);
         double time = 0;
         if (has_time) {
+            // Normalised: the local time of day lies in [0, 86400).
             time = r_.f64();
-            if (!std::isfinite(time) || time < -86400.0 * 2 || time > 86400.0 * 2) r_.fail(at);
+            double local = time + date::zone_offset(packed & date::zone_mask);
+            if (!std::isfinite(time) || local < 0 || local >= 86400.0) r_.fail(at);
         }
         value::set_double(c, type_id::date, time);
         c->data1 = packed;

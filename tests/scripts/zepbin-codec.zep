@@ -59,7 +59,8 @@ d/1/a: 5
 expect 5 [get d/2]
 
 ; Integer lead bytes, varints, strings, blocks, tuples and dates at their
-; edges; a failure names the one-based byte position of the failing read.
+; edges (the date is 30 February); a failure names the one-based byte position of
+; the failing read.
 foreach [data expected] [
 	#{5A455042494E020101028581} [5 1]
 	#{5A455042494E0201010103} #(none)
@@ -79,6 +80,7 @@ foreach [data position] [
 	#{5A455042494E02010105C105818004} 13
 	#{5A455042494E02010103670D01} 12
 	#{5A455042494E020101052F00000100} 11
+	#{5A455042494E020101052F002FD40F} 11
 	#{5A455042494E02010103070861} 14
 	#{5A455042494E020101010D} 11
 ][
