@@ -762,9 +762,19 @@ class Decoder {
             if (ordinal >= contexts_.size()) r_.fail(kind_at);
             context = contexts_[ordinal];
         } else if (kind == binding::inline_) {
-            Cell owner = scratch_record();
-            context = context_of(owner);
-            if (!context || is_word_record(cell_type(&owner))) r_.fail(kind_at);
+            // The words of a context the value did not hold: its values are
+            // not available, as those of a function that is not running.
+            ContextWords words = context_words();
+            if (!(words.flags & 0x04)) r_.fail(kind_at);
+            context = context::make_node(static_cast<uint32_t>(words.symbols.size()), true, false,
+                                         0, context::kind::function);
+            Cell word;
+            for (uint32_t w : words.symbols) {
+                if (context::find_symbol(context, w, false) >= 0) r_.fail(kind_at);
+                value::set_word(&word, type_id::word, 0, w);
+                context::add_word(context, &word);
+            }
+            contexts_.push_back(context);
         } else {
             r_.fail(kind_at);
         }

@@ -2,9 +2,9 @@
 // once; a later holder of the same series gets a reference path to the first
 // (the walk the decoder follows: cell indexes in block-like values, field
 // indexes in objects and errors). Series written inside a function's spec
-// or body, or inside the owner of a context that a word names but the value
-// does not hold, are not offered for sharing: the decoder cannot reach them
-// by a path (a function's body is copied when the function is made).
+// or body or a native's spec are not offered for sharing: the decoder cannot
+// reach them by a path (a function's body is copied when the function is
+// made).
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -401,16 +401,6 @@ class Encoder {
             w_.varint(symbol);
             return;
         }
-        Cell owner;
-        if (context != context::global && !contexts_.count(context)) {
-            owner = *context::owner(context);
-            uint8_t t = cell_type(&owner);
-            if (t != type_id::object && t != type_id::error && t != type_id::function) {
-                w_.lead_byte(type, false); // a context nothing can rebuild: unbound
-                w_.varint(symbol);
-                return;
-            }
-        }
         w_.lead_byte(type, true);
         w_.varint(symbol);
         w_.zigzag(value::word_index(&v));
@@ -420,10 +410,11 @@ class Encoder {
             w_.varint(binding::known);
             w_.varint(found->second);
         } else {
+            // A context the value does not hold: its words only, so that the
+            // word keeps a binding whose values are not available.
             w_.varint(binding::inline_);
-            ++hidden_;
-            child(owner, 0);
-            --hidden_;
+            context_record(context, false);
+            contexts_.emplace(context, next_ordinal_++);
         }
     }
 

@@ -57,6 +57,15 @@ expect 11 [d/f]
 d: trip reduce [o in o 'a] true
 d/1/a: 5
 expect 5 [get d/2]
+; A word whose object the value does not hold keeps a binding to the
+; object's words, whose values are not available.
+d: trip reduce [in o 'a] true
+expect-error 'script 'not-in-context [get d/1]
+; An object with handlers keeps them.
+d: trip system/locale/currencies false
+append d/list 'xyz
+expect 'XYZ [pick tail d/list -1]
+expect-error 'script 'protected [append d/list 'abcd]
 
 ; Integer lead bytes, varints, strings, blocks, tuples and dates at their
 ; edges (the date is 30 February); a failure names the one-based byte position of
