@@ -32,3 +32,5 @@ for target in "$root"/fuzz/*_fuzz.cpp; do
         clang++ "${flags[@]}" "$target" "${runtime_sources[@]}" -o "$out/$name"
     fi
 done
+# The LZ target's seed writer (a plain program): lz_seeds OUTPUT_DIR FILE...
+clang++ -std=c++20 -O1 -I"$root" "$root/fuzz/lz_seeds.cpp" "${base_sources[@]}" -o "$out/lz_seeds"
