@@ -1,8 +1,10 @@
 """The library payload: booting from it and from the source files gives the
 same system (the mold/all of the system object and of the global words'
 values), and the first stage writes the payload byte for byte the same at
-every run, as the build embedded it.
-A library folder that lacks a file fails start-up with the file named."""
+every run, as the build embedded it. A library folder that lacks a file
+fails start-up with the file named; a payload without the magic ends it with
+"Error: Not a Zepbin file!" and status 1, a corrupt one with the decoder's
+error and status -2."""
 import os
 import subprocess
 import sys
@@ -65,6 +67,13 @@ with tempfile.TemporaryDirectory() as folder:
     missing = run([ZEP, script], dict(env, ZEP_LIBRARY_DIR=folder))
     if missing.returncode == 0 or b"cannot open" not in missing.stdout:
         failures.append(f"missing library folder: status {missing.returncode}, {missing.stdout!r}")
+
+PROBE = os.path.join(BUILD, "probes", "payload_probe")
+for mode, status, text in (("foreign", 1, b"Error: Not a Zepbin file!\n"),
+                           ("corrupt", 254, b"*** Script Error: ZEPBIN - invalid record at index")):
+    r = run([PROBE, mode])
+    if r.returncode != status or not r.stdout.startswith(text):
+        failures.append(f"payload_probe {mode}: status {r.returncode}, {r.stdout!r}")
 
 for failure in failures:
     print(failure)
