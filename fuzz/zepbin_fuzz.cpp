@@ -79,7 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                      symbol::make("invalid-data"), symbol::make("no-codec")};
         for (bool compact : {true, false}) {
             std::vector<uint8_t> again;
-            check(guarded([&] { zepbin::encode(target, compact, again); }) == 0);
+            // A reference may copy a value without a record form (a routine
+            // of the global context) or a body nested past the limit.
+            uint32_t refused = guarded([&] { zepbin::encode(target, compact, again); });
+            if (refused) {
+                check(refused == symbol::make("no-codec") || refused == symbol::make("too-deep"));
+                break;
+            }
             Cell* back = stack::push_slot();
             block::make_at(back, 1);
             uint32_t id = guarded([&] { zepbin::decode(again.data(), again.size(), back, false); });
