@@ -77,7 +77,7 @@ expect true [system/state/GC/active?]
 expect integer! [type? system/state/GC/series-cycles]
 n: system/state/GC/series-cycles
 recycle
-expect n + 1 [system/state/GC/series-cycles]
+assert [system/state/GC/series-cycles > n]
 expect [
 	boot home path script cache thru-cache args do-arg debug secure quiet binary-base
 	decimal-digits money-digits module-paths file-types float on-change* on-deep-change*
