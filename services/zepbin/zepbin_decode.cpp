@@ -28,6 +28,7 @@
 #include "datatypes/tuple.h"
 #include "runtime/base/heap.h"
 #include "runtime/base/limits.h"
+#include "runtime/base/platform.h"
 #include "runtime/base/raise.h"
 #include "runtime/root_block.h"
 #include "runtime/stack.h"
@@ -268,7 +269,7 @@ class Decoder {
                 return put(place, &c);
             }
         }
-        if (++depth_ > static_cast<int>(max_nesting)) r_.fail();
+        if (++depth_ > static_cast<int>(max_nesting) || platform::stack_guard_exceeded()) r_.fail();
         bool new_line = false, is_shared = false, assign = false;
         const uint8_t* at = r_.pos;
         uint8_t lead = r_.byte();
@@ -342,6 +343,27 @@ class Decoder {
         if (is_block_record(type)) return block(place, type, ext, is_shared, at);
         if (is_text_record(type)) return text(place, type, ext, is_shared, at);
         if (is_word_record(type)) return word(place, type, ext);
+        switch (type) {
+        case type_id::binary:
+        case type_id::bitset:
+            return bytes(place, type, ext, is_shared, at);
+        case type_id::map:
+            return map(place, is_shared, at);
+        case type_id::object:
+            return object(place, ext, is_shared, at);
+        case type_id::error:
+            return error(place, is_shared, at);
+        default:
+            return other(place, type, ext, is_shared, at);
+        }
+    }
+
+    // The records without contents of their own to place first: scalars,
+    // natives, ops and functions. Kept out of the nesting path (record,
+    // typed, block), whose frames stay small so that the deepest nesting
+    // allowed fits any thread's stack.
+    __attribute__((noinline)) Place other(Place place, uint8_t type, bool ext, bool is_shared,
+                                          const uint8_t* at) {
         Cell c;
         switch (type) {
         case type_id::datatype: {
@@ -446,11 +468,6 @@ class Decoder {
         case type_id::issue:
             value::set_word(&c, type_id::issue, context::global, symbol(), -1);
             break;
-        case type_id::binary:
-        case type_id::bitset:
-            return bytes(place, type, ext, is_shared, at);
-        case type_id::map:
-            return map(place, is_shared, at);
         case type_id::native:
         case type_id::action:
             native(&c, type);
@@ -467,10 +484,6 @@ class Decoder {
             }
             function(&c);
             break;
-        case type_id::object:
-            return object(place, ext, is_shared, at);
-        case type_id::error:
-            return error(place, is_shared, at);
         default:
             r_.fail(at); // symbol!, context! alone, series! and unknown ids
         }
