@@ -15,6 +15,7 @@
 #include "datatypes/error.h"
 #include "datatypes/runtime_words.h"
 #include "runtime/base/catch.h"
+#include "runtime/base/platform.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
@@ -59,6 +60,9 @@ void fresh_start() {
     if (stack::argument_block) {
         boot::forget_core();
         memory::free_all();
+    } else {
+        // The decoder's descent stops at the stack guard on this thread too.
+        platform::init_stack_bounds();
     }
     boot::init_core();
     inputs_since_start = 0;

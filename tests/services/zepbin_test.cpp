@@ -8,6 +8,7 @@
 #include "datatypes/block.h"
 #include "datatypes/context.h"
 #include "datatypes/error.h"
+#include "runtime/base/platform.h"
 #include "runtime/symbol.h"
 #include "services/bytes/lz.h"
 #include "services/lexer.h"
@@ -130,7 +131,10 @@ TEST_F(ZepbinTest, HostileCountsAndNestingAreRefused) {
     EXPECT_EQ("zb-invalid-record", decode_error(header(1, {1, 3, 0x29, 0xFF, 0x01})));
     // A symbol table larger than the data.
     EXPECT_EQ("zb-invalid-record", decode_error(header(5, {1, 0, 0xFF, 0xFF, 0x03, 0x01})));
-    // Blocks nested deeper than any value may be.
+    // Blocks nested deeper than any value may be: refused at the nesting
+    // limit, or where the stack guard stops the descent first (the sanitizer
+    // builds' frames are large, and this thread's stack is the usual 8 MiB).
+    platform::init_stack_bounds();
     std::vector<uint8_t> deep;
     for (int i = 0; i < 5000; ++i) deep.insert(deep.end(), {0x05, 0x01});
     deep.push_back(0x85);
