@@ -716,11 +716,11 @@ class Decoder {
     }
 
     // Reads `count` records into the context's values from index `first`.
+    // Each value goes straight into its slot, so that a container among
+    // them is reachable by reference paths while it fills.
     void fill_fields(Ref context, uint32_t first, uint32_t count) {
-        for (uint32_t i = 0; i < count; ++i) {
-            Cell value = scratch_record();
-            context::values(context)[first + i] = value;
-        }
+        Ref values = context::header(context)->data2;
+        for (uint32_t i = 0; i < count; ++i) record(Place{values, static_cast<int32_t>(first + i)});
     }
 
     Place error(Place place, bool is_shared, const uint8_t* at) {

@@ -44,6 +44,12 @@ o: make object! [x: none]
 o/x: o
 d: trip o true
 assert [same? d d/x]
+o: make object! [p: make object! [x: [1 2] y: none] e: make error! "boom"]
+o/p/y: o/p/x
+o/e/arg2: o/p/x
+d: trip o false
+assert [same? d/p/x d/p/y]
+assert [same? d/p/x d/e/arg2]
 
 ; Words keep their bindings: global words to system/words, object words to
 ; the object that comes with them.
