@@ -2,9 +2,9 @@
 // once; a later holder of the same series gets a reference path to the first
 // (the walk the decoder follows: cell indexes in block-like values, field
 // indexes in objects and errors). Series written inside a function's spec
-// or body or a native's spec are not offered for sharing: the decoder cannot
-// reach them by a path (a function's body is copied when the function is
-// made).
+// or body, a native's spec or an op are not offered for sharing: the decoder
+// cannot reach them by a path (a function's body is copied when the
+// function is made).
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -195,7 +195,9 @@ class Encoder {
         case type_id::op: {
             w_.lead_byte(type, false);
             Cell wrapped = op::unwrap(&v);
+            ++hidden_; // an op's steps lead to its function's parts, not to it
             child(wrapped, 0);
+            --hidden_;
             break;
         }
         case type_id::function:
@@ -349,7 +351,8 @@ class Encoder {
         value::set_series(&spec, type_id::block, function::spec_of(&v));
         child(spec, 0);
         in_progress_.erase(context);
-        contexts_.emplace(context, next_ordinal_++);
+        contexts_.insert_or_assign(context,
+                                   next_ordinal_++); // a copy written again takes its words
         Cell body = *function::more_cell(&v, function::more::body);
         if (cell_type(&body) != type_id::block) value::set_none(&body);
         child(body, 1);
@@ -368,7 +371,7 @@ class Encoder {
                 w_.zigzag(d >= object::no_handler ? -1 : static_cast<int32_t>(d >> 16));
             }
         }
-        contexts_.emplace(context, next_ordinal_++);
+        contexts_.insert_or_assign(context, next_ordinal_++);
         context_record(context, true);
     }
 
@@ -380,7 +383,7 @@ class Encoder {
             refuse_type(type_id::error);
         w_.lead_byte(type_id::error, false);
         w_.varint(static_cast<uint32_t>(value::integer_of(&code)));
-        contexts_.emplace(context, next_ordinal_++);
+        contexts_.insert_or_assign(context, next_ordinal_++);
         for (uint32_t i = 0; i < 6; ++i) {
             Cell item = *error::field_of(&v, error::field::arg1 + i);
             child(item, i);

@@ -50,6 +50,11 @@ o/e/arg2: o/p/x
 d: trip o false
 assert [same? d/p/x d/p/y]
 assert [same? d/p/x d/e/arg2]
+f: func [a b][a + b]
+d: trip reduce [make op! :f :f] true
+plus: :d/1
+expect 3 [1 plus 2]
+expect 3 [d/2 1 2]
 
 ; Words keep their bindings: global words to system/words, object words to
 ; the object that comes with them.
