@@ -15,7 +15,9 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <strings.h>
 
 #include "datatypes/binary.h"
 #include "datatypes/block.h"
@@ -83,7 +85,31 @@ struct Response {
     std::string body;
     std::string headers; // the header lines of the last response only
     bool too_large = false;
+    // Stall detection: when the bytes moved last changed.
+    long timeout = 30;
+    curl_off_t moved = -1;
+    timespec last{};
 };
+
+double seconds_since(const timespec& then) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec - then.tv_sec) +
+           static_cast<double>(now.tv_nsec - then.tv_nsec) / 1e9;
+}
+
+// Ends a transfer (non-zero answer) when no byte moved either way for the
+// time-out: an exact stall test, where an average speed would let a
+// transfer that started well hang on for long.
+int on_progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    auto* response = static_cast<Response*>(user);
+    if (received + sent != response->moved) {
+        response->moved = received + sent;
+        clock_gettime(CLOCK_MONOTONIC, &response->last);
+        return 0;
+    }
+    return seconds_since(response->last) > static_cast<double>(response->timeout) ? 1 : 0;
+}
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* response = static_cast<Response*>(user);
@@ -149,6 +175,12 @@ std::vector<std::string> header_lines(const Cell* headers) {
             lines.push_back(std::move(line));
         }
         stack::pop(1);
+        // libcurl would add a form Content-Type to a body: only the headers
+        // given are sent.
+        bool typed = false;
+        for (const std::string& line : lines)
+            typed = typed || strncasecmp(line.c_str(), "Content-Type:", 13) == 0;
+        if (!typed) lines.push_back("Content-Type:");
     }
     lines.push_back("Expect:");
     return lines;
@@ -231,8 +263,10 @@ bool request_url(const Cell* url, const Cell* method, const Cell* headers, const
     api->easy_setopt(easy, CURLOPT_MAXREDIRS, 20L);
     api->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     api->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, timeout);
-    api->easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    api->easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, timeout);
+    response.timeout = timeout;
+    api->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    api->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, on_progress);
+    api->easy_setopt(easy, CURLOPT_XFERINFODATA, &response);
     api->easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers);
     api->easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body);
     api->easy_setopt(easy, CURLOPT_WRITEDATA, &response);
