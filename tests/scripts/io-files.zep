@@ -128,3 +128,11 @@ expect false [delete %sub/]
 expect-error 'internal 'not-done [read/as %t.txt 'utf-8]
 expect-error 'internal 'not-done [write/allow %t.txt "x" [read]]
 expect-error 'internal 'not-done [write/as %t.txt "x" 'utf-8]
+
+; A file that disappears between listing and reading.
+write %gone.txt "g"
+listing: read %.
+call/shell/wait "rm gone.txt"
+assert [has? listing %gone.txt]
+error: try [read pick find listing %gone.txt 1]
+expect %gone.txt [error/arg1]
