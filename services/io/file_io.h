@@ -10,7 +10,8 @@
 
 namespace zep::simple_io {
 
-// Installs the file and URL services into the datatypes' seams.
+// Installs the file and URL services into the datatypes' seams and registers
+// the code of the routines exists?, create-dir and write-stdout by name.
 void install();
 
 // True when the text names a folder by its spelling: it ends in "/", is "."
