@@ -1,5 +1,6 @@
 // Reading files (whole, a part, from a position; as text, bytes or lines)
 // and listing folders.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -30,8 +31,9 @@ struct Bytes {
 };
 
 // Reads a file whose size the system does not know (a pipe, a /proc file)
-// once, to its end, into a growing buffer.
-bool read_stream(int fd, Bytes* out) {
+// once, to its end (or to `limit` bytes when that is not negative: an
+// endless device read in part), into a growing buffer.
+bool read_stream(int fd, int64_t limit, Bytes* out) {
     int64_t capacity = chunk_size;
     out->data.reset(new unsigned char[capacity]);
     out->length = 0;
@@ -44,7 +46,10 @@ bool read_stream(int fd, Bytes* out) {
             out->data = std::move(bigger);
             capacity = grown;
         }
-        int64_t n = read(fd, out->data.get() + out->length, capacity - out->length, -1);
+        int64_t room = capacity - out->length;
+        if (limit >= 0 && limit - out->length < room) room = limit - out->length;
+        if (room == 0) return true;
+        int64_t n = read(fd, out->data.get() + out->length, room, -1);
         if (n < 0) return false;
         if (n == 0) return true;
         out->length += n;
@@ -156,7 +161,8 @@ Cell* read_file(const Cell* file, const Cell* part_arg, const Cell* seek_arg, bo
     if (size == 0) {
         // Unknown size: read once to the end, then cut the slice asked for.
         Bytes bytes;
-        if (!read_stream(fd, &bytes)) return nullptr;
+        int64_t limit = part >= 0 ? std::max<int64_t>(seek, 0) + part : -1;
+        if (!read_stream(fd, limit, &bytes)) return nullptr;
         int64_t from = seek > 0 ? std::min(seek, bytes.length) : 0;
         int64_t length = bytes.length - from;
         if (part >= 0 && part < length) length = part;

@@ -104,6 +104,9 @@ assert [has? read %/proc/self/status "Name:"]
 assert [has? read/lines %/proc/self/status "Name:^-zep"]
 expect "Na" [read/part %/proc/self/status 2]
 expect "me" [read/part/seek %/proc/self/status 2 2]
+; An endless device read in part stops there.
+expect #{000000} [read/binary/part %/dev/zero 3]
+expect 16 [length? read/binary/part/seek %/dev/urandom 16 4]
 
 ; query gives the last write as a UTC date!; none for what is not there.
 write %q.txt "q"
