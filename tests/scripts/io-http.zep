@@ -89,3 +89,7 @@ expect-error 'internal 'not-done [read/part site/echo 2]
 expect-error 'internal 'not-done [read/seek site/echo 2]
 expect-error 'internal 'not-done [write/part site/echo "x" 2]
 expect-error 'internal 'not-done [write/seek site/echo "x" 2]
+
+; Certificates are verified: without the fixture's, its server is refused.
+set-env "ZEP_CA_BUNDLE" ""
+expect-error 'access 'no-connect [read secure/echo]
