@@ -25,6 +25,7 @@
 #include "services/bytes/browse.h"
 #include "services/bytes/environment.h"
 #include "services/bytes/process.h"
+#include "services/bytes/simple_io.h"
 #include "services/lexer.h"
 
 namespace zep::natives {
@@ -245,17 +246,16 @@ void is_size(bool check, const int32_t*) {
     std::string path = local_path_of(arg(0));
     if (names_directory(path) || path.find('\0') != std::string::npos)
         return set_result(value::set_none);
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = simple_io::open(path.c_str(), simple_io::mode::read);
     if (fd < 0) return set_result(value::set_none);
-    struct stat info {};
-    bool known = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode) && info.st_size >= 0;
-    close(fd);
-    if (!known) return set_result(value::set_none);
+    int64_t size = simple_io::size(fd);
+    simple_io::close(fd);
+    if (size < 0) return set_result(value::set_none);
     // A size beyond the integer! range is given as a float!.
-    if (info.st_size <= INT32_MAX) {
-        value::set_integer(stack::base(), static_cast<int32_t>(info.st_size));
+    if (size <= INT32_MAX) {
+        value::set_integer(stack::base(), static_cast<int32_t>(size));
     } else {
-        value::set_float(stack::base(), static_cast<double>(info.st_size));
+        value::set_float(stack::base(), static_cast<double>(size));
     }
     stack::keep_first();
 }

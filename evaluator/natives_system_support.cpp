@@ -1,11 +1,5 @@
 #include "evaluator/natives_system_support.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "datatypes/binary.h"
 #include "datatypes/file.h"
 #include "datatypes/string_buffer.h"
@@ -15,6 +9,7 @@
 #include "runtime/symbol.h"
 #include "runtime/type_sets.h"
 #include "runtime/value_make.h"
+#include "services/bytes/simple_io.h"
 
 namespace zep::natives::system {
 
@@ -48,26 +43,22 @@ std::string local_path_of(const Cell* value) {
 
 std::string read_file_bytes(const Cell* file) {
     std::string path = file::to_local_cstring(file);
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0 || fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        if (fd >= 0) close(fd);
-        error::fire(error::Category::access, "cannot-open", file);
-    }
+    int fd = simple_io::open(path.c_str(), simple_io::mode::read);
+    if (fd < 0) error::fire(error::Category::access, "cannot-open", file);
+    // Read once to the end, whatever size the system reports (pipes and
+    // /proc files report none).
     std::string bytes;
     char chunk[65536];
     for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n > 0) {
-            bytes.append(chunk, static_cast<size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            close(fd);
+        int64_t n = simple_io::read(fd, chunk, sizeof chunk, -1);
+        if (n < 0) {
+            simple_io::close(fd);
             error::fire(error::Category::access, "cannot-open", file);
         }
+        if (n == 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
     }
-    close(fd);
+    simple_io::close(fd);
     return bytes;
 }
 

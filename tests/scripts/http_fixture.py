@@ -17,6 +17,7 @@ Endpoints (any method):
   /utf8        "é€" in UTF-8
   /stall       a partial body, then silence
   /many        300 distinct header names and some malformed header lines
+  /odd         header lines spelt unusually
 """
 import http.server
 import os
@@ -87,6 +88,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header(f"X-H{i}", str(i))
             # Lines that name no header: a blank in the name, an empty name.
             self._headers_buffer.append(b"Bad Name: x\r\n: empty\r\n")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif path == "/odd":
+            self.send_response(200)
+            # No blank after the colon, colons in the value, one name in two cases.
+            self._headers_buffer.append(b"X-Tight:value\r\nX-Colon: a:b:c \r\n"
+                                        b"x-case: 1\r\nX-CASE: 2\r\n")
             self.send_header("Content-Length", "0")
             self.end_headers()
         else:

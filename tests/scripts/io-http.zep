@@ -68,6 +68,12 @@ expect ["a=1" "b=2"] [headers/Set-Cookie]
 expect "single" [headers/X-One]
 expect ["ok"] [pick read/info/lines site/repeat 3]
 expect #{6F6B} [pick read/info/binary site/repeat 3]
+; Values start after the colon's blanks and keep their own colons; names
+; compare without case.
+headers: pick read/info site/odd 2
+expect "value" [headers/X-Tight]
+expect "a:b:c" [headers/X-Colon]
+expect ["1" "2"] [select headers 'X-Case]
 ; Hostile header names make no words: malformed lines are dropped and
 ; the number of names is bounded.
 headers: pick read/info site/many 2
