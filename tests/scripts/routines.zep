@@ -118,6 +118,13 @@ expect [name arch version build] [reflect info 'words]
 expect "Linux" [copy/part info/name 5]
 expect word! [type? info/arch]
 expect 3 [length? info/version]
+; Python's view of the same system as the oracle.
+oracle: copy ""
+call/wait/output {python3 -c "import os, platform; r = os.uname().release.split('-')[0].split('.'); print('Linux ' + platform.freedesktop_os_release()['PRETTY_NAME']); print('.'.join((r + ['0', '0'])[:3])); print(os.uname().version.split('#')[1].split()[0] if '#' in os.uname().version else 0)"} oracle
+oracle: parse oracle [collect [keep to "^/" skip keep to "^/" skip keep to "^/"]]
+expect oracle/1 [info/name]
+expect first transcode form oracle/2 [info/version]
+expect to integer! form oracle/3 [info/build]
 
 ; The in-process clipboard.
 expect true [write-clipboard "clip"]
