@@ -83,6 +83,8 @@ expect integer! [type? system/state/GC/nodes-cycles]
 ; system/words reaches the global words where a local word hides them.
 k: func [/all][system/words/all [true 1]]
 expect 1 [k]
+expect true [same? system/words context? 'print]
+expect -1 [class-of system/words]
 
 ; The type tests, and the typeset tests reading their words at each call.
 expect [#(true) #(false) #(true) #(false)] [reduce [block? [a] block? pick [(a)] 1 paren? pick [(a)] 1 integer? 1.0]]
