@@ -53,7 +53,7 @@ replace: func [
 	/all "Replace all occurrences, not just the first"
 	/deep "Replace pattern in all sub-lists as well"
 	/case "Case-sensitive replacement"
-	/local rule? form? deep? stop? rule size pos
+	/local rule? form? deep? stop? rule size pos here there empty-match?
 ][
 	; ALL and CASE name the refinements here: the natives are reached
 	; through system/words.
@@ -82,7 +82,13 @@ replace: func [
 			any [
 				end break
 				| if (stop?) to end break
-				| change pattern (value) (stop?: not all)
+				; An empty match is replaced once, then one value is
+				; passed, so that every step moves on.
+				| here: pattern there: (
+					empty-match?: same? here there
+					there: change/part here value there
+					stop?: not all
+				) :there opt [if (empty-match?) skip]
 				| if (deep?) ahead any-list! into rule
 				| skip
 			]
@@ -96,7 +102,8 @@ replace: func [
 			]
 			system/words/all [any-list? series any-list? :pattern]
 		][length? :pattern] [1]
-		pos: series
+		; An empty pattern matches nothing.
+		pos: either size > 0 [series] [tail series]
 		while [pos: either case [find/case pos :pattern] [find pos :pattern]] [
 			pos: change/part pos either any-function? :value [value] [:value] size
 			unless all [break]

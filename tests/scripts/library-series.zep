@@ -40,6 +40,13 @@ foreach [code result] [
 	[replace "abc" charset "bc" "-"] "a-c"
 	[replace/all "a1b22" [some digit] "#"] "a#b#"
 	[replace next "aXa" "a" "-"] "X-"
+	; Empty matches: an empty pattern replaces nothing; a rule that can
+	; match nothing replaces once per value passed.
+	[replace/all [a b] [] [x]] [a b]
+	[replace/all "abc" "" "x"] "abc"
+	[replace/all "abc" [] "x"] "xaxbxc"
+	[replace/all "abc" [opt "z"] "x"] "xaxbxc"
+	[replace/all "azc" [opt "z"] "x"] "xaxxc"
 
 	[math [1 + 2 * 3]] 7
 	[math [2 ** 3 ** 2]] 512
