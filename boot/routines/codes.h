@@ -20,9 +20,6 @@ const Cell* quit_return(Cell* const* arguments, int32_t count);
 const Cell* is_last_lf(Cell* const* arguments, int32_t count);
 const Cell* get_current_dir(Cell* const* arguments, int32_t count);
 const Cell* set_current_dir(Cell* const* arguments, int32_t count);
-const Cell* create_dir(Cell* const* arguments, int32_t count);
-const Cell* exists(Cell* const* arguments, int32_t count);
-const Cell* write_stdout(Cell* const* arguments, int32_t count);
 
 // os_info.cpp
 const Cell* os_info(Cell* const* arguments, int32_t count);
@@ -42,9 +39,6 @@ const Cell* frame_index(Cell* const* arguments, int32_t count);
 const Cell* collect_calls(Cell* const* arguments, int32_t count);
 const Cell* is_tracing(Cell* const* arguments, int32_t count);
 const Cell* is_interpreted(Cell* const* arguments, int32_t count);
-const Cell* is_gc_active(Cell* const* arguments, int32_t count);
-const Cell* series_cycles(Cell* const* arguments, int32_t count);
-const Cell* nodes_cycles(Cell* const* arguments, int32_t count);
 
 // clipboard.cpp
 const Cell* read_clipboard(Cell* const* arguments, int32_t count);

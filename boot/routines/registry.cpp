@@ -42,8 +42,9 @@ constexpr Definition table[] = {
      get_current_dir, nullptr},
     {"set-current-dir", "{Sets the platform's current process directory} path [file!]",
      set_current_dir, nullptr},
-    {"create-dir", "{Create the given directory} path [file!]", create_dir, nullptr},
-    {"exists?", "{Returns TRUE if the file exists} path [file!] return: [logic!]", exists, nullptr},
+    {"create-dir", "{Create the given directory} path [file!]", nullptr, nullptr},
+    {"exists?", "{Returns TRUE if the file exists} path [file!] return: [logic!]", nullptr,
+     nullptr},
     {"os-info", "{Returns detailed operating system version information}", os_info, nullptr},
     {"as-color", "{Combine R, G and B values into a tuple} r [integer!] g [integer!] b [integer!]",
      as_color, nullptr},
@@ -73,12 +74,9 @@ constexpr Definition table[] = {
      " data [any-type!] {string!, block! of files!, an image! or none!}"
      " return: [logic!] {indicates success}",
      write_clipboard, nullptr},
-    {"write-stdout", "{Write data to STDOUT} data [any-type!]", write_stdout, nullptr},
+    {"write-stdout", "{Write data to STDOUT} data [any-type!]", nullptr, nullptr},
     {"interpreted?", "{Return TRUE if called from the interpreter} return: [logic!]",
      is_interpreted, "system/state/interpreted?"},
-    {"gc-active?", "return: [logic!]", is_gc_active, "system/state/GC/active?"},
-    {"gc-series-cycles", "return: [integer!]", series_cycles, "system/state/GC/series-cycles"},
-    {"gc-nodes-cycles", "return: [integer!]", nodes_cycles, "system/state/GC/nodes-cycles"},
 };
 
 // Pushes the block that the text loads to.
@@ -93,6 +91,7 @@ Cell* push_loaded(const char* text) {
 // Pushes the routine! value of the definition.
 Cell* push_routine(const Definition& r) {
     int32_t code = routine::find_code(r.name);
+    if (code == 0 && !r.code) error::fire(error::Category::internal, "not-here");
     if (code == 0) code = routine::register_cell_code(r.name, r.code);
     Cell* spec = push_loaded(r.spec);
     Cell* body = stack::push_slot();

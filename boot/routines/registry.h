@@ -11,11 +11,13 @@
 namespace zep::boot::routines {
 
 struct Definition {
-    const char* name; // the global word, and the name the code is registered under
-    const char* spec; // the spec block's text
-    routine::CellCode code;
-    const char* field; // "system/state/GC/active?": stored there once the library
-                       // has made the object; null: bound to the global word
+    const char* name;       // the global word, and the name the code is registered under
+    const char* spec;       // the spec block's text
+    routine::CellCode code; // null: the code is registered under the name by the
+                            // layer that owns it (the file layer's exists?,
+                            // create-dir and write-stdout)
+    const char* field;      // "system/state/interpreted?": stored there once the library
+                            // has made the object; null: bound to the global word
 };
 
 // Binds every routine of a global word (before the library's source runs,

@@ -1,11 +1,9 @@
 // Routines that read the evaluator's state: the argument stack, the call
-// trace, the tracing and interpreter flags, and the collector's counters.
+// trace, the tracing and interpreter flags.
 #include "boot/routines/codes.h"
 #include "datatypes/block.h"
 #include "datatypes/stack_trace.h"
 #include "evaluator/interp.h"
-#include "runtime/collector.h"
-#include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
 #include "runtime/type_sets.h"
@@ -79,16 +77,6 @@ const Cell* is_tracing(Cell* const*, int32_t) {
 // Whether the calling function runs under the interpreter.
 const Cell* is_interpreted(Cell* const*, int32_t) {
     return answer(stack::is_interpreted(stack::top_frame(), true));
-}
-
-const Cell* is_gc_active(Cell* const*, int32_t) {
-    return answer(memory::collector_enabled);
-}
-const Cell* series_cycles(Cell* const*, int32_t) {
-    return integer_answer(gc::collections());
-}
-const Cell* nodes_cycles(Cell* const*, int32_t) {
-    return integer_answer(gc::node_compactions());
 }
 
 } // namespace zep::boot::routines

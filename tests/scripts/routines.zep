@@ -102,8 +102,8 @@ expect file! [type? dir]
 expect #"/" [pick back tail dir 1]
 expect true [exists? dir]
 expect false [exists? %/no/such/file/here]
-tmp: to file! append append copy "/tmp/zep-routines-" form random 1000000 "/"
-expect tmp [create-dir tmp]
+tmp: to file! append append copy "/tmp/zep-routines-" form random/secure 1000000000 "/"
+create-dir tmp
 expect true [exists? tmp]
 e: try [create-dir tmp]
 expect [access no-create] [reduce [e/type e/id]]
