@@ -21,11 +21,21 @@ STAGE1 = os.path.join(BUILD, "zep-stage1")
 PAYLOAD = os.path.join(BUILD, "generated", "library.zepbin")
 failures = []
 
+# system/words is the global context: its words stand in the order they were
+# first made, which differs between the two boots (the source files' headers
+# add words of their own), so the system object is molded without it and
+# the global words holding a value are compared as a sorted list.
 SCRIPT = """Zep []
+words: system/words
+system/words: none
 print mold/all system
 foreach word [make append system set-quiet if func typeset! any-type! + series!][
 	print mold/all get word
 ]
+system/words: words
+names: copy []
+foreach name words-of words [if value? name [append names name]]
+print mold sort names
 """
 
 
