@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "boot/library_handlers.h"
 #include "boot/library_text.h"
 #include "boot/script.h"
 #include "datatypes/context.h"
@@ -232,6 +233,7 @@ void bootstrap_library() {
     name_pending_types();
     make_make_action();
     make_global_routines();
+    make_handler_routines();
 }
 
 void load_library() {
@@ -239,6 +241,9 @@ void load_library() {
         Cell* saved_top = stack::arguments.top;
         std::string storage;
         script::run_text(file_text(library::files[i], &storage));
+        // Start-up's arguments are in the system object before the files
+        // after it read them.
+        if (std::strcmp(library::files[i].name, "system.zep") == 0) store_command_line();
         stack::arguments.top = saved_top;
     }
     store_field_routines();
