@@ -86,7 +86,7 @@ foreach [target expected] reduce [
 ]
 
 ; The active directory.
-root: to file! rejoin ["/tmp/zep-library-files-" random 1000000000 "/"]
+root: to file! rejoin ["/tmp/zep-library-files-" random/secure 1000000000 "/"]
 create-dir root
 sub: append copy root %sub/
 system/options/path: root
