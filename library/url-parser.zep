@@ -60,11 +60,15 @@ url-parser: make object! [
 		"Return object with URL components, or cause an error if not a valid URL"
 		url [url! string!]
 		/throw-error "Throw an error, instead of returning NONE."
-		/local parts
+		/local parts name
 	][
 		set vars none
 		; A url! is matched in its written form, a string! as its own text.
-		unless parse either (url! = type? url) [mold url] [url] url-rules [
+		; A scheme that cannot be a word (hexadecimal like "ABh") fails too.
+		unless all [
+			parse either (url! = type? url) [mold url] [url] url-rules
+			word! = type? name: try [to word! =scheme]
+		][
 			return either throw-error [make error! append copy "URL error: " url] [none]
 		]
 		; The path is split before its escapes are decoded, so that an
@@ -76,7 +80,7 @@ url-parser: make object! [
 			if pick parts 2 [poke parts 2 to file! dehex pick parts 2]
 		]
 		make object! [
-			scheme: to word! =scheme
+			scheme: name
 			user-info: if =user-info [dehex =user-info]
 			host: if =host [dehex =host]
 			port: if =port [to integer! =port]
