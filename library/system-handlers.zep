@@ -203,7 +203,8 @@ show-memory-stats: func [
 				total: total + pick frame 3
 			]
 		]
-		print ["  --" #"^/" "  Used     : " used unit]
+		print "  --"
+		print ["  Used     : " used unit]
 		print ["  Allocated: " total unit]
 	]
 	print [#"^/" "[ Big    ]"]
@@ -213,11 +214,12 @@ show-memory-stats: func [
 		print ["  " left rejoin [count ":"] 4 right size 11]
 		total: total + size
 	]
-	print [
-		"  --" #"^/" "  Allocated: " total "bytes" #"^/" "--" #"^/"
-		"Total allocated from OS (virtual):" right pick data 4 9 #"^/"
-		"Total allocated on heap (malloc):" right pick data 5 9 #"^/"
-	]
+	print "  --"
+	print ["  Allocated: " total "bytes"]
+	print "--"
+	print ["Total allocated from OS (virtual):" right pick data 4 9]
+	print ["Total allocated on heap (malloc):" right pick data 5 9]
+	print ""
 ]
 
 transcode-trace: func [
