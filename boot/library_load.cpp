@@ -8,6 +8,7 @@
 
 #include "boot/library_handlers.h"
 #include "boot/library_text.h"
+#include "boot/routines/registry.h"
 #include "boot/script.h"
 #include "datatypes/context.h"
 #include "datatypes/date.h"
@@ -77,130 +78,9 @@ void make_make_action() {
     stack::arguments.top = saved_top;
 }
 
-// ---- Routines -------------------------------------------------------------------
-
-bool is_list_or_path_type(uint8_t type) {
-    return type == type_id::block || type == type_id::paren || type_set::is_any_path(type);
-}
-
-// script expect-arg: the routine's word, the datatype, the argument's word.
-[[noreturn]] void refuse_argument(const char* routine, uint8_t type, const char* argument) {
-    Cell* name = stack::push_slot();
-    value::set_word(name, type_id::word, context::global, symbol::make(routine));
-    Cell* datatype = stack::push_slot();
-    value::set_datatype(datatype, type);
-    Cell* argument_word = stack::push_slot();
-    value::set_word(argument_word, type_id::word, context::global, symbol::make(argument));
-    error::fire(error::Category::script, "expect-arg", name, datatype, argument_word);
-}
-
-// set-quiet word value: stores the value in the word's context without
-// calling the owning object's on-change*; answers the value.
-const Cell* set_quiet(Cell* const* arguments, int32_t) {
-    Cell* word = arguments[0];
-    if (!type_set::is_any_word(cell_type(word)))
-        refuse_argument("set-quiet", cell_type(word), "word");
-    Ref context = value::word_context(word);
-    if (context == 0) error::fire(error::Category::script, "not-defined", word);
-    context::set_value(word, arguments[1], context, false);
-    return arguments[1];
-}
-
-// set-slot-quiet series value: overwrites the value at the series' position
-// (nothing at its tail) with no owner notification; answers the series.
-const Cell* set_slot_quiet(Cell* const* arguments, int32_t) {
-    Cell* series = arguments[0];
-    if (!is_list_or_path_type(cell_type(series))) {
-        refuse_argument("set-slot-quiet", type_id::block, "series");
-    }
-    SeriesBuffer* b = node_buffer(value::series_node(series));
-    int32_t head = value::series_head(series);
-    uint32_t total = (b->tail - b->head) / sizeof(Cell);
-    if (head >= 0 && static_cast<uint32_t>(head) < total) {
-        arena::at<Cell>(b->head)[head] = *arguments[1];
-    }
-    return series;
-}
-
-// system/state/interpreted?: whether the calling function runs under the
-// interpreter.
-const Cell* interpreted(Cell* const*, int32_t) {
-    Cell* result = stack::push_slot();
-    value::set_logic(result, stack::is_interpreted(stack::top_frame(), true));
-    return result;
-}
-
-struct RoutineDefinition {
-    const char* name; // code name; also the global word unless field is set
-    const char* spec;
-    routine::CellCode code;
-    const char* field; // "system/state/interpreted?": stored there after loading
-};
-
-constexpr RoutineDefinition routines[] = {
-    {"set-quiet",
-     "{Set an object's field to a value without triggering eventual object's events}"
-     " word [any-type!] value [any-type!] return: [any-type!]",
-     set_quiet, nullptr},
-    {"set-slot-quiet",
-     "{Set a value in series without triggering eventual owner's events}"
-     " series [any-type!] value [any-type!]",
-     set_slot_quiet, nullptr},
-    {"interpreted?", "{Return TRUE if called from the interpreter} return: [logic!]", interpreted,
-     "system/state/interpreted?"},
-};
-
-// Pushes the routine! value of the definition.
-Cell* push_routine(const RoutineDefinition& r) {
-    int32_t code = routine::find_code(r.name);
-    if (code == 0) code = routine::register_cell_code(r.name, r.code);
-    Cell* spec = push_loaded(r.spec);
-    Cell* body = stack::push_slot();
-    value::set_none(body);
-    return routine::push(spec, body, code, -1, true);
-}
-
-void make_global_routines() {
-    for (const RoutineDefinition& r : routines) {
-        if (r.field) continue;
-        Cell* saved_top = stack::arguments.top;
-        set_global_word(r.name, push_routine(r));
-        stack::arguments.top = saved_top;
-    }
-}
-
-// The field's value cell, reached from the global word through object
-// fields: "system/state/interpreted?". Null when a step is missing.
-Cell* field_cell(std::string_view path) {
-    Cell* value = nullptr;
-    Ref context = context::global;
-    while (!path.empty()) {
-        size_t slash = path.find('/');
-        std::string name(path.substr(0, slash));
-        if (value && cell_type(value) != type_id::object) return nullptr;
-        if (value) context = value->data1;
-        value = context::value_of_symbol(context, symbol::make(name.c_str()));
-        if (!value) return nullptr;
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    }
-    return value;
-}
-
-void store_field_routines() {
-    for (const RoutineDefinition& r : routines) {
-        if (!r.field) continue;
-        Cell* saved_top = stack::arguments.top;
-        Cell made = *push_routine(r);
-        Cell* target = field_cell(r.field);
-        if (!target) error::fire(error::Category::internal, "not-here");
-        *target = made;
-        stack::arguments.top = saved_top;
-    }
-}
-
 // The block system/locale/months holds, for date! mold.
 const Cell* locale_months() {
-    return field_cell("system/locale/months");
+    return routines::field_cell("system/locale/months");
 }
 
 // ---- Library source --------------------------------------------------------------
@@ -232,7 +112,7 @@ std::string_view file_text(const library::SourceFile& file, std::string* storage
 void bootstrap_library() {
     name_pending_types();
     make_make_action();
-    make_global_routines();
+    routines::make_global_routines();
     make_handler_routines();
 }
 
@@ -246,10 +126,10 @@ void load_library() {
         if (std::strcmp(library::files[i].name, "system.zep") == 0) store_command_line();
         stack::arguments.top = saved_top;
     }
-    store_field_routines();
+    routines::store_field_routines();
     if (!error::use_system_objects()) error::fire(error::Category::internal, "not-here");
     date::set_months_source(&locale_months);
-    money::set_currency_list(field_cell("system/locale/currencies/list"));
+    money::set_currency_list(routines::field_cell("system/locale/currencies/list"));
 }
 
 } // namespace zep::boot

@@ -11,8 +11,9 @@
 // - datatype words for the types whose registration is not built yet, so
 //   that the typesets can name them (their rows stay empty: every action on
 //   such a value raises script expect-arg);
-// - the routines the library's handlers need (set-quiet, set-slot-quiet,
-//   system/state/interpreted?).
+// - every routine bound to a global word (boot/routines/), which the
+//   library's handlers and definitions use; the routines of system fields
+//   are stored once the library has made the system object.
 #pragma once
 
 namespace zep::boot {

@@ -58,6 +58,7 @@ Cell* make(Cell* result, const Cell* spec, uint8_t) {
         *function::more_cell(&source, function::more::wrapped) = source;
     Cell made = source;
     made.header = type_id::op | (static_cast<uint32_t>(type) << wrapped_shift);
+    if (type == type_id::routine) made.header |= source.header & routine_bits;
     *result = made;
     return result;
 }

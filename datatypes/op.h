@@ -10,14 +10,19 @@
 namespace zep::op {
 
 constexpr uint32_t wrapped_shift = 16;
+// The header bits of a wrapped routine! that its calls read (the cell
+// arguments flag, bit 15, and the arity, bits 25-29): an op! keeps them, and
+// unwrapping gives them back.
+constexpr uint32_t routine_bits = (1u << 15) | (0x1Fu << 25);
 
 inline uint8_t wrapped_type(const Cell* value) {
     return static_cast<uint8_t>(value->header >> wrapped_shift);
 }
-// A copy of the op! retyped to the value it wraps (flags dropped).
+// A copy of the op! retyped to the value it wraps (flags dropped but a
+// routine's own).
 inline Cell unwrap(const Cell* value) {
     Cell copy = *value;
-    copy.header = wrapped_type(value);
+    copy.header = wrapped_type(value) | (value->header & routine_bits);
     return copy;
 }
 

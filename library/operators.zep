@@ -1,35 +1,11 @@
 Zep [
 	Title: "Infix operators"
 	Purpose: {
-		The infix operators, each an op! made from the action, native or
-		function that does the work, and the three bit-shift functions that
-		the shift operators wrap (SHIFT itself takes refinements, which an
+		The infix operators, each an op! made from the action, native,
+		function or routine that does the work (the shift operators wrap
+		the shift routines: SHIFT itself takes refinements, which an
 		operator cannot pass).
 	}
-]
-
-shift-right: func [
-	"Shift bits to the right"
-	data [integer!]
-	bits [integer!]
-][
-	shift data bits
-]
-
-shift-left: func [
-	"Shift bits to the left"
-	data [integer!]
-	bits [integer!]
-][
-	shift/left data bits
-]
-
-shift-logical: func [
-	"Shift bits to the right (unsigned)"
-	data [integer!]
-	bits [integer!]
-][
-	shift/logical data bits
 ]
 
 +: make op! :add

@@ -61,7 +61,9 @@ system: make object! [
 			]
 		]
 
-		GC: none
+		GC: make object! [	; routines, stored once the object exists
+			active?: series-cycles: nodes-cycles: none
+		]
 	]
 
 	modules: none

@@ -13,6 +13,9 @@ namespace {
 
 bool console_flag = false;
 
+// Whether the last text written ended with a line feed (true before any).
+bool ended_with_lf = true;
+
 // Encoded text waits here until a chunk is full or the write ends. Static
 // storage keeps the writers usable before start-up and after the tracked
 // heap is released by the error exit.
@@ -64,6 +67,8 @@ void encode_and_write(const void* units, size_t byte_length, uint32_t unit_size,
     for (size_t i = 0; i < count; ++i, p += unit_size)
         put_code_point(unicode::read_unit(p, unit_size));
     if (new_line) put_code_point('\n');
+    if (new_line || count > 0)
+        ended_with_lf = new_line || unicode::read_unit(p - unit_size, unit_size) == '\n';
     flush();
 }
 
@@ -113,6 +118,11 @@ void output::write_ucs4_line(const void* units, size_t n) {
 
 void output::write_bytes(const char* bytes, size_t length) {
     platform::write_all(STDOUT_FILENO, bytes, length);
+    if (length > 0) ended_with_lf = bytes[length - 1] == '\n';
+}
+
+bool output::is_last_lf() {
+    return ended_with_lf;
 }
 
 } // namespace zep

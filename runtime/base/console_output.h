@@ -42,4 +42,8 @@ void write_ucs4_line(const void* units, size_t byte_length);
 // Writes bytes that are already UTF-8 as they are.
 void write_bytes(const char* bytes, size_t length);
 
+// Whether the last text these writers wrote ended with a line feed (true
+// before any output).
+bool is_last_lf();
+
 } // namespace zep::output

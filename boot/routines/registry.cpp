@@ -1,0 +1,161 @@
+#include "boot/routines/registry.h"
+
+#include <cstring>
+#include <string>
+
+#include "boot/routines/codes.h"
+#include "boot/routines/type_tests.h"
+#include "datatypes/context.h"
+#include "datatypes/error.h"
+#include "datatypes/object.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
+#include "runtime/value_make.h"
+#include "services/lexer.h"
+
+namespace zep::boot::routines {
+
+namespace {
+
+// Start-up order.
+constexpr Definition table[] = {
+    {"quit-return",
+     "{Stops evaluation and exits the program with a given status}"
+     " status [integer!] {Process termination value to return}",
+     quit_return, nullptr},
+    {"set-quiet",
+     "{Set an object's field to a value without triggering eventual object's events}"
+     " word [any-type!] value [any-type!] return: [any-type!]",
+     set_quiet, nullptr},
+    {"set-slot-quiet",
+     "{Set a value in series without triggering eventual owner's events}"
+     " series [any-type!] value [any-type!]",
+     set_slot_quiet, nullptr},
+    {"shift-right", "{Shift bits to the right} data [integer!] bits [integer!]", shift_right,
+     nullptr},
+    {"shift-left", "{Shift bits to the left} data [integer!] bits [integer!]", shift_left, nullptr},
+    {"shift-logical", "{Shift bits to the right (unsigned)} data [integer!] bits [integer!]",
+     shift_logical, nullptr},
+    {"last-lf?", "{Internal Use Only}", is_last_lf, nullptr},
+    {"get-current-dir", "{Returns the platform's current directory for the process}",
+     get_current_dir, nullptr},
+    {"set-current-dir", "{Sets the platform's current process directory} path [file!]",
+     set_current_dir, nullptr},
+    {"create-dir", "{Create the given directory} path [file!]", create_dir, nullptr},
+    {"exists?", "{Returns TRUE if the file exists} path [file!] return: [logic!]", exists, nullptr},
+    {"os-info", "{Returns detailed operating system version information}", os_info, nullptr},
+    {"as-color", "{Combine R, G and B values into a tuple} r [integer!] g [integer!] b [integer!]",
+     as_color, nullptr},
+    {"as-ipv4",
+     "{Combine a, b, c and d values into a tuple}"
+     " a [integer!] b [integer!] c [integer!] d [integer!]",
+     as_ipv4, nullptr},
+    {"as-rgba",
+     "{Combine R, G, B and A color components into a tuple}"
+     " r [integer!] g [integer!] b [integer!] a [integer!]",
+     as_ipv4, nullptr},
+    {"count-chars",
+     "{Count UTF-8 encoded characters between two positions in a binary series}"
+     " start [binary!] pos [binary!] return: [integer!]",
+     count_chars, nullptr},
+    {"stack-size?", "return: [integer!]", stack_size, nullptr},
+    {"pick-stack", "idx [integer!]", pick_stack, nullptr},
+    {"frame-index?", "return: [integer!]", frame_index, nullptr},
+    {"collect-calls", "blk [block!]", collect_calls, nullptr},
+    {"tracing?", "", is_tracing, nullptr},
+    {"read-clipboard",
+     "{Return the contents of the system clipboard} return: [any-type!]"
+     " {false on failure, none if empty, otherwise: string!, block! of files!, or an image!}",
+     read_clipboard, nullptr},
+    {"write-clipboard",
+     "{Write content to the system clipboard}"
+     " data [any-type!] {string!, block! of files!, an image! or none!}"
+     " return: [logic!] {indicates success}",
+     write_clipboard, nullptr},
+    {"write-stdout", "{Write data to STDOUT} data [any-type!]", write_stdout, nullptr},
+    {"interpreted?", "{Return TRUE if called from the interpreter} return: [logic!]",
+     is_interpreted, "system/state/interpreted?"},
+    {"gc-active?", "return: [logic!]", is_gc_active, "system/state/GC/active?"},
+    {"gc-series-cycles", "return: [integer!]", series_cycles, "system/state/GC/series-cycles"},
+    {"gc-nodes-cycles", "return: [integer!]", nodes_cycles, "system/state/GC/nodes-cycles"},
+};
+
+// Pushes the block that the text loads to.
+Cell* push_loaded(const char* text) {
+    Cell* block = stack::push_slot();
+    value::set_none(block);
+    lexer::transcode(block, reinterpret_cast<const uint8_t*>(text),
+                     static_cast<uint32_t>(std::strlen(text)), lexer::Options{});
+    return block;
+}
+
+// Pushes the routine! value of the definition.
+Cell* push_routine(const Definition& r) {
+    int32_t code = routine::find_code(r.name);
+    if (code == 0) code = routine::register_cell_code(r.name, r.code);
+    Cell* spec = push_loaded(r.spec);
+    Cell* body = stack::push_slot();
+    value::set_none(body);
+    return routine::push(spec, body, code, -1, true);
+}
+
+template <class Each> void for_each_definition(Each each) {
+    for (const Definition& r : table) each(r);
+    for (const Definition& r : type_tests()) each(r);
+}
+
+} // namespace
+
+void make_global_routines() {
+    for_each_definition([](const Definition& r) {
+        if (r.field) return;
+        Cell* saved_top = stack::arguments.top;
+        Cell made = *push_routine(r);
+        context::set_global(symbol::make(r.name), &made);
+        stack::arguments.top = saved_top;
+    });
+}
+
+Cell* field_cell(std::string_view path) {
+    Cell* value = nullptr;
+    Ref context = context::global;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string name(path.substr(0, slash));
+        if (value && cell_type(value) != type_id::object) return nullptr;
+        if (value) context = value->data1;
+        value = context::value_of_symbol(context, symbol::make(name.c_str()));
+        if (!value) return nullptr;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return value;
+}
+
+void store_field_routines() {
+    for_each_definition([](const Definition& r) {
+        if (!r.field) return;
+        Cell* saved_top = stack::arguments.top;
+        Cell made = *push_routine(r);
+        Cell* target = field_cell(r.field);
+        if (!target) error::fire(error::Category::internal, "not-here");
+        *target = made;
+        stack::arguments.top = saved_top;
+    });
+    // system/words: the global context seen as an object, class -1, no
+    // change handlers.
+    Cell* saved_top = stack::arguments.top;
+    Cell words = *object::push(context::global, -1);
+    Cell* target = field_cell("system/words");
+    if (!target) error::fire(error::Category::internal, "not-here");
+    *target = words;
+    stack::arguments.top = saved_top;
+}
+
+const Cell* answer(bool flag) {
+    static const Cell yes{type_id::logic, 1, 0, 0};
+    static const Cell no{type_id::logic, 0, 0, 0};
+    return flag ? &yes : &no;
+}
+
+} // namespace zep::boot::routines

@@ -1,0 +1,35 @@
+// The library's routines: C++ functions registered by name and bound at
+// start-up, as routine! values, to global words or to fields of the system
+// object. Each group of routines lives in its own file of this folder; the
+// table in registry.cpp lists them all in their start-up order.
+#pragma once
+#include <string_view>
+
+#include "datatypes/routine.h"
+#include "runtime/cell.h"
+
+namespace zep::boot::routines {
+
+struct Definition {
+    const char* name; // the global word, and the name the code is registered under
+    const char* spec; // the spec block's text
+    routine::CellCode code;
+    const char* field; // "system/state/GC/active?": stored there once the library
+                       // has made the object; null: bound to the global word
+};
+
+// Binds every routine of a global word (before the library's source runs,
+// which calls some of them). Allocates.
+void make_global_routines();
+
+// Stores the routines of object fields, and makes system/words: the object
+// over the global context, stored as that context's owner and in the field
+// words of system. Runs once the library's source has made the system
+// object. Allocates.
+void store_field_routines();
+
+// The field's value cell, reached from a global word through object fields
+// ("system/state/GC"). Null when a step is missing or is no object.
+Cell* field_cell(std::string_view path);
+
+} // namespace zep::boot::routines

@@ -1,0 +1,112 @@
+#include "boot/routines/type_tests.h"
+
+#include <array>
+#include <utility>
+
+#include "boot/routines/codes.h"
+#include "datatypes/context.h"
+#include "datatypes/typeset.h"
+#include "runtime/symbol.h"
+
+namespace zep::boot::routines {
+
+namespace {
+
+#define DATATYPE_SPEC "{Returns true if the value is this type} value [any-type!] return: [logic!]"
+#define TYPESET_SPEC(name)                                                                         \
+    "{Returns true if the value is any type of " name "} value [any-type!] return: [logic!]"
+
+// A datatype test: the value's type id against one id, nothing else.
+template <uint8_t Type> const Cell* is_type(Cell* const* arguments, int32_t) {
+    return answer(cell_type(arguments[0]) == Type);
+}
+
+// The typeset words, in the order of the typeset tests.
+constexpr const char* typeset_words[] = {
+    "any-list!",   "any-block!", "any-function!", "any-object!", "any-path!",
+    "any-string!", "any-word!",  "series!",       "number!",     "immediate!",
+    "scalar!",     "all-word!",  "any-point!",    "planar!",
+};
+
+// A typeset test: the value's type id against the typeset its word holds
+// now (a word that holds no typeset matches nothing).
+template <size_t Word> const Cell* is_in_typeset(Cell* const* arguments, int32_t) {
+    const Cell* typeset =
+        context::value_of_symbol(context::global, symbol::make(typeset_words[Word]));
+    return answer(typeset && cell_type(typeset) == type_id::typeset &&
+                  typeset::has_type(typeset, cell_type(arguments[0])));
+}
+
+// Start-up order.
+constexpr Definition tests[] = {
+    {"bitset?", DATATYPE_SPEC, is_type<30>, nullptr},
+    {"binary?", DATATYPE_SPEC, is_type<41>, nullptr},
+    {"block?", DATATYPE_SPEC, is_type<5>, nullptr},
+    {"char?", DATATYPE_SPEC, is_type<10>, nullptr},
+    {"email?", DATATYPE_SPEC, is_type<45>, nullptr},
+    {"file?", DATATYPE_SPEC, is_type<8>, nullptr},
+    {"float?", DATATYPE_SPEC, is_type<12>, nullptr},
+    {"get-path?", DATATYPE_SPEC, is_type<28>, nullptr},
+    {"get-word?", DATATYPE_SPEC, is_type<18>, nullptr},
+    {"hash?", DATATYPE_SPEC, is_type<36>, nullptr},
+    {"integer?", DATATYPE_SPEC, is_type<11>, nullptr},
+    {"issue?", DATATYPE_SPEC, is_type<20>, nullptr},
+    {"lit-path?", DATATYPE_SPEC, is_type<26>, nullptr},
+    {"lit-word?", DATATYPE_SPEC, is_type<17>, nullptr},
+    {"logic?", DATATYPE_SPEC, is_type<4>, nullptr},
+    {"map?", DATATYPE_SPEC, is_type<40>, nullptr},
+    {"none?", DATATYPE_SPEC, is_type<3>, nullptr},
+    {"pair?", DATATYPE_SPEC, is_type<37>, nullptr},
+    {"paren?", DATATYPE_SPEC, is_type<6>, nullptr},
+    {"path?", DATATYPE_SPEC, is_type<25>, nullptr},
+    {"percent?", DATATYPE_SPEC, is_type<38>, nullptr},
+    {"refinement?", DATATYPE_SPEC, is_type<19>, nullptr},
+    {"set-path?", DATATYPE_SPEC, is_type<27>, nullptr},
+    {"set-word?", DATATYPE_SPEC, is_type<16>, nullptr},
+    {"string?", DATATYPE_SPEC, is_type<7>, nullptr},
+    {"tag?", DATATYPE_SPEC, is_type<44>, nullptr},
+    {"time?", DATATYPE_SPEC, is_type<43>, nullptr},
+    {"typeset?", DATATYPE_SPEC, is_type<33>, nullptr},
+    {"tuple?", DATATYPE_SPEC, is_type<39>, nullptr},
+    {"unset?", DATATYPE_SPEC, is_type<2>, nullptr},
+    {"url?", DATATYPE_SPEC, is_type<9>, nullptr},
+    {"word?", DATATYPE_SPEC, is_type<15>, nullptr},
+    {"image?", DATATYPE_SPEC, is_type<53>, nullptr},
+    {"date?", DATATYPE_SPEC, is_type<47>, nullptr},
+    {"money?", DATATYPE_SPEC, is_type<49>, nullptr},
+    {"ref?", DATATYPE_SPEC, is_type<50>, nullptr},
+    {"point2D?", DATATYPE_SPEC, is_type<51>, nullptr},
+    {"point3D?", DATATYPE_SPEC, is_type<52>, nullptr},
+    {"handle?", DATATYPE_SPEC, is_type<46>, nullptr},
+    {"error?", DATATYPE_SPEC, is_type<34>, nullptr},
+    {"action?", DATATYPE_SPEC, is_type<22>, nullptr},
+    {"native?", DATATYPE_SPEC, is_type<21>, nullptr},
+    {"datatype?", DATATYPE_SPEC, is_type<1>, nullptr},
+    {"function?", DATATYPE_SPEC, is_type<24>, nullptr},
+    {"object?", DATATYPE_SPEC, is_type<32>, nullptr},
+    {"op?", DATATYPE_SPEC, is_type<23>, nullptr},
+    {"routine?", DATATYPE_SPEC, is_type<29>, nullptr},
+    {"vector?", DATATYPE_SPEC, is_type<35>, nullptr},
+    {"any-list?", TYPESET_SPEC("any-list"), is_in_typeset<0>, nullptr},
+    {"any-block?", TYPESET_SPEC("any-block"), is_in_typeset<1>, nullptr},
+    {"any-function?", TYPESET_SPEC("any-function"), is_in_typeset<2>, nullptr},
+    {"any-object?", TYPESET_SPEC("any-object"), is_in_typeset<3>, nullptr},
+    {"any-path?", TYPESET_SPEC("any-path"), is_in_typeset<4>, nullptr},
+    {"any-string?", TYPESET_SPEC("any-string"), is_in_typeset<5>, nullptr},
+    {"any-word?", TYPESET_SPEC("any-word"), is_in_typeset<6>, nullptr},
+    {"series?", TYPESET_SPEC("series"), is_in_typeset<7>, nullptr},
+    {"number?", TYPESET_SPEC("number"), is_in_typeset<8>, nullptr},
+    {"immediate?", TYPESET_SPEC("immediate"), is_in_typeset<9>, nullptr},
+    {"scalar?", TYPESET_SPEC("scalar"), is_in_typeset<10>, nullptr},
+    {"all-word?", TYPESET_SPEC("all-word"), is_in_typeset<11>, nullptr},
+    {"any-point?", TYPESET_SPEC("any-point"), is_in_typeset<12>, nullptr},
+    {"planar?", TYPESET_SPEC("planar"), is_in_typeset<13>, nullptr},
+};
+
+} // namespace
+
+std::span<const Definition> type_tests() {
+    return tests;
+}
+
+} // namespace zep::boot::routines
