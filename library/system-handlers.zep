@@ -46,6 +46,8 @@ set-quiet in system/options 'on-change* func [word old new /local result] [
 			if (error! = type? :result) [do :result]
 			do make error! [type: 'access id: 'cannot-open arg1: new]
 		]
+		; In-place changes of the new path reach on-deep-change*.
+		modify new 'owned reduce [system/options 'path]
 	]
 ]
 
@@ -57,9 +59,9 @@ set-quiet in system/options 'on-deep-change* func [
 	if all [
 		word = 'path
 		find [inserted appended changed poked put-ed moved randomized reversed sorted swaped trimmed] action
-		file! = type? get word
+		file! = type? get in owner word
 	][
-		set-current-dir get word
+		set-current-dir get in owner word
 	]
 ]
 

@@ -119,6 +119,11 @@ expect sub [system/options/path]
 expect-error 'access 'cannot-open [system/options/path: append copy root %missing/]
 expect sub [system/options/path]
 expect sub [to-zep-file get-current-dir]
+; An in-place change of the path moves the current directory, once.
+system/options/path: root
+append system/options/path %sub/
+expect sub [to-zep-file get-current-dir]
+expect sub [system/options/path]
 system/options/path: root
 
 ; make-dir and make-dir/deep.
