@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "boot/routines/registry.h"
 #include "datatypes/context.h"
 #include "datatypes/float.h"
 #include "datatypes/logic.h"
@@ -55,8 +54,8 @@ void store_command_line() {
     Cell* saved_top = stack::arguments.top;
     Cell* text = string::load(reinterpret_cast<const unsigned char*>(line),
                               static_cast<uint32_t>(std::strlen(line)), string::encoding::utf8);
-    Cell* target = routines::field_cell("system/script/args");
-    if (target) *target = *text;
+    Cell copy = *text;
+    context::set_global(symbol::make("boot-command-line"), &copy);
     stack::arguments.top = saved_top;
 }
 

@@ -4,9 +4,9 @@
 //   named by the word `pretty?` or `full?` on or off. The handler of
 //   system/options/float takes it into its body; the library then unsets
 //   the word, so it is no global name of the finished system;
-// - system/script/args: the whole command line as one string!, stored as
-//   soon as the system object exists, so that extract-boot-args can split
-//   it into system/options.
+// - `boot-command-line`: the whole command line as one string!, which the
+//   library moves into system/script/args (and unsets) before
+//   extract-boot-args splits it into system/options.
 #pragma once
 
 namespace zep::boot {
@@ -14,8 +14,7 @@ namespace zep::boot {
 // Sets the global word float-switch to its routine. Allocates.
 void make_handler_routines();
 
-// Stores the command line in system/script/args when that field exists.
-// Allocates.
+// Sets the global word boot-command-line to the command line. Allocates.
 void store_command_line();
 
 } // namespace zep::boot

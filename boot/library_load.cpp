@@ -114,6 +114,7 @@ void bootstrap_library() {
     make_make_action();
     routines::make_global_routines();
     make_handler_routines();
+    store_command_line();
 }
 
 void load_library() {
@@ -121,9 +122,6 @@ void load_library() {
         Cell* saved_top = stack::arguments.top;
         std::string storage;
         script::run_text(file_text(library::files[i], &storage));
-        // Start-up's arguments are in the system object before the files
-        // after it read them.
-        if (std::strcmp(library::files[i].name, "system.zep") == 0) store_command_line();
         stack::arguments.top = saved_top;
     }
     routines::store_field_routines();

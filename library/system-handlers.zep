@@ -239,4 +239,6 @@ unless system/options/path [
 unless system/options/cache [
 	system/options/cache: append to-zep-file any [get-env "HOME" "/tmp"] %/.zep/
 ]
+unless system/script/args [system/script/args: boot-command-line]
+unset 'boot-command-line
 unless system/options/boot [extract-boot-args]

@@ -173,5 +173,6 @@ expect reduce [false 16 15 2 true false] [
 		system/options/money-digits system/options/float/pretty? system/options/float/full?
 	]
 ]
-; The routine the float handler uses is no global word.
+; What the bootstrap hands the library is no global word afterwards.
 expect false [value? 'float-switch]
+expect false [value? 'boot-command-line]
