@@ -24,7 +24,8 @@ ZONES = ["UTC", "America/New_York", "Asia/Kolkata", "Australia/Adelaide",
 # Dates with zones on a quarter-hour grid, as date! literals and as
 # Python aware datetimes.
 cases = []
-for _ in range(200):
+# The slow builds (sanitizers, a collection at every allocation) take fewer.
+for _ in range(200 if TIME_SCALE == 1 else 40):
     moment = datetime.datetime(rng.randint(1900, 2100), rng.randint(1, 12), rng.randint(1, 28),
                                rng.randint(0, 23), rng.randint(0, 59), rng.randint(0, 59))
     quarters = rng.randint(-48, 56)

@@ -62,7 +62,8 @@ def climbs_above_start(path):
 
 cwd = "/usr/share/"
 cases = []
-for _ in range(600):
+# The slow builds (sanitizers, a collection at every allocation) take fewer.
+for _ in range(600 if TIME_SCALE == 1 else 100):
     path = gen_path()
     kind = rng.choice(["absolute", "relative", "string"])
     if kind == "absolute":
