@@ -48,15 +48,15 @@ clean-path: func [
 	file [file! url! string!]
 	/only "Do not prepend current directory"
 	/dir "Add a trailing / if missing"
-	/local scheme path dir-path cut pos parts result pending part file?
+	/local scheme path dir-path cut pos parts result pending part file-path?
 ][
-	file?: (file! = type? file)
+	file-path?: file? file
 	scheme: none
-	if all [(url! = type? file) pos: find file #"/"] [scheme: copy/part file pos]
+	if all [url? file pos: find file #"/"] [scheme: copy/part file pos]
 
 	; The working path.
 	path: case [
-		any [only not file?] [copy file]
+		any [only not file-path?] [copy file]
 		#"/" = pick file 1 [
 			; A single leading "/" keeps only the root; each further one keeps
 			; one more leading component of the active directory.
@@ -89,7 +89,7 @@ clean-path: func [
 			tail? part [
 				; The stretch before the first separator holds nothing.
 				unless head? parts [
-					if any [not file? #"/" <> pick result 1] [insert result #"/"]
+					if any [not file-path? #"/" <> pick result 1] [insert result #"/"]
 				]
 			]
 			pending > 0 [pending: pending - 1]
@@ -128,7 +128,7 @@ normalize-dir: func [
 	"Returns an absolute directory spec"
 	dir [file! word! path!]
 ][
-	unless (file! = type? dir) [dir: to file! mold dir]
+	unless file? dir [dir: to file! mold dir]
 	if #"/" <> pick dir 1 [dir: clean-path append copy system/options/path dir]
 	if find dir #"\" [dir: to-zep-file dir]
 	if #"/" <> pick back tail dir 1 [dir: append copy dir #"/"]
@@ -186,7 +186,7 @@ make-dir: func [
 			] part
 		]
 		append current #"/"
-		if error! = type? set/any 'result try [make-dir current] [
+		if error? set/any 'result try [make-dir current] [
 			foreach dir reverse created [try [delete dir]]
 			do make error! [type: 'access id: 'cannot-open arg1: current]
 		]
@@ -217,7 +217,7 @@ exists-thru?: func [
 	"Returns true if the remote file is present in the local disk cache"
 	url [url! file!] "Remote file address"
 ][
-	exists? either (file! = type? url) [url] [path-thru url]
+	exists? either file? url [url] [path-thru url]
 ]
 
 read-thru: func [
@@ -248,7 +248,7 @@ load-thru: func [
 	path: path-thru url
 	source: either all [not update exists? path] [path] [url]
 	value: either as [load/as source type] [load source]
-	if (url! = type? source) [
+	if url? source [
 		try [either as [save/as path :value type] [save path :value]]
 	]
 	:value
@@ -351,7 +351,7 @@ split: func [
 	dlm [string! char! bitset!]
 	/local result size pos
 ][
-	size: either (string! = type? dlm) [length? dlm] [1]
+	size: either string? dlm [length? dlm] [1]
 	if size = 0 [do make error! [type: 'script id: 'invalid-arg arg1: dlm]]
 	result: make block! 8
 	forever [

@@ -87,7 +87,7 @@ rejoin: func [
 ][
 	if tail? block: reduce block [return block]
 	result: pick block 1
-	result: either find series! type? :result [copy :result] [form :result]
+	result: either series? :result [copy :result] [form :result]
 	append result next block
 ]
 

@@ -11,7 +11,7 @@ Zep [
 	}
 ]
 
-unless (object! = type? system/options) [
+unless object? system/options [
 	system/options: make object! [
 		boot: home: path: script: cache: thru-cache: args: do-arg: debug: secure: none
 		quiet: false
@@ -34,16 +34,16 @@ unless (object! = type? system/options) [
 ; file!. A directory that cannot be entered keeps the old path.
 set-quiet in system/options 'on-change* func [word old new /local result] [
 	if word = 'path [
-		unless (file! = type? :new) [
+		unless file? :new [
 			set-quiet word :old
 			do make error! [type: 'script id: 'invalid-type arg1: type? :new]
 		]
 		if any [
-			error! = type? set/any 'result try [set-current-dir new]
+			error? set/any 'result try [set-current-dir new]
 			false == :result
 		][
 			set-quiet word :old
-			if (error! = type? :result) [do :result]
+			if error? :result [do :result]
 			do make error! [type: 'access id: 'cannot-open arg1: new]
 		]
 		; In-place changes of the new path reach on-deep-change*.
@@ -59,7 +59,7 @@ set-quiet in system/options 'on-deep-change* func [
 	if all [
 		word = 'path
 		find [inserted appended changed poked put-ed moved randomized reversed sorted swaped trimmed] action
-		file! = type? get in owner word
+		file? get in owner word
 	][
 		set-current-dir get in owner word
 	]
@@ -107,7 +107,7 @@ set-quiet in system/locale/currencies 'on-deep-change* func [
 	]
 ] system/locale/currencies
 
-unless (object! = type? system/lexer) [
+unless object? system/lexer [
 	system/lexer: make object! [
 		pre-load: none
 		err-pos: none
@@ -157,8 +157,8 @@ set-quiet in system/lexer 'tracer func [
 ]
 
 if all [
-	map! = type? system/codecs
-	object! = type? select system/codecs 'zepbin
+	map? system/codecs
+	object? select system/codecs 'zepbin
 	in select system/codecs 'zepbin 'encode
 ][
 	set-quiet in select system/codecs 'zepbin 'encode func [

@@ -66,8 +66,8 @@ url-parser: make object! [
 		; A url! is matched in its written form, a string! as its own text.
 		; A scheme that cannot be a word (hexadecimal like "ABh") fails too.
 		unless all [
-			parse either (url! = type? url) [mold url] [url] url-rules
-			word! = type? name: try [to word! =scheme]
+			parse either url? url [mold url] [url] url-rules
+			word? name: try [to word! =scheme]
 		][
 			return either throw-error [make error! append copy "URL error: " url] [none]
 		]
@@ -119,7 +119,7 @@ encode-url: func [
 	result
 ]
 
-unless (block! = type? system/schemes) [system/schemes: make block! 8]
+unless block? system/schemes [system/schemes: make block! 8]
 
 register-scheme: func [
 	"Registers a new scheme"
