@@ -53,19 +53,22 @@ struct TracingGuard {
 // Points a function context's values at the current arguments base for one
 // activation and puts the previous pointer back however the body ends (the
 // previous activation of a recursive function sees its own arguments again).
+// The context is held in a root of its own: when a throw or an error ends
+// the body, the stack cell that held the function may already be reused.
 class ActivationGuard {
   public:
-    explicit ActivationGuard(const Cell* function) : function_(function) {
-        Ref context = function::context_of(function_);
-        saved_ = context::header(context)->data2;
-        context::set_stack_values(context, stack::index_of(stack::base()));
+    explicit ActivationGuard(const Cell* function)
+        : context_(function::context_of(function)), root_(context_) {
+        saved_ = context::header(context_)->data2;
+        context::set_stack_values(context_, stack::index_of(stack::base()));
     }
-    ~ActivationGuard() { context::header(function::context_of(function_))->data2 = saved_; }
+    ~ActivationGuard() { context::header(context_)->data2 = saved_; }
     ActivationGuard(const ActivationGuard&) = delete;
     ActivationGuard& operator=(const ActivationGuard&) = delete;
 
   private:
-    const Cell* function_; // a stable cell: its context node is kept up to date
+    Ref context_; // rewritten when node compaction moves it
+    gc::RootRef root_;
     uint32_t saved_;
 };
 

@@ -13,11 +13,25 @@ mod: func [
 	return: [number! money! char! pair! tuple! vector! time!]
 	/local r
 ][
+	; Pairs: each coordinate on its own.
+	if any [pair? a pair? b] [
+		a: to pair! a
+		b: to pair! b
+		return as-pair mod a/x b/x mod a/y b/y
+	]
+	; Tuple bytes are never negative.
+	if tuple? r: a % b [return r]
+	; The remainder's sign follows a; a negative one moves up by |b|.
+	b: absolute b
+	if r < 0 [r: r + b]
 	; A remainder that equals b within the precision of a becomes a value
-	; near 0 instead.
-	if (r: a % b) < 0 [r: r + b]
+	; near 0 instead, never below it.
 	a: absolute a
-	either all [a + r = (a + b) r + r - b > 0] [r - b] [r]
+	if all [a + r = (a + b) r + r - b > 0] [
+		r: r - b
+		if r < 0 [r: r - r]
+	]
+	r
 ]
 
 modulo: func [
@@ -27,6 +41,7 @@ modulo: func [
 	return: [number! money! char! pair! tuple! vector! time!]
 	/local r
 ][
-	r: mod a absolute b
+	; Tuples have no sign (and no absolute value).
+	r: mod a either tuple? b [b] [absolute b]
 	either any [a - r = a r + b = b] [0] [r]
 ]

@@ -137,17 +137,12 @@ set-quiet in system/lexer 'tracer func [
 	type [datatype! word! none!]
 	line [integer!]
 	token
-	/local fit
 ][
-	fit: func [text width] [
-		text: form text
-		head insert/dup tail text #" " width - length? text
-	]
 	print [
-		fit uppercase form event 8
-		fit mold type 12
-		fit copy/part mold :token 12 12
-		fit line 4
+		pad uppercase form event 8
+		pad mold type 12
+		pad copy/part mold :token 12 12
+		pad line 4
 		copy/part mold input 16
 	]
 	either event = 'error [
@@ -169,37 +164,29 @@ if all [
 
 show-memory-stats: func [
 	data [block!]
-	/local left right total used count
+	/local total used count
 ][
-	left: func [text width] [
-		text: form text
-		head insert/dup tail text #" " width - length? text
-	]
-	right: func [text width] [
-		text: form text
-		head insert/dup text #" " width - length? text
-	]
 	foreach [name unit frames] reduce [
 		"Nodes" "nodes" pick data 1
 		"Series" "bytes" pick data 2
 	][
-		print [#"^/" "[" left name 6 "] -- Free ----- Used ----- Total --"]
+		print [#"^/" "[" pad copy name 6 "] -- Free ----- Used ----- Total --"]
 		used: total: count: 0
 		either tail? frames [
-			print [right "-" 16 right "-" 11 right "-" 12]
+			print [pad/left copy "-" 16 pad/left copy "-" 11 pad/left copy "-" 12]
 		][
 			; One block of free, used and total per frame; a flat block of
 			; such triples is read the same way.
-			if integer! = type? pick frames 1 [
+			if integer? pick frames 1 [
 				frames: collect [foreach [f u t] frames [keep/only reduce [f u t]]]
 			]
 			foreach frame frames [
 				count: count + 1
-				prin ["  " left rejoin [count ":"] 4]
+				prin ["  " pad rejoin [count ":"] 4]
 				print [
-					right pick frame 1 11
-					right pick frame 2 11
-					right pick frame 3 12
+					pad/left pick frame 1 11
+					pad/left pick frame 2 11
+					pad/left pick frame 3 12
 				]
 				used: used + pick frame 2
 				total: total + pick frame 3
@@ -213,14 +200,14 @@ show-memory-stats: func [
 	total: count: 0
 	foreach size pick data 3 [
 		count: count + 1
-		print ["  " left rejoin [count ":"] 4 right size 11]
+		print ["  " pad rejoin [count ":"] 4 pad/left size 11]
 		total: total + size
 	]
 	print "  --"
 	print ["  Allocated: " total "bytes"]
 	print "--"
-	print ["Total allocated from OS (virtual):" right pick data 4 9]
-	print ["Total allocated on heap (malloc):" right pick data 5 9]
+	print ["Total allocated from OS (virtual):" pad/left pick data 4 9]
+	print ["Total allocated on heap (malloc):" pad/left pick data 5 9]
 	print ""
 ]
 

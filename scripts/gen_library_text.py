@@ -22,6 +22,8 @@ LOAD_ORDER = [
     "actions.zep",    # the actions' words (make included)
     "math.zep",       # mod, modulo
     "operators.zep",  # infix operators
+    "basic.zep",      # basic functions and the to- conversions
+    "series.zep",     # value, series and parse helpers
     "system.zep",     # the system object
     "errors.zep",     # system/catalog/errors
     "math-dates.zep",       # trigonometry in radians, dates, rejoin, sum, timing

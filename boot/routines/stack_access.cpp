@@ -58,12 +58,13 @@ const Cell* frame_index(Cell* const*, int32_t) {
 // routine's own call.
 const Cell* collect_calls(Cell* const* arguments, int32_t) {
     Cell* blk = arguments[0];
+    uint32_t own_name = symbol::make("collect-calls"); // before any buffer pointer
     int32_t first = value::series_head(blk) + block::length(blk);
     stack::collect_trace(blk);
     int32_t tail = value::series_head(blk) + block::length(blk);
     const Cell* name = block::cell_at(blk, first);
     if (tail - first >= 2 && type_set::is_any_word(cell_type(name)) &&
-        value::word_symbol(name) == symbol::make("collect-calls")) {
+        value::word_symbol(name) == own_name) {
         for (int32_t i = first; i + 2 < tail; ++i)
             *block::cell_at(blk, i) = *block::cell_at(blk, i + 2);
         block::set_tail_index(blk, tail - 2);

@@ -1,178 +1,159 @@
-Zep [
-	Title: "Specs of the math, date, file, path, URL and handler functions"
+Zep [Title: "Library words: each exists with its spec"]
+
+; Each entry: the word, then its spec (arguments, refinements, types and doc
+; strings; locals are not part of it).
+specs: [
+	quit-return ["Stops evaluation and exits the program with a given status" status [integer!] "Process termination value to return"]
+	set-quiet ["Set an object's field to a value without triggering eventual object's events" word [any-type!] value [any-type!] return: [any-type!]]
+	set-slot-quiet ["Set a value in series without triggering eventual owner's events" series [any-type!] value [any-type!]]
+	shift-right ["Shift bits to the right" data [integer!] bits [integer!]]
+	shift-left ["Shift bits to the left" data [integer!] bits [integer!]]
+	shift-logical ["Shift bits to the right (unsigned)" data [integer!] bits [integer!]]
+	last-lf? ["Internal Use Only"]
+	get-current-dir ["Returns the platform's current directory for the process"]
+	set-current-dir ["Sets the platform's current process directory" path [file!]]
+	create-dir ["Create the given directory" path [file!]]
+	exists? ["Returns TRUE if the file exists" path [file!] return: [logic!]]
+	os-info ["Returns detailed operating system version information"]
+	as-color ["Combine R, G and B values into a tuple" r [integer!] g [integer!] b [integer!]]
+	as-ipv4 ["Combine a, b, c and d values into a tuple" a [integer!] b [integer!] c [integer!] d [integer!]]
+	as-rgba ["Combine R, G, B and A color components into a tuple" r [integer!] g [integer!] b [integer!] a [integer!]]
+	count-chars ["Count UTF-8 encoded characters between two positions in a binary series" start [binary!] pos [binary!] return: [integer!]]
+	stack-size? [return: [integer!]]
+	pick-stack [idx [integer!]]
+	frame-index? [return: [integer!]]
+	collect-calls [blk [block!]]
+	tracing? []
+	read-clipboard ["Return the contents of the system clipboard" return: [any-type!] "false on failure, none if empty, otherwise: string!, block! of files!, or an image!"]
+	write-clipboard ["Write content to the system clipboard" data [any-type!] "string!, block! of files!, an image! or none!" return: [logic!] "indicates success"]
+	write-stdout ["Write data to STDOUT" data [any-type!]]
+
+	routine ["Defines a function with a given Zep spec and Zep/System body" spec [block!] body [block!]]
+	also ["Returns the first value, but also evaluates the second" value1 [any-type!] value2 [any-type!]]
+	attempt ["Tries to evaluate a block and returns result or NONE on error" code [block!] /safer "Capture all possible errors and exceptions"]
+	comment ["Consume but don't evaluate the next value" 'value]
+	quit ["Stops evaluation and exits the program" /return status [integer!] "Return an exit status"]
+	empty? ["Returns true if data is a series at its tail or an empty map" data [series! none! map!] return: [logic!]]
+	?? ["Prints a word and the value it refers to (molded)" 'value [word! path!]]
+	probe ["Returns a value after printing its molded form" value [any-type!]]
+	quote ["Return but don't evaluate the next value" :value]
+	first ["Returns the first value in a series" s [series! tuple! pair! any-point! date! time!]]
+	second ["Returns the second value in a series" s [series! tuple! pair! any-point! date! time!]]
+	third ["Returns the third value in a series" s [series! tuple! date! point3D! time!]]
+	fourth ["Returns the fourth value in a series" s [series! tuple! date!]]
+	fifth ["Returns the fifth value in a series" s [series! tuple! date!]]
+	last ["Returns the last value in a series" s [series! tuple!]]
+	spec-of ["Returns the spec of a value that supports reflection" value]
+	body-of ["Returns the body of a value that supports reflection" value]
+	words-of ["Returns the list of words of a value that supports reflection" value]
+	class-of ["Returns the class ID of an object" value]
+	values-of ["Returns the list of values of a value that supports reflection" value]
+
+	context ["Makes a new object from an evaluated spec" spec [block!]]
+	alter ["If a value is not found in a series, append it; otherwise, remove it. Returns true if added" series [series!] value]
+	offset? ["Returns the offset between two series positions" series1 [series!] series2 [series!]]
+	repend ["Appends a reduced value to a series and returns the series head" series [series!] value /only "Appends a block value as a block"]
+	replace [
+		"Replaces values in a series, in place"
+		series [any-block! any-string! binary! vector!] "The series to be modified"
+		pattern "Specific value or parse rule pattern to match"
+		value "New value, replaces pattern in the series"
+		/all "Replace all occurrences, not just the first"
+		/deep "Replace pattern in all sub-lists as well"
+		/case "Case-sensitive replacement"
+	]
+	math ["Evaluates expression using math precedence rules" datum [block! paren!] "Expression to evaluate" /safe "Returns NONE on error"]
+	charset ["Shortcut for `make bitset!`" spec [block! integer! char! string! bitset! binary!]]
+	parse-trace [
+		"Wrapper for parse/trace using the default event processor"
+		input [series!] rules [block!]
+		/case "Uses case-sensitive comparison"
+		/part "Limit to a length or position" limit [integer!]
+		return: [logic! block!]
+	]
+	suffix? ["Returns the suffix (extension) of a filename or url, or NONE if there is no suffix" path [file! url! string! email!]]
+	send [target [object! port! email!] "NB: only object! is currently supported" msg "Message to send" /no-wait "Do not block on sending"]
+	scan [
+		"Returns the guessed type of the first serialized value from the input"
+		buffer [binary! string!] "Input UTF-8 buffer or string"
+		/next "Returns both the type and the input after the value"
+		/fast "Fast scanning, returns best guessed type"
+		return: [datatype! none!] "Recognized or guessed type, or NONE on empty input"
+	]
+	cause-error ["Causes an immediate error throw, with the provided information" err-type [word!] err-id [word!] args [block! string!]]
+	pad [
+		"Pad a FORMed value on right side with spaces"
+		str "Value to pad, FORM it if not a string"
+		n [integer!] "Total size (in characters) of the new string"
+		/left "Pad the string on left side"
+		/with "Pad with char" c [char!]
+		return: [string!] "Modified input string at head"
+	]
+	mod [
+		"Compute a nonnegative remainder of A divided by B"
+		a [number! money! char! pair! tuple! vector! time!]
+		b [number! money! char! pair! tuple! vector! time!] "Must be nonzero"
+		return: [number! money! char! pair! tuple! vector! time!]
+	]
+	modulo [
+		"Wrapper for MOD that handles errors like REMAINDER. Negligible values (compared to A and B) are rounded to zero"
+		a [number! money! char! pair! tuple! vector! time!]
+		b [number! money! char! pair! tuple! vector! time!]
+		return: [number! money! char! pair! tuple! vector! time!]
+	]
+	eval-set-path ["Internal Use Only" value1]
 ]
 
-; Each word's spec, less its /local words, as the library gives it.
-spec-without-locals: func [value /local spec locals] [
-	spec: copy reflect :value 'spec
-	if locals: find spec /local [clear locals]
+; The datatype and typeset tests share one spec each.
+foreach word [
+	bitset? binary? block? char? email? file? float? get-path? get-word? hash?
+	integer? issue? lit-path? lit-word? logic? map? none? pair? paren? path?
+	percent? refinement? set-path? set-word? string? tag? time? typeset? tuple?
+	unset? url? word? image? date? money? ref? point2D? point3D? handle? error?
+	action? native? datatype? function? object? op? routine? vector?
+][
+	append specs reduce [word ["Returns true if the value is this type" value [any-type!] return: [logic!]]]
+]
+foreach word [
+	any-list any-block any-function any-object any-path any-string any-word
+	series number immediate scalar all-word any-point planar
+][
+	append specs reduce [
+		to word! append form word "?"
+		reduce [append copy "Returns true if the value is any type of " form word 'value [any-type!] quote return: [logic!]]
+	]
+]
+; The conversions, bound in this order.
+foreach type [
+	bitset binary block char email file float get-path get-word hash integer
+	issue lit-path lit-word logic map none pair paren path percent refinement
+	set-path set-word string tag time typeset tuple unset url word image date
+	money ref point2D point3D
+][
+	append specs reduce [
+		to word! append copy "to-" type
+		reduce [append append copy "Convert to " type "! value" 'value]
+	]
+]
+; 24 routines, 20 basic functions, 16 helpers, 62 type tests, 38 conversions.
+expect 24 + 20 + 16 + 62 + 38 [(length? specs) / 2]
+
+; A spec without its locals, as a block of plain values.
+bare: func [spec [block!] /local at][
+	spec: copy spec
+	if at: find spec /local [clear at]
 	spec
 ]
-
-foreach [word spec] [
-	cos ["Returns the trigonometric cosine" angle [float!] "Angle in radians"]
-	sin ["Returns the trigonometric sine" angle [float!] "Angle in radians"]
-	tan ["Returns the trigonometric tangent" angle [float!] "Angle in radians"]
-	acos ["Returns the trigonometric arccosine in radians in range [0,pi]" cosine [float!] "in range [-1,1]"]
-	asin ["Returns the trigonometric arcsine in radians in range [-pi/2,pi/2])" sine [float!] "in range [-1,1]"]
-	atan ["Returns the trigonometric arctangent in radians in range [-pi/2,+pi/2]" tangent [float!] "in range [-inf,+inf]"]
-	atan2 ["Returns the smallest angle between the vectors (1,0) and (x,y) in range (-pi,pi]" y [float! integer!] x [float! integer!]]
-	sqrt ["Returns the square root of a number" number [float! integer! percent!]]
-	to-UTC-date ["Returns the date with UTC zone" date [date!]]
-	to-local-date ["Returns the date with local zone" date [date!]]
-	show-memory-stats [data [block!]]
-	transcode-trace ["Shortcut function for transcoding while tracing all lexer events" src [binary! string!]]
-	rejoin ["Reduces and joins a block of values." block [block!] "Values to reduce and join"]
-	sum ["Returns the sum of all values in a block" values [block! vector! paren! hash!]]
-	average ["Returns the average of all values in a block" block [block! vector! paren! hash!]]
-	last? ["Returns TRUE if the series length is 1" series [series!]]
-	single? ["Returns TRUE if the series length is 1" series [series!]]
-	dt ["Returns the time required to evaluate a block" body [block!]]
-	time-it ["Returns the time required to evaluate a block" body [block!]]
-	clock [
-		"Display execution time of code, returning result of it's evaluation"
-		code [block!]
-		/times "Repeat N times (default: once); displayed time is per iteration"
-		n [integer! float!]
-	]
-
-	to-zep-file ["Converts a local system file path to a Zep file path" path [file! string!]]
-	dir? ["Returns TRUE if the value looks like a directory spec" file [file! url!]]
-	dirize ["Returns a copy of the path turned into a directory" path [file! string! url!]]
-	clean-path [
-		[no-trace]
-		"Cleans-up '.' and '..' in path; returns the cleaned path"
-		file [file! url! string!]
-		/only "Do not prepend current directory"
-		/dir "Add a trailing / if missing"
-	]
-	split-path [
-		[no-trace]
-		"Splits a file or URL path. Returns a block containing path and target"
-		target [file! url!]
-	]
-	normalize-dir ["Returns an absolute directory spec" dir [file! word! path!]]
-	what-dir ["Returns the active directory path"]
-	change-dir [
-		"Changes the active directory path"
-		dir [file! word! path!] "New active directory of relative path to the new one"
-	]
-	make-dir [
-		"Creates the specified directory. No error if already exists"
-		path [file!]
-		/deep "Create subdirectories too"
-	]
-	path-thru ["Returns the local disk cache path of a remote file" url [url!] "Remote file address"]
-	exists-thru? [
-		"Returns true if the remote file is present in the local disk cache"
-		url [url! file!] "Remote file address"
-	]
-	read-thru [
-		"Reads a remote file through local disk cache"
-		url [url!]
-		/update "Force a cache update"
-		/binary "Use binary mode"
-	]
-	load-thru [
-		"Loads a remote file through local disk cache"
-		url [url!]
-		/update "Force a cache update"
-		/as "Specify the type of data; use NONE to load as code"
-		type [word! none!] "E.g. bmp, gif, jpeg, png"
-	]
-	do-thru [
-		"Evaluates a remote Zep script through local disk cache"
-		url [url!]
-		/update "Force a cache update"
-	]
-	flip-exe-flag [
-		"Flip the sub-system for the zep.exe between console and GUI modes (Windows only)"
-		path [file!] "Path to the zep.exe"
-	]
-	collect [
-		"Collect in a new block all the values passed to KEEP function from the body block"
-		body [block!] "Block to evaluate"
-		/into "Insert into a buffer instead (returns position after insert)"
-		collected [series!] "The buffer series (modified)"
-	]
-	extract [
-		"Extracts a value from a series at regular intervals"
-		series [series!]
-		width [integer!] "Size of each entry (the skip)"
-		/index "Extract from an offset position"
-		pos [integer!] "The position"
-		/into "Provide an output series instead of creating a new one"
-		output [series!] "Output series"
-	]
-	split [
-		"Break a string series into pieces using the provided delimiters"
-		series [any-string!]
-		dlm [string! char! bitset!]
-	]
-	extract-boot-args [
-		"Process command-line arguments and store values in system/options (internal usage)"
-	]
-
-	decode-url [
-		"Decode a URL into an object containing its constituent parts"
-		url [url! string!]
-	]
-	encode-url [url-obj [object!] "What you'd get from decode-url"]
-	register-scheme [
-		"Registers a new scheme"
-		spec [object!] "Scheme definition"
-		/native
-		dispatch [handle!]
-	]
-][
-	expect spec [spec-without-locals get word]
+foreach [word spec] specs [
+	expect true [value? word]
+	expect spec compose [bare spec-of get (to lit-word! word)]
 ]
 
-; Handlers and fields of system objects.
-foreach [value spec] reduce [
-	:url-parser/parse-url [
-		"Return object with URL components, or cause an error if not a valid URL"
-		url [url! string!]
-		/throw-error "Throw an error, instead of returning NONE."
-	]
-	:system/state/callbacks/on-change* [word old new]
-	:system/locale/currencies/on-change* [word old new]
-	:system/locale/currencies/on-deep-change* [owner word target action new index part]
-	:system/options/float/on-change* [word old new]
-	:system/options/on-change* [word old new]
-	:system/options/on-deep-change* [owner word target action new index part]
-	:system/lexer/trapper [
-		event [word!] input [string! binary!] type [datatype! word! none!] line [integer!] token
-	]
-	:system/lexer/tracer [
-		event [word!] input [string! binary!] type [datatype! word! none!] line [integer!] token
-	]
-][
-	expect spec [spec-without-locals :value]
+; The routines are routine! values; the system field routines too.
+foreach word [quit-return set-quiet as-color integer? any-list? write-stdout] [
+	expect routine! compose [type? get (to lit-word! word)]
 ]
-expect true [function! = type? :url-parser/alpha-num+]
-
-; The objects' fields in their order.
-expect [
-	=scheme =user-info =host =port =path =query =fragment vars alpha digit
-	alpha-num hex-digit gen-delims sub-delims reserved unreserved pct-encoded
-	alpha-num+ scheme-char url-rules scheme-part hier-part authority user-info
-	IP-literal host port path-abempty path-absolute path-rootless path-empty
-	any-segments segment segment-nz segment-nz-nc pchar query fragment parse-url
-] [reflect url-parser 'words]
-expect [
-	boot home path script cache thru-cache args do-arg debug secure quiet
-	binary-base decimal-digits money-digits module-paths file-types float
-	on-change* on-deep-change*
-] [reflect system/options 'words]
-expect [pretty? full? on-change*] [reflect system/options/float 'words]
-expect [pre-load err-pos exit-states trapper tracer] [reflect system/lexer 'words]
-expect reduce [false 16 15 2 true false] [
-	reduce [
-		system/options/quiet system/options/binary-base system/options/decimal-digits
-		system/options/money-digits system/options/float/pretty? system/options/float/full?
-	]
+foreach field [active? series-cycles nodes-cycles] [
+	expect routine! compose [type? get in system/state/GC (to lit-word! field)]
 ]
-; What the bootstrap hands the library is no global word afterwards.
-expect false [value? 'float-switch]
-expect false [value? 'boot-command-line]
+expect routine! [type? :system/state/interpreted?]

@@ -83,6 +83,8 @@ expect integer! [type? system/state/GC/nodes-cycles]
 ; system/words reaches the global words where a local word hides them.
 k: func [/all][system/words/all [true 1]]
 expect 1 [k]
+expect true [same? system/words context? 'print]
+expect -1 [class-of system/words]
 
 ; The type tests, and the typeset tests reading their words at each call.
 expect [#(true) #(false) #(true) #(false)] [reduce [block? [a] block? pick [(a)] 1 paren? pick [(a)] 1 integer? 1.0]]
@@ -118,6 +120,13 @@ expect [name arch version build] [reflect info 'words]
 expect "Linux" [copy/part info/name 5]
 expect word! [type? info/arch]
 expect 3 [length? info/version]
+; Python's view of the same system as the oracle.
+oracle: copy ""
+call/wait/output {python3 -c "import os, platform; r = os.uname().release.split('-')[0].split('.'); print('Linux ' + platform.freedesktop_os_release()['PRETTY_NAME']); print('.'.join((r + ['0', '0'])[:3])); print(os.uname().version.split('#')[1].split()[0] if '#' in os.uname().version else 0)"} oracle
+oracle: parse oracle [collect [keep to "^/" skip keep to "^/" skip keep to "^/"]]
+expect oracle/1 [info/name]
+expect first transcode form oracle/2 [info/version]
+expect to integer! form oracle/3 [info/build]
 
 ; The in-process clipboard.
 expect true [write-clipboard "clip"]
