@@ -20,7 +20,7 @@ TIME_SCALE = float(os.environ.get("ZEP_TEST_TIME_SCALE", "1"))
 zep = os.path.join(os.path.abspath(sys.argv[1]), "zep")
 rng = random.Random(int(os.environ.get("URL_SEED", "3986")))
 # The slow builds (sanitizers, a collection at every allocation) take fewer.
-COUNT = int(os.environ.get("URL_COUNT", "3000" if TIME_SCALE == 1 else "300"))
+COUNT = int(os.environ.get("URL_COUNT", "3000" if TIME_SCALE == 1 else "300" if TIME_SCALE <= 5 else "100"))
 
 ALPHA = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
 DIGIT = "0123456789"
