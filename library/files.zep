@@ -297,32 +297,18 @@ collect: func [
 	body [block!] "Block to evaluate"
 	/into "Insert into a buffer instead (returns position after insert)"
 		collected [series!] "The buffer series (modified)"
-	/local keep rebind
+	/local keep run
 ][
 	keep: func [v /only] [
 		either only [append/only collected :v] [append collected :v]
 		:v
 	]
 	unless into [collected: make block! 16]
-
 	; Every KEEP and COLLECTED of the body, in nested blocks, parens and
-	; paths too, now means this call's function and buffer. Text and
-	; binary values are not looked into.
-	rebind: func [series /local value type] [
-		while [not tail? series] [
-			value: pick series 1
-			type: type? :value
-			case [
-				all [find any-word! type find [keep collected] :value] [
-					poke series 1 bind :value 'collected
-				]
-				any [type = block! type = paren! find any-path! type] [rebind value]
-			]
-			series: next series
-		]
-	]
-	rebind body
-	do body
+	; paths too, is bound to a context of just these two words, which
+	; hold this call's function and buffer.
+	run: func [keep collected] [do bind body 'keep]
+	run :keep collected
 	either into [collected] [head collected]
 ]
 

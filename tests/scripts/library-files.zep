@@ -152,6 +152,12 @@ foreach [expected code] [
 	expect expected code
 ]
 expect 5 [keep: 5 collect [keep 1] keep]
+; Only KEEP and COLLECTED change meaning: SELF, locals and arguments keep theirs.
+o: make object! [a: 1 f: func [body into] [collect [keep self/a keep a keep body keep into]]]
+expect [1 1 2 3] [o/f 2 3]
+; Nested and recursive collects each keep into their own buffer.
+tree: func [n] [collect [keep n if n > 0 [keep/only tree n - 1]]]
+expect [2 [1 [0]]] [tree 2]
 buffer: [0]
 expect [0 1 2] [collect/into [keep 1 keep 2] buffer]
 expect "ab" [collect/into [keep "a" keep #"b"] copy ""]
