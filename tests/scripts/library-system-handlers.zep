@@ -80,3 +80,15 @@ expect none [system/lexer/err-pos]
 
 ; system/state/interpreted? from the interpreter.
 expect true [system/state/interpreted?]
+
+; The ZEPBIN codec's encode: the compact encoding unless compact? says
+; otherwise; the target is not used (once the codec is there).
+if all [map? system/codecs object? select system/codecs 'zepbin] [
+	codec: select system/codecs 'zepbin
+	data: [1 "two" [3.0]]
+	expect data [codec/decode codec/encode data none]
+	expect codec/encode* data true [codec/encode data %unused.zepbin]
+	codec/compact?: false
+	expect codec/encode* data false [codec/encode data none]
+	codec/compact?: true
+]
