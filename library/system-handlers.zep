@@ -221,7 +221,11 @@ transcode-trace: func [
 ; What start-up sets: the active directory, the cache folder, and the
 ; command line split into system/options.
 unless system/options/path [
-	system/options/path: to-zep-file get-current-dir
+	; A current directory that is gone (removed while the shell stood in
+	; it) leaves the path at the root, and the process where it was.
+	either error? try [system/options/path: to-zep-file get-current-dir] [
+		set-quiet in system/options 'path copy %/
+	] []
 ]
 unless system/options/cache [
 	system/options/cache: append to-zep-file any [get-env "HOME" "/tmp"] %/.zep/

@@ -125,6 +125,18 @@ _, out = run_script("Zep [] print mold reduce [system/options/args system/script
 if not re.fullmatch(r'\[\["[^"]*\.zep"\] "[^"]*\.zep"\]\n', out):
     failures.append(f"script alone: {out!r}")
 
+# A current directory removed before start: the path is the root.
+with tempfile.TemporaryDirectory() as tmp:
+    gone = os.path.join(tmp, "gone")
+    os.mkdir(gone)
+    script_path = os.path.join(tmp, "s.zep")
+    with open(script_path, "w") as f:
+        f.write("Zep [] print mold what-dir\n")
+    r = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && exec "$2" "$3"', "sh", gone, zep,
+                        script_path], capture_output=True, timeout=60 * TIME_SCALE)
+    if r.returncode != 0 or r.stdout != b"%/\n":
+        failures.append(f"removed current directory: status {r.returncode}, {r.stdout!r}")
+
 # ---- clock ----------------------------------------------------------------------
 
 long_code = " ".join(f"x{i}: {i}" for i in range(40))
