@@ -1,6 +1,7 @@
 #include "boot/library_handlers.h"
 
 #include <cstring>
+#include <string>
 
 #include "datatypes/context.h"
 #include "datatypes/float.h"
@@ -10,6 +11,7 @@
 #include "runtime/base/record.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
+#include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 #include "services/lexer.h"
 
@@ -51,10 +53,24 @@ void make_handler_routines() {
 
 void store_command_line() {
     const char* line = runtime::record.command_line ? runtime::record.command_line : "";
+    // Arguments are bytes: a sequence that is no UTF-8 becomes U+FFFD.
+    std::string text;
+    const auto* p = reinterpret_cast<const unsigned char*>(line);
+    const unsigned char* end = p + std::strlen(line);
+    while (p < end) {
+        int32_t cp = 0;
+        const unsigned char* next = unicode::decode_utf8_step(p, end, cp);
+        if (cp < 0) {
+            text += "\xEF\xBF\xBD";
+        } else {
+            text.append(reinterpret_cast<const char*>(p), static_cast<size_t>(next - p));
+        }
+        p = next;
+    }
     Cell* saved_top = stack::arguments.top;
-    Cell* text = string::load(reinterpret_cast<const unsigned char*>(line),
-                              static_cast<uint32_t>(std::strlen(line)), string::encoding::utf8);
-    Cell copy = *text;
+    Cell* value = string::load(reinterpret_cast<const unsigned char*>(text.data()),
+                               static_cast<uint32_t>(text.size()), string::encoding::utf8);
+    Cell copy = *value;
     context::set_global(symbol::make("boot-command-line"), &copy);
     stack::arguments.top = saved_top;
 }

@@ -125,6 +125,16 @@ _, out = run_script("Zep [] print mold reduce [system/options/args system/script
 if not re.fullmatch(r'\[\["[^"]*\.zep"\] "[^"]*\.zep"\]\n', out):
     failures.append(f"script alone: {out!r}")
 
+# Arguments that are no UTF-8: each bad sequence reads as U+FFFD.
+with tempfile.TemporaryDirectory() as tmp:
+    script_path = os.path.join(tmp, "s.zep")
+    with open(script_path, "w") as f:
+        f.write("Zep [] foreach arg next system/options/args [print arg]\n")
+    r = subprocess.run([zep.encode(), script_path.encode(), b"a\xffb", b"\xe2\x82", "é".encode()],
+                       capture_output=True, timeout=60 * TIME_SCALE)
+    if r.returncode != 0 or r.stdout.decode("utf-8") != "a\ufffdb\n\ufffd\né\n":
+        failures.append(f"arguments that are no UTF-8: status {r.returncode}, {r.stdout!r}")
+
 # A current directory removed before start: the path is the root.
 with tempfile.TemporaryDirectory() as tmp:
     gone = os.path.join(tmp, "gone")
