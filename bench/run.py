@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Runs each program of bench/programs in Zep, Python and Lua side by side.
 
-    bench/run.py [--zep PATH] [--runs N] [PROGRAM ...]
+    bench/run.py [--zep PATH] [--runs N] [--general] [PROGRAM ...]
 
---zep defaults to build/zep. Each program runs N times (default 5) per
+--zep defaults to build/zep. --general runs Zep with its compiled integer
+forms off (ZEP_COMPILED_FORMS=off), measuring the general evaluation alone. Each program runs N times (default 5) per
 language; the best CPU time (user + system, start-up included) counts, which
 other work on the machine disturbs less than wall-clock time. Python is the
 system's /usr/bin/python3 when there is one (a python3 found through PATH may
@@ -21,21 +22,21 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
 
 
-def cpu_run(command):
+def cpu_run(command, env):
     """Runs the command; answers its status, output and CPU seconds."""
     with tempfile.TemporaryFile() as out:
         child = subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT,
-                                 stdin=subprocess.DEVNULL)
+                                 stdin=subprocess.DEVNULL, env=env)
         _, status, usage = os.wait4(child.pid, 0)
         out.seek(0)
         text = out.read().decode("utf-8", "replace").strip()
     return os.waitstatus_to_exitcode(status), text, usage.ru_utime + usage.ru_stime
 
 
-def best_time(command, runs):
+def best_time(command, runs, env=None):
     best, output = None, None
     for _ in range(runs):
-        code, text, seconds = cpu_run(command)
+        code, text, seconds = cpu_run(command, env)
         if code != 0:
             return None, text
         best = seconds if best is None else min(best, seconds)
@@ -52,8 +53,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--zep", default=os.path.join(HERE, "..", "build", "zep"))
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--general", action="store_true",
+                        help="run Zep with its compiled integer forms off")
     parser.add_argument("programs", nargs="*")
     args = parser.parse_args()
+    zep_env = dict(os.environ)
+    if args.general:
+        zep_env["ZEP_COMPILED_FORMS"] = "off"
     names = args.programs or sorted(
         os.path.splitext(f)[0] for f in os.listdir(PROGRAMS) if f.endswith(".zep"))
     languages = [("zep", [args.zep]), ("python", python_command()), ("lua", ["lua5.4"])]
@@ -64,7 +70,8 @@ def main():
         times, outputs = {}, {}
         for lang, command in languages:
             path = os.path.join(PROGRAMS, name + suffixes[lang])
-            times[lang], outputs[lang] = best_time(command + [path], args.runs)
+            env = zep_env if lang == "zep" else None
+            times[lang], outputs[lang] = best_time(command + [path], args.runs, env)
         cells = [f"{times[l]:9.3f}" if times[l] is not None else f"{'failed':>9}"
                  for l, _ in languages]
         ratios = []

@@ -63,6 +63,7 @@
 #include "runtime/symbol.h"
 #include "runtime/value_make.h"
 #include "services/bytes/random.h"
+#include "services/io/file_io.h"
 #include "services/lexer.h"
 
 namespace zep::boot {
@@ -165,6 +166,7 @@ void init_core() {
     words::init_refinement_words();
     words::init_internal_words();
     natives::register_();
+    simple_io::install();
     parse::init();
     ownership::init();
     stack::init();

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 
 #include "datatypes/float.h"
 #include "datatypes/float_partners.h"
@@ -77,10 +76,18 @@ int32_t get_or_zero() {
 }
 
 const char* to_decimal_text(int32_t n) {
+    // Written from the end by hand: forming integers is common (text built
+    // from numbers) and a formatted print costs ten times as much.
     static char text[12];
-    if (n == INT32_MIN) return "-2147483648";
-    std::snprintf(text, sizeof text, "%d", n);
-    return text;
+    char* p = text + sizeof text - 1;
+    *p = '\0';
+    uint32_t magnitude = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (n < 0) *--p = '-';
+    return p;
 }
 
 int32_t absolute_checked(int32_t n) {

@@ -85,7 +85,7 @@ Cell* finish_request(Cell* url, const Cell* method, const Cell* headers, const C
 }
 
 bool is_body_type(uint8_t type) {
-    return type == type_id::block || type == type_id::string || type == type_id::binary;
+    return type == type_id::string || type == type_id::binary;
 }
 
 } // namespace
@@ -206,22 +206,28 @@ Cell* write(Cell* destination, const Cell* data, bool binary, bool lines, bool i
         if (!port_write) not_done();
         return port_write(port, data, binary, lines, info, append, part, seek, allow, as);
     }
-    if (series::is_given(seek) || series::is_given(allow) || series::is_given(as)) not_done();
+    if (series::is_given(part) || series::is_given(seek) || series::is_given(allow) ||
+        series::is_given(as))
+        not_done();
     if (cell_type(data) == type_id::block) {
+        // [method [headers] body]: an empty block is a GET.
         Cells items = cells_of(data);
-        if (items.count > 0 && word::is_any_word_type(cell_type(items.first))) {
-            // [method [headers] body]
-            if (items.count < 3 || cell_type(items.first + 1) != type_id::block ||
-                !is_body_type(cell_type(items.first + 2)))
-                error::fire(Category::script, "invalid-arg", data);
-            Cell method = items.first[0];
-            Cell headers = items.first[1];
-            Cell body = items.first[2];
-            Cell* kept = stack::push(&method);
-            stack::push(&headers);
-            stack::push(&body);
-            return finish_request(destination, kept, kept + 1, kept + 2, binary, lines, info);
+        if (items.count == 0) {
+            Cell* method = method_word("get");
+            return finish_request(destination, method, nullptr, nullptr, binary, lines, info);
         }
+        if (!word::is_any_word_type(cell_type(items.first)))
+            error::fire(Category::script, "invalid-arg", items.first);
+        if (items.count > 1 && cell_type(items.first + 1) != type_id::block)
+            error::fire(Category::script, "invalid-arg", items.first + 1);
+        Cell* kept = stack::push(items.first);
+        Cell* headers = nullptr;
+        Cell* body = nullptr;
+        if (items.count > 1) headers = stack::push(cells_of(data).first + 1);
+        if (items.count > 2) body = stack::push(cells_of(data).first + 2);
+        if (body && !is_body_type(cell_type(body)) && cell_type(body) != type_id::none)
+            error::fire(Category::script, "invalid-arg", body);
+        return finish_request(destination, kept, headers, body, binary, lines, info);
     }
     if (!is_body_type(cell_type(data))) error::fire(Category::script, "invalid-arg", data);
     Cell* method = method_word("post");

@@ -160,7 +160,7 @@ int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const
     // The more block's cells stay put until something allocates.
     const Cell* more = node_cells(function::more_of(function));
     if ((function->header & function::flag::attributes) != 0) return -1;
-    bool may_run_pure = !pure::is_refused(function);
+    bool may_run_pure = pure::enabled && !pure::is_refused(function);
     check_native_depth();
     // The name's cell receives the result; the function sits just below the
     // call's frame, where errors look for it. Both are copied before

@@ -79,6 +79,17 @@ void set_native_stack_limit() {
     pthread_attr_destroy(&attr);
 }
 
+Cell* object_field_slot(Ref context, int32_t index) {
+    // As context::set_value does it when no handler fires.
+    const Cell* owner_cell = context::owner(context);
+    if (cell_type(owner_cell) == type_id::object && context::object_hooks.has_on_change &&
+        context::object_hooks.has_on_change(owner_cell))
+        return nullptr;
+    if (static_cast<uint32_t>(index) >= context::word_count(context)) return nullptr;
+    context::word_at(context, index)->header |= context::field_assigned;
+    return context::values(context) + index;
+}
+
 int32_t clamped_index(const Cell* series) {
     int32_t index = value::series_head(series);
     int32_t count = cell_count(series);
@@ -498,10 +509,15 @@ int32_t call_stable(const Cell* fn, const Cell* name, Cell* result_slot, const C
     // Nothing allocates from here until the fetch covers the left operand
     // again: the frame starts at its cell.
     if (infix) --stack::arguments.top;
+    // A path that ends at the function switches no refinement on: its
+    // arguments come from the code as a word's would.
+    bool refinements_in_path =
+        path && (tracing || path_element + 1 <
+                                static_cast<int32_t>(node_cell_count(value::series_node(path))));
     auto fetch = [&] {
-        return path ? fetch_args(fn, code, position, end, path, path_element, fetch_mode::path,
-                                 infix)
-                    : fetch_code_args(fn, code, position, end, infix);
+        return refinements_in_path ? fetch_args(fn, code, position, end, path, path_element,
+                                                fetch_mode::path, infix)
+                                   : fetch_code_args(fn, code, position, end, infix);
     };
     switch (cell_type(fn)) {
     case type_id::native:

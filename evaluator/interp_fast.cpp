@@ -446,14 +446,13 @@ bool is_number_type(uint8_t type) {
 }
 
 // left OP right for two numbers, the right one a plain copy: combined in
-// place when both are integers, else by the on-top fast paths, with the
+// place when number_infix can, else by the on-top fast paths, with the
 // results and errors of the operator's action or native.
 void infix_on_numbers(uint8_t wrapped, int32_t index, int fast, bool compare, const Cell* name_cell,
                       const Cell* right, bool push, Cell* start_top) {
     const Cell* left = push ? start_top : stack::base();
     Cell result;
-    if (cell_type(left) == type_id::integer && cell_type(right) == type_id::integer &&
-        integer_infix(wrapped, index, value::integer_of(left), value::integer_of(right), &result)) {
+    if (number_infix(wrapped, index, left, right, &result)) {
         // As the on-top fast paths leave it: the result at start_top and,
         // in result-slot mode, in the result slot too.
         *start_top = result;
@@ -476,7 +475,7 @@ void infix_on_numbers(uint8_t wrapped, int32_t index, int fast, bool compare, co
 // An infix math or comparison operator whose left operand is a number and
 // whose right operand needs evaluating (a paren, a call...): the operand is
 // evaluated in the operator's frame as the general call would, then two
-// integers are combined in place and anything else goes to the operator's
+// numbers are combined in place when number_infix can and anything else goes to the operator's
 // entry. Answers the position after the operand.
 int32_t infix_on_evaluated_operand(const Cell* op_value, uint8_t wrapped, int32_t index,
                                    const Cell* code, int32_t position, int32_t end, bool push,
@@ -496,10 +495,7 @@ int32_t infix_on_evaluated_operand(const Cell* op_value, uint8_t wrapped, int32_
     if (!is_exit_pending()) {
         Cell* operands = stack::base();
         Cell result;
-        if (cell_type(operands) == type_id::integer &&
-            cell_type(operands + 1) == type_id::integer &&
-            integer_infix(wrapped, index, value::integer_of(operands),
-                          value::integer_of(operands + 1), &result)) {
+        if (number_infix(wrapped, index, operands, operands + 1, &result)) {
             *operands = result;
         } else {
             run_infix_native(held.get(0));

@@ -195,10 +195,16 @@ inline bool is_exit_native(const Cell* value) {
     return values + index;
 }
 
-// The value slot an assignment to the word may write directly, or null when
-// it must go through word::set (unbound or unresolved words, a function
-// context outside a call, an object field: those record the assignment and
-// may fire change handlers).
+// The slot of field index of an object context whose owner has no change
+// handler, its word marked assigned as word::set marks it, for a write that
+// must follow at once; null when the assignment must go through word::set.
+Cell* object_field_slot(Ref context, int32_t index);
+
+// The value slot an assignment to the word may write directly (an object
+// field's word marked assigned), or null when it must go through word::set
+// (unbound or unresolved words, a function context outside a call, an
+// object whose change handler must fire). The caller writes the slot at
+// once: nothing may run in between.
 [[gnu::always_inline]] inline Cell* plain_slot(const Cell* word) {
     Ref ctx = value::word_context(word);
     int32_t index = value::word_index(word);
@@ -211,7 +217,7 @@ inline bool is_exit_native(const Cell* value) {
     }
     if (((header->header & context::flag::kind_mask) >> context::flag::kind_shift) ==
         context::kind::object)
-        return nullptr;
+        return object_field_slot(ctx, index);
     return node_cells(header->data2) + index;
 }
 

@@ -1,5 +1,5 @@
 // Plain expressions: a value that evaluates to itself or a word with a
-// plain value, followed by operators that combine two plain integers,
+// plain value, followed by operators that combine two plain numbers,
 // optionally assigned by a set-word to a slot that may be written directly.
 // They need no call and nothing in them can fail, so the interpreter and
 // the argument fetch evaluate them in one step, with nothing done when an
@@ -71,6 +71,91 @@ namespace zep::interp::detail {
     return true;
 }
 
+// Two numbers (integer! or float!): the result of the common operators as
+// the operator's action or native gives it, computed in place. Two integers
+// combine through integer_infix, an overflowing sum, difference or product
+// becoming the exact float! the action makes. With a float among them, add,
+// subtract and multiply give the float! of the doubles (the left operand's
+// flags kept, as the actions keep them), and the ordering comparisons their
+// logic! unless an operand is NaN. Answers false (nothing done) for every
+// other case: equality of floats, which is approximate, NaN, other
+// operators.
+[[gnu::always_inline]] inline bool number_infix(uint8_t wrapped, int32_t index, const Cell* left,
+                                                const Cell* right, Cell* result) {
+    uint8_t left_type = cell_type(left);
+    uint8_t right_type = cell_type(right);
+    if (left_type == type_id::integer && right_type == type_id::integer) {
+        int32_t a = value::integer_of(left);
+        int32_t b = value::integer_of(right);
+        if (integer_infix(wrapped, index, a, b, result)) return true;
+        if (wrapped != type_id::action) return false;
+        switch (index) {
+        case action_slot::add:
+            value::set_float(result, double(a) + double(b));
+            return true;
+        case action_slot::subtract:
+            value::set_float(result, double(a) - double(b));
+            return true;
+        case action_slot::multiply:
+            value::set_float(result, double(a) * double(b));
+            return true;
+        default:
+            return false;
+        }
+    }
+    if ((left_type != type_id::float_ && left_type != type_id::integer) ||
+        (right_type != type_id::float_ && right_type != type_id::integer))
+        return false;
+    double a =
+        left_type == type_id::float_ ? value::double_of(left) : double(value::integer_of(left));
+    double b =
+        right_type == type_id::float_ ? value::double_of(right) : double(value::integer_of(right));
+    if (wrapped == type_id::action) {
+        double r;
+        switch (index) {
+        case action_slot::add:
+            r = a + b;
+            break;
+        case action_slot::subtract:
+            r = a - b;
+            break;
+        case action_slot::multiply:
+            r = a * b;
+            break;
+        default:
+            return false;
+        }
+        uint32_t header = (left->header & ~cell_type_mask) | type_id::float_;
+        value::set_float(result, r);
+        result->header = header;
+        return true;
+    }
+    if (wrapped != type_id::native || a != a || b != b) return false;
+    bool outcome;
+    switch (index) {
+    case natives::index::is_lesser:
+        outcome = a < b;
+        break;
+    case natives::index::is_greater:
+        outcome = a > b;
+        break;
+    case natives::index::is_lesser_or_equal:
+        outcome = a <= b;
+        break;
+    case natives::index::is_greater_or_equal:
+        outcome = a >= b;
+        break;
+    default:
+        return false;
+    }
+    value::set_logic(result, outcome);
+    return true;
+}
+
+constexpr bool is_number_cell_type(uint8_t type) {
+    return type == type_id::integer || type == type_id::float_;
+}
+
 // The value a code cell stands for without evaluating anything: the cell
 // itself when it evaluates to itself, a word's value when that is plain;
 // null otherwise.
@@ -92,7 +177,7 @@ struct PlainOutcome {
 };
 
 // Applies the operators that follow a plain value while each combines two
-// plain integers (integer_infix). Answers the position after the last
+// plain numbers (number_infix). Answers the position after the last
 // operand, or -1 when an operator follows that needs the general path.
 // limit is the end of the expression's code (its end or the code's tail).
 [[gnu::always_inline]] inline int32_t combine_plain_operators(const Cell* cells, int32_t limit,
@@ -102,12 +187,14 @@ struct PlainOutcome {
         if (cell_type(word) != type_id::word) break;
         const Cell* op_value = bound_value(word);
         if (!op_value || cell_type(op_value) != type_id::op) break;
-        if (position + 1 >= limit || cell_type(&out->value) != type_id::integer) return -1;
+        if (position + 1 >= limit || !is_number_cell_type(cell_type(&out->value))) return -1;
         const Cell* right = plain_value(word + 1);
-        if (!right || cell_type(right) != type_id::integer) return -1;
-        if (!integer_infix(op::wrapped_type(op_value), native::index_of(op_value),
-                           value::integer_of(&out->value), value::integer_of(right), &out->value))
+        if (!right || !is_number_cell_type(cell_type(right))) return -1;
+        Cell combined;
+        if (!number_infix(op::wrapped_type(op_value), native::index_of(op_value), &out->value,
+                          right, &combined))
             return -1;
+        out->value = combined;
         out->shape = PlainShape::combined;
         position += 2;
     }
@@ -115,7 +202,7 @@ struct PlainOutcome {
 }
 
 // Completes a plain expression whose first value (found, standing for the
-// cell at position) is known: operators combining plain integers follow
+// cell at position) is known: operators combining plain numbers follow
 // (unless no_infix), and target, when not null, is the set-word that
 // assigns the whole to a slot that may be written directly. Answers the
 // position after it with its value in *out, or -1 having done nothing.
@@ -151,7 +238,7 @@ struct PlainOutcome {
 
 // The expression at position (below limit) when it needs no call and
 // nothing in it can fail: a plain value, then operators combining plain
-// integers, the whole optionally assigned by a set-word to a slot that may
+// numbers, the whole optionally assigned by a set-word to a slot that may
 // be written directly. Answers the position after it with its value in
 // *out, or -1 having done nothing.
 // no_infix leaves operators after a first value alone (an operator's right

@@ -236,11 +236,48 @@ bool repeat_literal(Cell* input, int32_t end, const Cell* rule, int32_t minimum,
     return count >= minimum;
 }
 
+namespace {
+
+// The first code point a text or char! rule can match in text, folded as
+// the comparison folds it; false when the rule or input is of another kind
+// or the rule is empty (it matches anywhere).
+bool first_char_of(const Cell* input, const Cell* rule, int code, uint32_t* first,
+                   bool* case_sensitive) {
+    if (input_kind(input) != InputKind::text || !string::is_any_string(cell_type(input)))
+        return false;
+    uint8_t type = cell_type(rule);
+    if (type == type_id::char_) {
+        *case_sensitive = code == compare_code::strict_equal;
+        *first = rule->data2;
+    } else if (type == type_id::string) {
+        if (string::length(rule) == 0) return false;
+        *case_sensitive = code == compare_code::strict_equal || code == compare_code::case_sort;
+        *first = string::char_at(rule, static_cast<uint32_t>(series::clamped_head(rule)));
+    } else {
+        return false;
+    }
+    if (!*case_sensitive) *first = case_::fold_char(*first, case_::to_upper);
+    return true;
+}
+
+} // namespace
+
 int32_t find_literal(const Cell* input, int32_t end, const Cell* rule, int code, int32_t* after) {
     int32_t start = value::series_head(input);
     Cell view = *input;
     gc::Root root(&view);
+    // Positions whose first character cannot start a match are passed over
+    // without the full comparison.
+    uint32_t first = 0;
+    bool case_sensitive = false;
+    bool by_first = first_char_of(input, rule, code, &first, &case_sensitive);
     for (int32_t p = start; p <= end; ++p) {
+        if (by_first) {
+            if (p >= end) break; // only an empty rule matches at the end
+            uint32_t c = string::char_at(&view, static_cast<uint32_t>(p));
+            if (!case_sensitive) c = case_::fold_char(c, case_::to_upper);
+            if (c != first) continue;
+        }
         view.data1 = static_cast<uint32_t>(p);
         int32_t length = literal_length(&view, end, rule, code);
         if (length >= 0) {

@@ -138,8 +138,39 @@ void queue_node_release(Ref node) {
     release_queue[release_queue_count++] = node;
 }
 
+namespace {
+
+// Sorts the queue in place in four passes over its bytes, lowest first:
+// a collection queues thousands of nodes, for which this costs a fraction
+// of a comparison sort.
+void sort_release_queue() {
+    uint32_t n = release_queue_count;
+    if (n < 64) {
+        std::sort(release_queue, release_queue + n);
+        return;
+    }
+    Ref* from = release_queue;
+    Ref* to = release_queue + release_queue_capacity;
+    for (uint32_t shift = 0; shift < 32; shift += 8) {
+        uint32_t counts[256] = {};
+        for (uint32_t i = 0; i < n; ++i) ++counts[(from[i] >> shift) & 0xFF];
+        if (counts[(from[0] >> shift) & 0xFF] == n) continue; // one digit: order kept
+        uint32_t sum = 0;
+        for (uint32_t& c : counts) {
+            uint32_t here = c;
+            c = sum;
+            sum += here;
+        }
+        for (uint32_t i = 0; i < n; ++i) to[counts[(from[i] >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != release_queue) std::copy(from, from + n, release_queue);
+}
+
+} // namespace
+
 void release_queued_nodes() {
-    std::sort(release_queue, release_queue + release_queue_count);
+    sort_release_queue();
     Ref frame = 0;
     for (uint32_t i = 0; i < release_queue_count; ++i) {
         Ref node = release_queue[i];
@@ -156,7 +187,8 @@ uint32_t queued_node_count() {
 
 void detail::init_release_queue() {
     if (!release_queue)
-        release_queue = static_cast<Ref*>(heap::alloc(release_queue_capacity * sizeof(Ref)));
+        // The second half is the sort's scratch room.
+        release_queue = static_cast<Ref*>(heap::alloc(2 * release_queue_capacity * sizeof(Ref)));
     release_queue_count = 0;
 }
 

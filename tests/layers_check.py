@@ -21,7 +21,7 @@ LAYERS = [
     ("base", ["runtime/base", "runtime/unicode", "services/bytes"]),
     ("runtime", ["runtime"]),
     ("datatypes", ["datatypes"]),
-    ("lexer", ["services"]),
+    ("lexer, I/O", ["services", "services/io"]),
     ("evaluator", ["evaluator"]),
     ("boot", ["boot"]),
     ("front ends", ["console", "view"]),

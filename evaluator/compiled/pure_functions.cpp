@@ -4,6 +4,7 @@
 #include "evaluator/compiled/pure_functions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -529,8 +530,12 @@ bool gives_up_too_often(Form* f) {
     return true;
 }
 
+bool enabled = true;
+
 void init() {
     gc::add_remap_callback(remap_refusals);
+    const char* compiled_forms = std::getenv("ZEP_COMPILED_FORMS");
+    enabled = compiled_forms == nullptr || std::strcmp(compiled_forms, "off") != 0;
 }
 
 void forget() {

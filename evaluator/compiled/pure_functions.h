@@ -64,8 +64,14 @@ extern Refusal refusals[2 * refusal_sets];
     return false;
 }
 
+// Whether the compiled forms are used at all. Start-up turns them off when
+// the environment variable ZEP_COMPILED_FORMS is "off", so that the general
+// evaluation can be measured and tested on its own.
+extern bool enabled;
+
 // Registers the collector callback that makes the records of refused
-// functions follow node moves. Called at each start-up.
+// functions follow node moves and reads the switch above. Called at each
+// start-up.
 void init();
 // Empties the tables of compiled forms and the records of refused
 // functions (the runtime core is forgotten).

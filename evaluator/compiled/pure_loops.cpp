@@ -9,6 +9,7 @@
 
 #include "evaluator/call.h"
 #include "evaluator/compiled/compile_count.h"
+#include "evaluator/compiled/pure_functions.h"
 #include "evaluator/compiled/pure_internal.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
@@ -121,6 +122,7 @@ void clear_loop_forms() {
 }
 
 bool run_counted_loop(const Cell* word, const Cell* count, const Cell* body, Cell* out) {
+    if (!enabled) return false;
     if ((word && cell_type(word) != type_id::word) || cell_type(count) != type_id::integer ||
         cell_type(body) != type_id::block)
         return false;
@@ -132,6 +134,7 @@ bool run_counted_loop(const Cell* word, const Cell* count, const Cell* body, Cel
 }
 
 bool run_while_loop(const Cell* condition, const Cell* body, Cell* out) {
+    if (!enabled) return false;
     if (cell_type(condition) != type_id::block || cell_type(body) != type_id::block) return false;
     Loop loop;
     loop.kind = Kind::while_;

@@ -150,6 +150,8 @@ Seen seen;
 bool answer = true;
 
 TEST_F(UrlFileTest, ReadAndWriteGoThroughTheSeams) {
+    // Start-up installs the I/O services; this test puts its own in their place.
+    url::request = nullptr;
     Cell u = url_of("http://h/x");
     EXPECT_EQ(raised([&] { url::read(&u, nullptr, nullptr, false, false, false, nullptr); }),
               code(Category::internal, "not-done"));

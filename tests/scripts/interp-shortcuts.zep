@@ -107,3 +107,20 @@ shadowed-return: func [] [return: func [x] [x * 2] (return 4)]
 expect 8 [shadowed-return]
 break-by-alias: func [] [loop 3 [(brk: :break) (brk)] 7]
 expect 7 [break-by-alias]
+
+; A field assigned from the object's own function, with no handler to fire,
+; counts as changed; a method called through a path takes its arguments as
+; a word's call would, and a refinement in the path still switches on.
+o: make object! [
+	a: 0 b: 0 c: 0
+	set-b: func [x /twice] [b: either twice [x * 2] [x] c: b + 0.5]
+]
+expect [] [reflect o 'changed]
+o/set-b 3
+expect 3 [o/b]
+expect 3.5 [o/c]
+expect [b c] [reflect o 'changed]
+o/set-b/twice 4
+expect 8 [o/b]
+e: try [o/set-b]
+expect [no-arg set-b x] [reduce [e/id e/arg1 e/arg2]]

@@ -41,6 +41,16 @@ check [
 	true "aXbXc" [some [thru "X"] "c"]
 	true "abc" [thru [end] end]
 	true "ABC" [thru #"b" "C"]
+	true "xxABcab" [to "ab" "ABc" to end]
+	true "xxabcAB" [case yes to "AB" "AB"]
+	false "xxabc" [case yes to "AB" to end]
+	true "aaab" [to "ab" "ab"]
+	true "abab" [thru "ab" thru "ab" end]
+	true "axaXa" [to #"X" "xaXa"]
+	true "axaXa" [case yes to #"X" "Xa"]
+	true "abc" [to "" "abc"]
+	false "ab" [to "abc" to end]
+	true "ab" [skip to "b" "b" end]
 ]
 
 ; not ahead if quote case

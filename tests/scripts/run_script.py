@@ -11,7 +11,10 @@ A script with a Zep header gets the assertion helper (assert.zep, without its
 own header) inserted right after its header, so its code can call expect,
 expect-error and assert. A script without a header runs exactly as written.
 A comment line "; via-stdin" feeds the script on standard input instead of
-naming it on the command line.
+naming it on the command line. "; in-temp-dir" runs it in an empty temporary
+folder (for scripts that make files). "; with-http" starts the local HTTP and
+HTTPS server of http_fixture.py for it and passes its addresses in the
+environment.
 """
 import os
 import re
@@ -89,17 +92,32 @@ def main(zep, script):
         text = f.read()
     expected_status = int(directive(text, "expect-status") or 0)
     combined = with_helper(text)
-    with tempfile.TemporaryDirectory() as tmp:
-        path = os.path.join(tmp, os.path.basename(script))
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(combined)
-        if directive(text, "via-stdin"):
-            with open(path, "rb") as stdin:
-                run = subprocess.run([zep], stdin=stdin, capture_output=True, cwd=HERE,
-                                     timeout=120 * TIME_SCALE)
-        else:
-            run = subprocess.run([zep, path], stdin=subprocess.DEVNULL, capture_output=True,
-                                 cwd=HERE, timeout=120 * TIME_SCALE)
+    env = dict(os.environ)
+    server = None
+    if directive(text, "with-http"):
+        sys.path.insert(0, HERE)
+        import http_fixture
+        server = http_fixture.start()
+        env.update(server.env)
+    try:
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, os.path.basename(script))
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(combined)
+            cwd = HERE
+            if directive(text, "in-temp-dir"):
+                cwd = os.path.join(tmp, "work")
+                os.mkdir(cwd)
+            if directive(text, "via-stdin"):
+                with open(path, "rb") as stdin:
+                    run = subprocess.run([zep], stdin=stdin, capture_output=True, cwd=cwd,
+                                         env=env, timeout=120 * TIME_SCALE)
+            else:
+                run = subprocess.run([zep, path], stdin=subprocess.DEVNULL, capture_output=True,
+                                     cwd=cwd, env=env, timeout=120 * TIME_SCALE)
+    finally:
+        if server:
+            server.stop()
     out = run.stdout.decode("utf-8", "replace")
     failures = []
     status = run.returncode & 0xFF

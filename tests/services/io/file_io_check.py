@@ -1,0 +1,157 @@
+"""The file layer against Python's own file I/O, and a write that fails midway.
+
+    file_io_check.py BUILD_DIR
+
+- Files Python writes (every byte value, CR LF text, UTF-8 names) are read
+  by the executable and copied back; the copies equal the originals byte for
+  byte, and its /lines equal Python's split of the text.
+- A named pipe (a file of unknown size) is read whole, once.
+- Fault injection: a whole-file write that fails midway (the process may
+  write at most 64 KiB per file, RLIMIT_FSIZE, with SIGXFSZ ignored so the
+  write fails with EFBIG instead of killing the process) raises cannot-open
+  with the file and leaves the old file and its permissions exactly as they
+  were, with no temporary file left behind. The same under a folder made
+  read-only, when not running as root (root ignores folder permissions).
+"""
+import os
+import random
+import resource
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import threading
+
+TIME_SCALE = float(os.environ.get("ZEP_TEST_TIME_SCALE", "1"))
+ZEP = os.path.join(os.path.abspath(sys.argv[1]), "zep")
+failures = []
+
+
+def run(folder, code, limit=None):
+    """Runs the code as a script in the folder; answers its output."""
+    script = os.path.join(folder, "script.zep")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write("Zep []\n" + code)
+
+    def limit_size():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    result = subprocess.run([ZEP, script], cwd=folder, capture_output=True,
+                            preexec_fn=limit_size if limit else None, timeout=60 * TIME_SCALE)
+    os.unlink(script)
+    return result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def round_trips(folder):
+    rng = random.Random(26)
+    originals = {
+        "all-bytes.bin": bytes(range(256)) * 300 + bytes(rng.randrange(256) for _ in range(70001)),
+        "crlf.txt": "one\r\ntwo\nthree\r\n\r\nfour é€ 😀\n".encode(),
+        "no-final-line-end.txt": b"a\nb",
+        "empty.txt": b"",
+        "ünïcödé name €.txt": "naïve text\n".encode(),
+    }
+    for name, data in originals.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    for name, data in originals.items():
+        copy = "copy-" + name
+        out = run(folder, f'write/binary %"{copy}" read/binary %"{name}"\n')
+        check(out == "", f"{name}: {out}")
+        check(read_bytes(os.path.join(folder, copy)) == data, f"{name}: binary copy differs")
+        if name.endswith(".bin"):
+            # Not UTF-8: reading it as text is a clear error.
+            out = run(folder, f'print mold get in try [read %"{name}"] \'id\n')
+            check(out.strip() == "invalid-utf8", f"{name} as text: {out}")
+            continue
+        out = run(folder, f'write %"text-{copy}" read %"{name}"\n')
+        check(read_bytes(os.path.join(folder, "text-" + copy)) == data,
+              f"{name}: text copy differs {out}")
+    # /lines against Python: split at LF, CR before LF dropped, no last empty line.
+    for name in ("crlf.txt", "no-final-line-end.txt", "ünïcödé name €.txt"):
+        text = originals[name].decode()
+        expected = [line[:-1] if line.endswith("\r") else line for line in text.split("\n")]
+        if expected and expected[-1] == "":
+            expected.pop()
+        out = run(folder, f'foreach line read/lines %"{name}" [print mold line]\n')
+        got = out.splitlines()
+        want = ['"' + line.replace("\r", "^M") + '"' for line in expected]
+        check(got == want, f"{name}: lines {got} != {want}")
+    # What write/lines writes is what Python reads as those lines.
+    run(folder, 'write/lines %lines.txt ["alpha" "beta é" ""]\n')
+    with open(os.path.join(folder, "lines.txt"), encoding="utf-8", newline="") as f:
+        check(f.read() == "alpha\nbeta é\n\n", "write/lines differs from LF-ended lines")
+
+
+def named_pipe(folder):
+    fifo = os.path.join(folder, "pipe")
+    os.mkfifo(fifo)
+    payload = b"through a pipe\n" * 10000  # larger than a pipe buffer
+
+    def feed():
+        with open(fifo, "wb") as f:
+            f.write(payload)
+
+    feeder = threading.Thread(target=feed)
+    feeder.start()
+    out = run(folder, "write/binary %copy.bin read/binary %pipe\n")
+    feeder.join(timeout=10)
+    check(out == "", f"pipe: {out}")
+    check(read_bytes(os.path.join(folder, "copy.bin")) == payload, "pipe: bytes differ")
+
+
+def failing_write(folder):
+    target = os.path.join(folder, "keep.txt")
+    old = b"the old content\n" * 100
+    with open(target, "wb") as f:
+        f.write(old)
+    os.chmod(target, 0o640)
+    # 200 KB against a 64 KiB limit: the write fails partway through.
+    code = ('big: copy #{} loop 200000 [append big #{41}]\n'
+            'error: try [write/binary %keep.txt big]\n'
+            'print mold reduce [error/id error/arg1]\n')
+    out = run(folder, code, limit=65536)
+    check(out.strip() == "[cannot-open %keep.txt]", f"failing write reported {out!r}")
+    check(read_bytes(target) == old, "failing write changed the old file")
+    check(stat.S_IMODE(os.stat(target).st_mode) == 0o640, "failing write changed permissions")
+    check(sorted(os.listdir(folder)) == ["keep.txt"],
+          f"failing write left files behind: {os.listdir(folder)}")
+    # A write within the limit replaces the content and keeps the permissions.
+    out = run(folder, 'write %keep.txt "new"\n', limit=65536)
+    check(out == "" and read_bytes(target) == b"new", f"small write: {out!r}")
+    check(stat.S_IMODE(os.stat(target).st_mode) == 0o640, "replacing write lost permissions")
+    # Through a link: the file it names is replaced, the link stays a link.
+    os.symlink("keep.txt", os.path.join(folder, "link.txt"))
+    out = run(folder, 'write %link.txt "via link"\n')
+    check(os.path.islink(os.path.join(folder, "link.txt")), "write replaced the link")
+    check(read_bytes(target) == b"via link", f"write through a link: {out!r}")
+    if os.geteuid() != 0:
+        os.chmod(folder, 0o555)
+        os.chmod(target, 0o444)
+        try:
+            out = run(folder, 'print mold try [write %keep.txt "x"]\n')
+            check("cannot-open" in out, f"read-only folder: {out!r}")
+            check(read_bytes(target) == b"via link", "read-only folder: file changed")
+        finally:
+            os.chmod(folder, 0o755)
+
+
+for test in (round_trips, named_pipe, failing_write):
+    with tempfile.TemporaryDirectory() as tmp:
+        test(tmp)
+
+for failure in failures:
+    print(failure)
+sys.exit(1 if failures else 0)
