@@ -1,7 +1,6 @@
-// Deleting, renaming and querying files; the code of the routines exists?,
-// create-dir and write-stdout (registered by name for the library's routine!
-// values); and the installation of the file and URL services into the
-// datatypes' seams.
+// Deleting, renaming and querying files, and the installation of the file
+// and URL services into the datatypes' seams. The routines exists?,
+// create-dir and write-stdout are the routines module's (boot/routines).
 #include "datatypes/date.h"
 #include "datatypes/file.h"
 #include "datatypes/routine.h"
@@ -38,32 +37,6 @@ bool query_file(const Cell* file, Cell* result) {
     return true;
 }
 
-// The routines' code (cell routines: argument cells in, result cell out).
-const Cell* exists_code(Cell* const* arguments, int32_t) {
-    Cell* result = stack::push_slot();
-    value::set_logic(result, exists(arguments[0]));
-    return result;
-}
-
-// access no-create with the path when the folder cannot be made.
-const Cell* create_dir_code(Cell* const* arguments, int32_t) {
-    if (!create_dir(arguments[0])) error::fire(error::Category::access, "no-create", arguments[0]);
-    Cell* result = stack::push_slot();
-    value::set_unset(result);
-    return result;
-}
-
-const Cell* write_stdout_code(Cell* const* arguments, int32_t) {
-    write_stdout(arguments[0]);
-    Cell* result = stack::push_slot();
-    value::set_unset(result);
-    return result;
-}
-
-void register_code(const char* name, routine::CellCode code) {
-    if (routine::find_code(name) == 0) routine::register_cell_code(name, code);
-}
-
 } // namespace
 
 bool exists(const Cell* file) {
@@ -81,9 +54,6 @@ void install() {
     file::io::read_file = read_file;
     file::io::write_file = write_file;
     url::request = request_url;
-    register_code("exists?", exists_code);
-    register_code("create-dir", create_dir_code);
-    register_code("write-stdout", write_stdout_code);
 }
 
 } // namespace zep::simple_io

@@ -102,7 +102,7 @@ expect file! [type? dir]
 expect #"/" [pick back tail dir 1]
 expect true [exists? dir]
 expect false [exists? %/no/such/file/here]
-tmp: to file! append append copy "/tmp/zep-routines-" form random 1000000 "/"
+tmp: to file! append append copy "/tmp/zep-routines-" form random/secure 1000000000 "/"
 expect tmp [create-dir tmp]
 expect true [exists? tmp]
 e: try [create-dir tmp]
