@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "boot/library_handlers.h"
+#include "boot/library_payload.h"
 #include "boot/library_text.h"
+#include "boot/routine_install.h"
 #include "boot/routines/registry.h"
 #include "boot/script.h"
 #include "datatypes/context.h"
@@ -83,11 +85,11 @@ const Cell* locale_months() {
     return routines::field_cell("system/locale/months");
 }
 
+} // namespace
+
 // ---- Library source --------------------------------------------------------------
 
-// The text of a library file: from the development folder when the
-// environment names one, else the embedded copy.
-std::string_view file_text(const library::SourceFile& file, std::string* storage) {
+std::string_view library_file_text(const library::SourceFile& file, std::string* storage) {
     char* folder = platform::get_env(library_dir_variable);
     if (!folder) return {file.text, file.length};
     std::string path = std::string(folder) + "/" + file.name;
@@ -107,8 +109,6 @@ std::string_view file_text(const library::SourceFile& file, std::string* storage
     return *storage;
 }
 
-} // namespace
-
 void bootstrap_library() {
     name_pending_types();
     make_make_action();
@@ -118,13 +118,16 @@ void bootstrap_library() {
 }
 
 void load_library() {
-    for (uint32_t i = 0; i < library::file_count; ++i) {
-        Cell* saved_top = stack::arguments.top;
-        std::string storage;
-        script::run_text(file_text(library::files[i], &storage));
-        stack::arguments.top = saved_top;
+    if (!run_payload()) {
+        for (uint32_t i = 0; i < library::file_count; ++i) {
+            Cell* saved_top = stack::arguments.top;
+            std::string storage;
+            script::run_text(library_file_text(library::files[i], &storage));
+            stack::arguments.top = saved_top;
+        }
     }
     routines::store_field_routines();
+    install_system_routines();
     if (!error::use_system_objects()) error::fire(error::Category::internal, "not-here");
     date::set_months_source(&locale_months);
     money::set_currency_list(routines::field_cell("system/locale/currencies/list"));

@@ -15,6 +15,10 @@
 //   library's handlers and definitions use; the routines of system fields
 //   are stored once the library has made the system object.
 #pragma once
+#include <string>
+#include <string_view>
+
+#include "boot/library_text.h"
 
 namespace zep::boot {
 
@@ -22,10 +26,17 @@ namespace zep::boot {
 // from instead of the text embedded at build time (for development).
 constexpr const char* library_dir_variable = "ZEP_LIBRARY_DIR";
 
+// The text of a library file: from the folder the environment variable
+// names when it is set (access cannot-open when the file cannot be read),
+// else the copy embedded at build time. Allocates.
+std::string_view library_file_text(const library::SourceFile& file, std::string* storage);
+
 // Makes the values above. Runs once, after init_interpreter. Allocates.
 void bootstrap_library();
 
-// Evaluates every library file in load order, then hands the runtime what
+// Evaluates every library file in load order (the payload built into the
+// executable, or the source files when there is none or the environment
+// variable is set), then hands the runtime what
 // it reads from the system object: errors are made from
 // system/catalog/errors and system/standard/error from then on, and date!
 // mold takes its month names from system/locale/months.

@@ -1,6 +1,7 @@
 // The library's language source, embedded at build time from library/*.zep
 // by scripts/gen_library_text.py, in the order it is evaluated at start-up.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace zep::library {
@@ -13,5 +14,10 @@ struct SourceFile {
 
 extern const SourceFile files[];
 extern const uint32_t file_count;
+
+// The payload (boot/library_payload.h), in the final executable only:
+// generated from the first stage's output by the same script.
+extern const unsigned char payload[];
+extern const uint32_t payload_size;
 
 } // namespace zep::library

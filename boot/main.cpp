@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "boot/library_load.h"
+#include "boot/library_payload.h"
+#include "boot/library_text.h"
 #include "boot/script.h"
 #include "boot/startup.h"
 #include "runtime/base/catch.h"
@@ -38,6 +40,7 @@ void run() {
     // start-up, the same at every run, is tortured only when asked, so that
     // a growing library does not multiply the time of every script test.
     zep::memory::torture_paused = std::getenv("ZEP_TORTURE_STARTUP") == nullptr;
+    zep::boot::set_payload(zep::library::payload, zep::library::payload_size);
     zep::boot::init_interpreter();
     zep::boot::bootstrap_library();
     zep::boot::load_library();

@@ -47,18 +47,21 @@ bool starts_with_header(const Cell* block) {
 
 } // namespace
 
-void run_text(std::string_view text) {
+Cell* load_text(std::string_view text, Cell* out) {
     Header header = find_header(text);
     if (header.found && header.system) error::fire(error::Category::internal, "zep-system");
     if (header.found) text.remove_prefix(header.offset);
     if (text.size() > UINT32_MAX) error::fire(error::Category::script, "too-long");
-
-    // The loaded block lives in an argument-stack cell, which never moves.
-    Cell* code = stack::push_slot();
-    value::set_none(code);
-    lexer::transcode(code, reinterpret_cast<const uint8_t*>(text.data()),
+    value::set_none(out);
+    lexer::transcode(out, reinterpret_cast<const uint8_t*>(text.data()),
                      static_cast<uint32_t>(text.size()), lexer::Options{});
-    if (header.found && starts_with_header(code)) code->data1 += 2;
+    if (header.found && starts_with_header(out)) out->data1 += 2;
+    return out;
+}
+
+void run_text(std::string_view text) {
+    // The loaded block lives in an argument-stack cell, which never moves.
+    Cell* code = load_text(text, stack::push_slot());
     interp::eval_block(code, true);
 }
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "runtime/cell.h"
+
 namespace zep::boot::script {
 
 // Where a script's header starts: the first place where the word "Zep"
@@ -16,6 +18,10 @@ struct Header {
     size_t offset = 0;   // of the "Z"
 };
 Header find_header(std::string_view text);
+
+// Loads the text into out (a cell that does not move: an argument-stack
+// slot), its head past the header. Allocates.
+Cell* load_text(std::string_view text, Cell* out);
 
 // Loads the text and evaluates it. When the text holds a header, everything
 // before it and the header itself (the word and its block) are skipped; a

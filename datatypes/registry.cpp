@@ -37,7 +37,7 @@ void make_type_word(uint8_t type) {
                  print::item::integer(type)});
     print::line({print::item::text("*** Found: "), print::item::integer(slot_count)});
     print::line({print::item::text("*** Expected: "), print::item::integer(action_slot::count)});
-    std::exit(0);
+    std::exit(1); // a start-up that cannot finish fails
 }
 
 } // namespace

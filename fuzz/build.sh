@@ -14,9 +14,11 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 runtime_sources=("$root"/runtime/*.cpp "$root"/runtime/base/*.cpp "$root"/runtime/unicode/*.cpp)
 # Targets that need the whole core (datatypes, evaluator support, services
 # and start-up) are listed here; they link zlib and libcrypto as the core does.
-core_targets=(transcode_fuzz)
+core_targets=(transcode_fuzz zepbin_fuzz)
 core_sources=("${runtime_sources[@]}" "$root"/datatypes/*.cpp "$root"/evaluator/*.cpp
-              "$root"/services/*.cpp "$root"/services/bytes/*.cpp "$root"/boot/startup.cpp)
+              "$root"/evaluator/compiled/*.cpp
+              "$root"/services/*.cpp "$root"/services/bytes/*.cpp "$root"/services/zepbin/*.cpp
+              "$root"/boot/startup.cpp)
 # Targets of the bottom layer's byte services need only that layer.
 base_targets=(lz_fuzz)
 base_sources=("$root"/runtime/base/*.cpp "$root"/runtime/unicode/*.cpp "$root"/services/bytes/lz.cpp)
@@ -30,3 +32,5 @@ for target in "$root"/fuzz/*_fuzz.cpp; do
         clang++ "${flags[@]}" "$target" "${runtime_sources[@]}" -o "$out/$name"
     fi
 done
+# The LZ target's seed writer (a plain program): lz_seeds OUTPUT_DIR FILE...
+clang++ -std=c++20 -O1 -I"$root" "$root/fuzz/lz_seeds.cpp" "${base_sources[@]}" -o "$out/lz_seeds"

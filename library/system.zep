@@ -3,13 +3,54 @@ Zep [
 	Purpose: {
 		The system object with its fields in their fixed order. Fields whose
 		content belongs to parts of the library not built yet hold none;
-		the error catalogue (errors.zep) fills system/catalog/errors.
+		the error catalogue (errors.zep) fills system/catalog/errors, and
+		start-up stores the routines of system/state and of the zepbin
+		codec once the objects exist.
 	}
 ]
 
 system: make object! [
 	version: "0.6.6"
-	build: none
+
+	; What the build was made from. Nothing here changes from one build of
+	; the same source to the next, so that the payload stays the same.
+	build: make object! [
+		date: none
+		git: make object! [
+			branch: "master"
+			tag: none
+			ahead: none
+			date: none
+			commit: none
+			message: none
+		]
+		config: make object! [
+			config-name: 'Linux
+			OS: 'Linux
+			OS-version: none
+			ABI: 'SysV
+			link?: true
+			debug?: false
+			encap?: false
+			build-prefix: none
+			build-basename: "zep"
+			build-suffix: none
+			format: 'ELF
+			type: 'exe
+			target: 'x86-64
+			cpu-version: none
+			verbosity: 0
+			sub-system: 'console
+			runtime?: true
+			use-natives?: false
+			debug-safe?: false
+			dev-mode?: false
+			static-link?: false
+			need-main?: true
+			PIC?: false
+			base-address: none
+		]
+	]
 	words: none
 	platform: none
 
@@ -61,13 +102,16 @@ system: make object! [
 			]
 		]
 
-		GC: make object! [	; routines, stored once the object exists
-			active?: series-cycles: nodes-cycles: none
+		; The collector's routines, stored once the object exists.
+		GC: make object! [
+			active?: none
+			series-cycles: none
+			nodes-cycles: none
 		]
 	]
 
 	modules: none
-	codecs: none
+	codecs: make map! 8
 	schemes: none
 	ports: none
 
@@ -129,7 +173,33 @@ system: make object! [
 		]
 	]
 
-	options: none
+	; The options of the run. The handlers take every change for now; the
+	; options whose changes reach the runtime bring their own.
+	options: make object! [
+		boot: none
+		home: none
+		path: none
+		script: none
+		cache: none
+		thru-cache: none
+		args: none
+		do-arg: none
+		debug: none
+		secure: none
+		quiet: false
+		binary-base: 16
+		decimal-digits: 15
+		money-digits: 2
+		module-paths: []
+		file-types: none
+		float: make object! [
+			pretty?: true
+			full?: false
+			on-change*: func [word old new][]
+		]
+		on-change*: func [word old new][]
+		on-deep-change*: func [owner word target action new index part][]
+	]
 
 	script: make object! [
 		title: none
@@ -162,9 +232,79 @@ system: make object! [
 		]
 	]
 
-	lexer: none
+	; The lexer's hooks.
+	lexer: make object! [
+		pre-load: none
+		err-pos: none
+		exit-states: none
+		trapper: none
+		tracer: none
+	]
+
 	console: none
-	view: none
-	reactivity: none
+
+	; The view engine's state; its parts come with the view engine.
+	view: make object! [
+		screens: none
+		event-port: none
+		metrics: make object! [
+			screen-size: none
+			dpi: none
+			paddings: none
+			margins: none
+			def-heights: none
+			fixed-heights: none
+			misc: none
+			colors: none
+		]
+		fonts: make object! [
+			system: none
+			fixed: none
+			sans-serif: none
+			serif: none
+			size: none
+		]
+		platform: none
+		VID: none
+		handlers: none
+		evt-names: none
+		capture-events: none
+		awake: none
+		on-change*: func [word old new][]
+		capturing?: false
+		auto-sync?: true
+		debug?: false
+		silent?: false
+		GPU?: false
+	]
+
+	; The reactivity engine's state; its functions come with the engine.
+	reactivity: make object! [
+		relations: []
+		queue: []
+		eat-events?: true
+		debug?: false
+		types!: none
+		not-safe!: none
+		add-relation: none
+		identify-sources: none
+		eval: none
+		eval-reaction: none
+		pending?: none
+		check: none
+	]
+
 	tools: none
+]
+
+; The codecs, under their names in the order searches walk them.
+put system/codecs 'zepbin make object! [
+	title: "Zepbin codec"
+	name: 'Zepbin
+	mime-type: []
+	suffixes: [%.zepbin]
+	compact?: true
+	encode: func [data where][encode* :data compact?]
+	encode*: none	; routines, stored once the object exists
+	decode: none
 ]

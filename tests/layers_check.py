@@ -21,7 +21,7 @@ LAYERS = [
     ("base", ["runtime/base", "runtime/unicode", "services/bytes"]),
     ("runtime", ["runtime"]),
     ("datatypes", ["datatypes"]),
-    ("lexer, I/O", ["services", "services/io"]),
+    ("lexer, I/O, binary format", ["services", "services/io", "services/zepbin"]),
     ("evaluator", ["evaluator"]),
     ("boot", ["boot"]),
     ("front ends", ["console", "view"]),

@@ -1,5 +1,5 @@
 """A registration with a wrong slot count prints the datatype error and ends
-the process with status 0."""
+the process with status 1: start-up failed."""
 import os
 import subprocess
 import sys
@@ -20,7 +20,7 @@ CASES = [
 failures = []
 for mode, expected in CASES:
     run = subprocess.run([PROBE, mode], capture_output=True, timeout=60 * TIME_SCALE)
-    if run.returncode != 0 or run.stdout != expected:
+    if run.returncode != 1 or run.stdout != expected:
         failures.append(f"{mode}: status {run.returncode}, output {run.stdout!r}")
 
 if failures:

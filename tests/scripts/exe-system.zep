@@ -66,3 +66,37 @@ expect-error 'script 'protected [append list "xyz"]
 expect-error 'script 'protected [insert list 'xyz]
 expect-error 'script 'protected [system/locale/currencies/list: []]
 expect 171 [length? system/locale/currencies/list]
+
+; The build, the collector's routines, the options, the lexer hooks, the view
+; and reactivity state: every field in its order.
+expect [date git config] [reflect system/build 'words]
+expect [branch tag ahead date commit message] [reflect system/build/git 'words]
+expect "master" [system/build/git/branch]
+expect [config-name OS OS-version ABI link? debug?] [copy/part reflect system/build/config 'words 6]
+expect true [system/state/GC/active?]
+expect integer! [type? system/state/GC/series-cycles]
+n: system/state/GC/series-cycles
+recycle
+assert [system/state/GC/series-cycles > n]
+expect [
+	boot home path script cache thru-cache args do-arg debug secure quiet binary-base
+	decimal-digits money-digits module-paths file-types float on-change* on-deep-change*
+] [reflect system/options 'words]
+expect [16 15 2] [reduce [system/options/binary-base system/options/decimal-digits system/options/money-digits]]
+expect [pretty? full? on-change*] [reflect system/options/float 'words]
+expect [pre-load err-pos exit-states trapper tracer] [reflect system/lexer 'words]
+expect [
+	screens event-port metrics fonts platform VID handlers evt-names capture-events awake
+	on-change* capturing? auto-sync? debug? silent? GPU?
+] [reflect system/view 'words]
+expect [system fixed sans-serif serif size] [reflect system/view/fonts 'words]
+expect [
+	relations queue eat-events? debug? types! not-safe! add-relation identify-sources eval
+	eval-reaction pending? check
+] [reflect system/reactivity 'words]
+
+; The codecs: the binary format's record under its name.
+codec: select system/codecs 'zepbin
+expect [title name mime-type suffixes compact? encode encode* decode] [reflect codec 'words]
+expect 'Zepbin [codec/name]
+expect routine! [type? :codec/decode]

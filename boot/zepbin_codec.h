@@ -1,0 +1,12 @@
+// The binary format's codec record, system/codecs/zepbin: its routines
+// encode* (a value and a compact flag to a binary!) and decode (a binary!,
+// or the file or URL read as binary, to the value or block it holds).
+#pragma once
+
+namespace zep::boot {
+
+// Stores the two routines into the codec object that library/system.zep
+// made; internal not-here when it is missing. Allocates.
+void install_zepbin_codec();
+
+} // namespace zep::boot

@@ -1,0 +1,910 @@
+// The decoder. It trusts nothing it reads: every count is checked against
+// the bytes left before anything is made for it, nesting is bounded, and
+// type, native, action, character, currency, error-code and date fields are
+// range-checked. A container is placed in its parent before its contents are
+// read, so reference paths reach it while it fills (cycles); what a path
+// cannot reach while it is being built (a function, an op, a native's spec)
+// is read into a scratch block first.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "datatypes/binary.h"
+#include "datatypes/bitset.h"
+#include "datatypes/block.h"
+#include "datatypes/context.h"
+#include "datatypes/date.h"
+#include "datatypes/error.h"
+#include "datatypes/error_value.h"
+#include "datatypes/function.h"
+#include "datatypes/hash.h"
+#include "datatypes/map.h"
+#include "datatypes/money.h"
+#include "datatypes/native.h"
+#include "datatypes/object.h"
+#include "datatypes/op.h"
+#include "datatypes/registry.h"
+#include "datatypes/string_buffer.h"
+#include "datatypes/tuple.h"
+#include "runtime/base/heap.h"
+#include "runtime/base/limits.h"
+#include "runtime/base/platform.h"
+#include "runtime/base/raise.h"
+#include "runtime/root_block.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
+#include "runtime/unicode/utf8.h"
+#include "runtime/value_make.h"
+#include "services/bytes/lz.h"
+#include "services/zepbin/zepbin.h"
+#include "services/zepbin/zepbin_common.h"
+#include "services/zepbin/zepbin_io.h"
+
+namespace zep::zepbin {
+
+namespace {
+
+// Where failing positions are counted from (one decode at a time).
+const uint8_t* data_start = nullptr;
+
+[[noreturn]] void fail_at(const uint8_t* at) {
+    Cell* position = stack::push_slot();
+    value::set_integer(position, static_cast<int32_t>(at - data_start + 1));
+    error::fire(error::Category::script, "zb-invalid-record", position);
+}
+
+[[noreturn]] void refuse_type(uint8_t type) {
+    Cell* named = stack::push_slot();
+    value::set_datatype(named, type);
+    error::fire(error::Category::access, "no-codec", named);
+}
+
+// A place for a decoded value: appended to a block, or a fixed slot of a
+// series of cells (an object's or error's field).
+struct Place {
+    Ref node;
+    int32_t index; // -1: append
+};
+
+Cell* cell_of(Ref node, uint32_t index) {
+    return buffer_cells(node) + index;
+}
+
+class Decoder {
+  public:
+    Decoder(Reader reader, Ref target, bool boot, uint32_t root_base)
+        : r_(reader), target_(target), boot_(boot), root_base_(root_base) {
+        value::set_none(&scratch_);
+        block::make_at(&scratch_, 8);
+    }
+
+    void symbols(const uint8_t* offsets, const uint8_t* names, uint32_t count, uint32_t size) {
+        offsets_ = offsets;
+        names_ = names;
+        symbol_count_ = count;
+        names_size_ = size;
+        ids_.assign(count, 0);
+        globals_.assign(count, -1);
+    }
+
+    // Every record of the stream, appended to the target.
+    void records() {
+        while (r_.pos < r_.end) record(Place{target_, -1});
+    }
+
+  private:
+    // ---- Places ----------------------------------------------------------------
+
+    // Writes the value into its place; answers the (node, index) it landed at.
+    Place put(Place place, const Cell* value) {
+        if (place.index >= 0) {
+            *cell_of(place.node, static_cast<uint32_t>(place.index)) = *value;
+            return place;
+        }
+        SeriesBuffer* b = node_buffer(place.node);
+        uint32_t index = (b->tail - b->head) / sizeof(Cell);
+        if (uint64_t{b->tail} + sizeof(Cell) <= arena::ref(buffer_end(b))) {
+            // Room (blocks are made with their count): the common case.
+            *arena::at<Cell>(b->tail) = *value;
+            b->tail += sizeof(Cell);
+        } else {
+            Cell block;
+            value::set_series(&block, type_id::block, place.node);
+            block::append_value(&block, value);
+        }
+        return Place{place.node, static_cast<int32_t>(index)};
+    }
+
+    // Decodes one record into the scratch block and answers a copy of it.
+    Cell scratch_record() {
+        Ref node = value::series_node(&scratch_);
+        uint32_t mark = buffer_cell_count(node);
+        Place at = record(Place{node, -1});
+        Cell made = *cell_of(at.node, static_cast<uint32_t>(at.index));
+        node_buffer(node)->tail = node_buffer(node)->head + mark * sizeof(Cell);
+        return made;
+    }
+
+    // ---- Fields ------------------------------------------------------------------
+
+    uint32_t symbol() {
+        const uint8_t* at = r_.pos;
+        uint32_t index = r_.varint();
+        if (index >= symbol_count_) r_.fail(at);
+        last_index_ = index;
+        if (ids_[index]) return ids_[index];
+        const uint8_t* p = offsets_ + static_cast<size_t>(index) * 4;
+        uint32_t offset = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+        if (offset >= names_size_) r_.fail(at);
+        const uint8_t* name = names_ + offset;
+        size_t length = std::strlen(reinterpret_cast<const char*>(name));
+        if (length == 0) r_.fail(at);
+        size_t ascii = 0;
+        while (ascii < length && name[ascii] < 0x80) ++ascii;
+        for (size_t i = ascii; i < length;) {
+            auto c = unicode::decode_utf8_checked(name + i, static_cast<uint32_t>(length - i));
+            if (c.status != unicode::Utf8Char::ok) r_.fail(at);
+            i += c.length;
+        }
+        uint32_t id = symbol::make_from_text(name, static_cast<uint32_t>(length));
+        ids_[index] = id;
+        last_index_ = index;
+        return id;
+    }
+
+    // The word's index in the global context, found once per symbol of the
+    // table (the symbol just read by symbol()).
+    int32_t global_index(uint32_t s) {
+        if (last_index_ < globals_.size() && globals_[last_index_] >= 0)
+            return globals_[last_index_];
+        int32_t index = context::global_index(s);
+        if (last_index_ < globals_.size()) globals_[last_index_] = index;
+        return index;
+    }
+
+    uint32_t head(bool ext) {
+        if (!ext) return 0;
+        const uint8_t* at = r_.pos;
+        uint32_t h = r_.varint();
+        if (h > 0x7FFFFFFF) r_.fail(at);
+        return h;
+    }
+
+    // ---- Reference paths ---------------------------------------------------------
+
+    // Follows a reference path from the target block; answers a copy of the
+    // cell it lands on.
+    Cell follow_path() {
+        const uint8_t* at = r_.pos;
+        uint32_t n = r_.varint();
+        if (n == 0 || n > max_path || static_cast<size_t>(n) * r_.field_size() > r_.left())
+            r_.fail(at);
+        steps_.resize(n);
+        for (uint32_t i = 0; i < n; ++i) steps_[i] = r_.varint();
+        Cell current;
+        value::set_series(&current, type_id::block, target_);
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t step = steps_[i];
+            uint8_t type = cell_type(&current);
+            if (is_word_record(type)) {
+                Ref context = value::word_context(&current);
+                if (context == 0) r_.fail(at);
+                Cell* values = context::values(context);
+                if (!values) {
+                    current = *context::owner(context);
+                    if (cell_type(&current) != type_id::function) r_.fail(at);
+                    type = type_id::function;
+                } else {
+                    if (step >= context::word_count(context)) r_.fail(at);
+                    current = values[step];
+                    continue;
+                }
+            }
+            if (is_block_record(type) || type == type_id::map) {
+                Ref node = value::series_node(&current);
+                if (step >= buffer_cell_count(node)) r_.fail(at);
+                current = *cell_of(node, step);
+            } else if (type == type_id::object || type == type_id::error) {
+                uint32_t skip =
+                    type == type_id::error ? static_cast<uint32_t>(error::field::arg1) : 0u;
+                Ref context = current.data1;
+                if (static_cast<uint64_t>(step) + skip >= context::word_count(context)) r_.fail(at);
+                current = context::values(context)[step + skip];
+            } else if (type == type_id::native || type == type_id::action) {
+                Ref node = function::spec_of(&current);
+                if (step >= buffer_cell_count(node)) r_.fail(at);
+                current = *cell_of(node, step);
+            } else if (type == type_id::function || type == type_id::op) {
+                if (type == type_id::op) {
+                    uint8_t wrapped = op::wrapped_type(&current);
+                    if (wrapped != type_id::function) r_.fail(at);
+                }
+                if (step == 1) {
+                    current = *function::more_cell(&current, function::more::body);
+                } else if (step == 0) {
+                    Ref spec = function::spec_of(&current);
+                    if (i + 1 < n) {
+                        uint32_t k = steps_[++i];
+                        if (k >= buffer_cell_count(spec)) r_.fail(at);
+                        current = *cell_of(spec, k);
+                    } else {
+                        value::set_series(&current, type_id::block, spec);
+                    }
+                } else {
+                    r_.fail(at);
+                }
+            } else {
+                r_.fail(at);
+            }
+        }
+        return current;
+    }
+
+    // A shared record: the referenced cell, which must be of the family.
+    Cell shared(const uint8_t* at, bool (*fits)(uint8_t)) {
+        Cell found = follow_path();
+        if (!fits(cell_type(&found))) r_.fail(at);
+        return found;
+    }
+
+    // ---- Records -----------------------------------------------------------------
+
+    Place record(Place place) {
+        // The common records of code first: a globally bound word in boot
+        // mode and a small integer, with no prefix.
+        if (r_.compact() && r_.pos < r_.end) {
+            uint8_t lead = *r_.pos;
+            if (boot_ && lead >= type_id::word && lead <= type_id::refinement) {
+                ++r_.pos;
+                Cell c;
+                uint32_t s = symbol();
+                value::set_word(&c, lead, context::global, s, global_index(s));
+                return put(place, &c);
+            }
+            if (lead >= lead::small_integer && lead < lead::new_line) {
+                ++r_.pos;
+                Cell c;
+                value::set_integer(&c, lead & 0x3F);
+                return put(place, &c);
+            }
+        }
+        if (++depth_ > static_cast<int>(max_nesting) || platform::stack_guard_exceeded()) r_.fail();
+        bool new_line = false, is_shared = false, assign = false;
+        const uint8_t* at = r_.pos;
+        uint8_t lead = r_.byte();
+        for (;;) {
+            if (lead == lead::new_line) {
+                new_line = true;
+            } else if (lead == lead::shared) {
+                is_shared = true;
+            } else if (lead == lead::assign) {
+                if (!boot_) r_.fail(at);
+                assign = true;
+            } else {
+                break;
+            }
+            at = r_.pos;
+            lead = r_.byte();
+        }
+        if (lead >= 0x80 && (is_shared || assign) && lead != lead::copy) r_.fail(at);
+        Place landed;
+        if (lead >= lead::small_integer && lead < lead::new_line) {
+            Cell c;
+            value::set_integer(&c, lead & 0x3F);
+            landed = put(place, &c);
+        } else if (lead == lead::logic_true || lead == lead::logic_false) {
+            Cell c;
+            value::set_logic(&c, lead == lead::logic_true);
+            landed = put(place, &c);
+        } else if (lead == lead::copy) {
+            if (is_shared || assign) r_.fail(at);
+            Cell c = follow_path();
+            landed = put(place, &c);
+        } else if (lead >= 0x80) {
+            r_.fail(at);
+        } else {
+            bool ext = (lead & lead::ext) != 0;
+            uint32_t type = lead & 0x3F;
+            if (type == lead::escape) type = r_.varint();
+            if (type == 0 || type > 255) r_.fail(at);
+            if (assign && !(is_word_record(static_cast<uint8_t>(type)) || type == type_id::issue))
+                r_.fail(at);
+            landed = typed(place, static_cast<uint8_t>(type), ext, is_shared, at);
+            if (assign) assign_next(landed, at);
+        }
+        if (new_line)
+            cell_of(landed.node, static_cast<uint32_t>(landed.index))->header |= cell_flag_new_line;
+        --depth_;
+        return landed;
+    }
+
+    // 0xC4: the next record is the word's value; it is set and cut back.
+    void assign_next(Place word_place, const uint8_t* at) {
+        Cell word = *cell_of(word_place.node, static_cast<uint32_t>(word_place.index));
+        if (cell_type(&word) == type_id::issue) r_.fail(at);
+        if (r_.pos >= r_.end) r_.fail();
+        Place value_place = record(Place{word_place.node, -1});
+        Cell value = *cell_of(value_place.node, static_cast<uint32_t>(value_place.index));
+        context::set_value(&word, &value, value::word_context(&word), false);
+        SeriesBuffer* b = node_buffer(value_place.node);
+        b->tail = b->head + static_cast<uint32_t>(value_place.index) * sizeof(Cell);
+    }
+
+    Place typed(Place place, uint8_t type, bool ext, bool is_shared, const uint8_t* at) {
+        if (has_no_codec(type)) refuse_type(type);
+        if (is_shared) {
+            bool allowed = is_block_record(type) || is_text_record(type) ||
+                           type == type_id::binary || type == type_id::bitset ||
+                           type == type_id::map || type == type_id::function ||
+                           type == type_id::object || type == type_id::error;
+            if (!allowed) r_.fail(at);
+        }
+        if (is_block_record(type)) return block(place, type, ext, is_shared, at);
+        if (is_text_record(type)) return text(place, type, ext, is_shared, at);
+        if (is_word_record(type)) return word(place, type, ext);
+        switch (type) {
+        case type_id::binary:
+        case type_id::bitset:
+            return bytes(place, type, ext, is_shared, at);
+        case type_id::map:
+            return map(place, is_shared, at);
+        case type_id::object:
+            return object(place, ext, is_shared, at);
+        case type_id::error:
+            return error(place, is_shared, at);
+        default:
+            return other(place, type, ext, is_shared, at);
+        }
+    }
+
+    // The records without contents of their own to place first: scalars,
+    // natives, ops and functions. Kept out of the nesting path (record,
+    // typed, block), whose frames stay small so that the deepest nesting
+    // allowed fits any thread's stack.
+    __attribute__((noinline)) Place other(Place place, uint8_t type, bool ext, bool is_shared,
+                                          const uint8_t* at) {
+        Cell c;
+        switch (type) {
+        case type_id::datatype: {
+            const uint8_t* field = r_.pos;
+            uint32_t named = r_.varint();
+            if (named == 0 || named >= static_cast<uint32_t>(type_rows) ||
+                !datatype::type_table[named].name)
+                r_.fail(field);
+            value::set_datatype(&c, static_cast<uint8_t>(named));
+            break;
+        }
+        case type_id::unset:
+            value::set_unset(&c);
+            break;
+        case type_id::none:
+            value::set_none(&c);
+            break;
+        case type_id::logic: {
+            const uint8_t* field = r_.pos;
+            uint32_t v = r_.varint();
+            if (v > 1) r_.fail(field);
+            value::set_logic(&c, v == 1);
+            break;
+        }
+        case type_id::char_: {
+            const uint8_t* field = r_.pos;
+            uint32_t cp = r_.varint();
+            if (cp > 0x10FFFF) r_.fail(field);
+            value::set_char(&c, cp);
+            break;
+        }
+        case type_id::integer:
+            value::set_integer(&c, r_.zigzag());
+            break;
+        case type_id::float_:
+        case type_id::percent:
+        case type_id::time: {
+            double d =
+                ext ? (type == type_id::percent ? r_.zigzag() / 100.0 : r_.zigzag()) : r_.f64();
+            value::set_double(&c, type, d);
+            break;
+        }
+        case type_id::pair: {
+            int32_t x = r_.zigzag();
+            int32_t y = r_.zigzag();
+            value::set_cell(&c, type_id::pair, 0, static_cast<uint32_t>(x),
+                            static_cast<uint32_t>(y));
+            break;
+        }
+        case type_id::tuple: {
+            uint32_t n = 3;
+            if (ext) {
+                const uint8_t* field = r_.pos;
+                n = r_.byte();
+                if (n < 1 || n > 12) r_.fail(field);
+            }
+            uint8_t bytes[12] = {};
+            for (uint32_t i = 0; i < n; ++i) bytes[i] = r_.byte();
+            uint32_t words[3];
+            std::memcpy(words, bytes, 12);
+            tuple::make_in(&c, n, words[0], words[1], words[2]);
+            break;
+        }
+        case type_id::typeset: {
+            const uint8_t* field = r_.pos;
+            uint32_t n = r_.byte();
+            if (n > 12) r_.fail(field);
+            uint8_t bytes[12] = {};
+            for (uint32_t i = 0; i < n; ++i) bytes[i] = r_.byte();
+            value::set_cell(&c, type_id::typeset);
+            std::memcpy(&c.data1, bytes, 12);
+            break;
+        }
+        case type_id::date:
+            date_record(&c, ext, at);
+            break;
+        case type_id::money: {
+            const uint8_t* field = r_.pos;
+            uint8_t bytes[12];
+            for (int i = 0; i < 12; ++i) bytes[i] = r_.byte();
+            if (bytes[0] != 0 && !money::currency_code(bytes[0])) r_.fail(field);
+            for (int i = 1; i < 12; ++i)
+                if ((bytes[i] >> 4) > 9 || (bytes[i] & 15) > 9) r_.fail(field);
+            value::set_cell(&c, type_id::money);
+            std::memcpy(&c.data1, bytes, 12);
+            if (ext) c.header |= 1u << 14;
+            break;
+        }
+        case type_id::point2d: {
+            uint32_t x = r_.u32();
+            uint32_t y = r_.u32();
+            value::set_cell(&c, type, x, y);
+            break;
+        }
+        case type_id::point3d: {
+            uint32_t x = r_.u32();
+            uint32_t y = r_.u32();
+            uint32_t z = r_.u32();
+            value::set_cell(&c, type, x, y, z);
+            break;
+        }
+        case type_id::issue:
+            value::set_word(&c, type_id::issue, context::global, symbol(), -1);
+            break;
+        case type_id::native:
+        case type_id::action:
+            native(&c, type);
+            break;
+        case type_id::op: {
+            Cell wrapped = scratch_record();
+            op::make(&c, &wrapped, type_id::op);
+            break;
+        }
+        case type_id::function:
+            if (is_shared) {
+                c = shared(at, [](uint8_t t) { return t == type_id::function; });
+                break;
+            }
+            function(&c);
+            break;
+        default:
+            r_.fail(at); // symbol!, context! alone, series! and unknown ids
+        }
+        return put(place, &c);
+    }
+
+    void date_record(Cell* c, bool ext, const uint8_t* at) {
+        uint32_t packed = r_.u32();
+        bool has_time = (packed & date::has_time_flag) != 0;
+        if (has_time != ext) r_.fail(at);
+        int32_t month = date::month_of(packed), day = date::day_of(packed);
+        static constexpr int32_t month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (month < 1 || month > 12 || day < 1) r_.fail(at);
+        int32_t last =
+            month_days[month - 1] + (month == 2 && date::is_leap_year(date::year_of(packed)));
+        if (day > last) r_.fail(at);
+        double time = 0;
+        if (has_time) {
+            // Normalised: the local time of day lies in [0, 86400).
+            time = r_.f64();
+            double local = time + date::zone_offset(packed & date::zone_mask);
+            if (!std::isfinite(time) || local < 0 || local >= 86400.0) r_.fail(at);
+        }
+        value::set_double(c, type_id::date, time);
+        c->data1 = packed;
+    }
+
+    Place block(Place place, uint8_t type, bool ext, bool is_shared, const uint8_t* at) {
+        uint32_t h = head(ext);
+        Cell c;
+        if (is_shared) {
+            c = shared(at, [](uint8_t t) {
+                return t == type_id::block || t == type_id::paren || type_set::is_any_path(t);
+            });
+            if (type == type_id::hash || cell_type(&c) == type_id::hash) r_.fail(at);
+            value::set_series(&c, type, value::series_node(&c), static_cast<int32_t>(h));
+            return put(place, &c);
+        }
+        uint32_t count = r_.count(r_.field_size());
+        if (h > count) r_.fail(at);
+        block::make_at(&c, static_cast<int32_t>(count ? count : 1));
+        Ref node = value::series_node(&c);
+        value::set_series(&c, type == type_id::hash ? static_cast<uint8_t>(type_id::block) : type,
+                          node, static_cast<int32_t>(h));
+        Place landed = put(place, &c);
+        for (uint32_t i = 0; i < count; ++i) record(Place{node, -1});
+        if (type == type_id::hash) {
+            Cell made = *cell_of(landed.node, static_cast<uint32_t>(landed.index));
+            made.data1 = 0;
+            hash::make_in_place(&made);
+            made.data1 = h;
+            *cell_of(landed.node, static_cast<uint32_t>(landed.index)) = made;
+        }
+        return landed;
+    }
+
+    Place text(Place place, uint8_t type, bool ext, bool is_shared, const uint8_t* at) {
+        uint32_t h = head(ext);
+        Cell c;
+        if (is_shared) {
+            c = shared(at, [](uint8_t t) { return type_set::is_any_string(t); });
+            value::set_cell(&c, type, h, value::series_node(&c), 0);
+            return put(place, &c);
+        }
+        const uint8_t* field = r_.pos;
+        uint32_t e = r_.varint();
+        uint32_t shift = e & 3;
+        if (shift == 3) r_.fail(field);
+        uint32_t count = e >> 2;
+        uint32_t unit = 1u << shift;
+        const uint8_t* units = r_.bytes(static_cast<size_t>(count) * unit);
+        if (h > count) r_.fail(at);
+        if (unit == 4) {
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t cp;
+                std::memcpy(&cp, units + 4 * i, 4);
+                if (cp > 0x10FFFF) r_.fail(units + 4 * i);
+            }
+        }
+        value::set_none(&c);
+        string::make_at_unit(&c, count, unit);
+        SeriesBuffer* b = node_buffer(value::series_node(&c));
+        std::memcpy(buffer_head(b), units, static_cast<size_t>(count) * unit);
+        b->tail = b->head + count * unit;
+        value::set_cell(&c, type, h, value::series_node(&c), 0);
+        return put(place, &c);
+    }
+
+    Place bytes(Place place, uint8_t type, bool ext, bool is_shared, const uint8_t* at) {
+        bool binary = type == type_id::binary;
+        uint32_t h = binary ? head(ext) : 0;
+        Cell c;
+        if (is_shared) {
+            c = shared(
+                at, binary ? [](uint8_t t) { return t == type_id::binary; }
+                           : [](uint8_t t) { return t == type_id::bitset; });
+            if (binary) c.data1 = h;
+            return put(place, &c);
+        }
+        uint32_t count = r_.count(0);
+        const uint8_t* data = r_.bytes(count);
+        if (h > count) r_.fail(at);
+        value::set_none(&c);
+        if (binary) {
+            binary::load_at(data, count, &c);
+            c.data1 = h;
+        } else {
+            bitset::make_at(&c, count, 0, ext);
+            if (count) std::memcpy(bitset::get_data(&c), data, count);
+        }
+        return put(place, &c);
+    }
+
+    Place map(Place place, bool is_shared, const uint8_t* at) {
+        Cell c;
+        if (is_shared) {
+            c = shared(at, [](uint8_t t) { return t == type_id::map; });
+            return put(place, &c);
+        }
+        uint32_t count = r_.count(r_.field_size());
+        if (count % 2) r_.fail(at);
+        block::make_at(&c, static_cast<int32_t>(count ? count : 1));
+        Ref node = value::series_node(&c);
+        Place landed = put(place, &c);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* key_at = r_.pos;
+            Place key = record(Place{node, -1});
+            if (i % 2 == 0 && !map::is_valid_key_type(
+                                  cell_type(cell_of(key.node, static_cast<uint32_t>(key.index)))))
+                r_.fail(key_at);
+        }
+        Cell made = *cell_of(landed.node, static_cast<uint32_t>(landed.index));
+        map::make_at(&made, count / 2);
+        *cell_of(landed.node, static_cast<uint32_t>(landed.index)) = made;
+        return landed;
+    }
+
+    void native(Cell* c, uint8_t type) {
+        const uint8_t* field = r_.pos;
+        uint32_t index = r_.varint();
+        uint32_t slots = type == type_id::action ? native::action_table_slots : native::table_slots;
+        if (index < 1 || index > slots) r_.fail(field);
+        Cell spec = scratch_record();
+        if (cell_type(&spec) != type_id::block) r_.fail(field);
+        Cell made;
+        block::make_at(&made, 2);
+        block::append_value(&made, &spec);
+        Cell number;
+        value::set_integer(&number, static_cast<int32_t>(index));
+        block::append_value(&made, &number);
+        native::make(c, &made, type);
+    }
+
+    // A context record's words (and values, placed into the object).
+    struct ContextWords {
+        uint32_t flags;
+        std::vector<uint32_t> symbols;
+    };
+    ContextWords context_words() {
+        const uint8_t* at = r_.pos;
+        uint8_t lead = r_.byte();
+        if (lead != type_id::context) r_.fail(at);
+        ContextWords words;
+        words.flags = r_.varint();
+        uint32_t count = r_.count(r_.field_size());
+        words.symbols.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) words.symbols.push_back(symbol());
+        return words;
+    }
+
+    void function(Cell* c) {
+        const uint8_t* at = r_.pos;
+        r_.varint(); // attribute flags: check_spec finds them again
+        int32_t second = r_.zigzag();
+        ContextWords words = context_words();
+        Cell spec = scratch_record();
+        if (cell_type(&spec) != type_id::block) r_.fail(at);
+        uint32_t flags = function::check_spec(&spec);
+        Ref context = context::make_from_words(&spec, true, false, context::kind::function);
+        roots_.push_back(context);
+        if (context::word_count(context) != words.symbols.size()) r_.fail(at);
+        for (uint32_t i = 0; i < words.symbols.size(); ++i) {
+            uint32_t s = value::word_symbol(context::word_at(context, static_cast<int32_t>(i)));
+            if (symbol::resolve(s) != symbol::resolve(words.symbols[i])) r_.fail(at);
+        }
+        contexts_.push_back(context);
+        Cell body = scratch_record();
+        if (cell_type(&body) != type_id::block && cell_type(&body) != type_id::none) r_.fail(at);
+        Cell second_cell;
+        value::set_integer(&second_cell, second);
+        Cell* saved = stack::arguments.top;
+        Cell* made =
+            function::push(&spec, &body, context, second >= 0 ? &second_cell : nullptr, flags);
+        *c = *made;
+        stack::arguments.top = saved;
+    }
+
+    Place object(Place place, bool ext, bool is_shared, const uint8_t* at) {
+        Cell c;
+        if (is_shared) {
+            c = shared(at, [](uint8_t t) { return t == type_id::object; });
+            return put(place, &c);
+        }
+        r_.zigzag(); // the class: a decoded object gets a class of its own
+        if (ext) {
+            r_.zigzag();
+            r_.zigzag();
+        }
+        ContextWords words = context_words();
+        if ((words.flags & 0x14) != 0x10) r_.fail(at);
+        value::set_none(&c);
+        object::make_empty(&c, static_cast<uint32_t>(words.symbols.size()));
+        Ref context = c.data1;
+        Cell word, none;
+        value::set_none(&none);
+        for (uint32_t s : words.symbols) {
+            value::set_word(&word, type_id::word, 0, s);
+            if (context::find_symbol(context, s, true) >= 0) r_.fail(at);
+            context::put(context, &word, &none);
+        }
+        c.data2 = static_cast<uint32_t>(object::next_class_id());
+        *context::owner(context) = c;
+        contexts_.push_back(context);
+        Place landed = put(place, &c);
+        fill_fields(context, 0, static_cast<uint32_t>(words.symbols.size()));
+        Cell made = *cell_of(landed.node, static_cast<uint32_t>(landed.index));
+        object::install_on_set(&made);
+        *cell_of(landed.node, static_cast<uint32_t>(landed.index)) = made;
+        return landed;
+    }
+
+    // Reads `count` records into the context's values from index `first`.
+    void fill_fields(Ref context, uint32_t first, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) {
+            Cell value = scratch_record();
+            context::values(context)[first + i] = value;
+        }
+    }
+
+    Place error(Place place, bool is_shared, const uint8_t* at) {
+        Cell c;
+        if (is_shared) {
+            c = shared(at, [](uint8_t t) { return t == type_id::error; });
+            return put(place, &c);
+        }
+        uint32_t code = r_.varint();
+        const Cell* category = code / 100 < 10 ? error::category_object(code / 100) : nullptr;
+        if (!category || object::count_words(category) <= 2 + code % 100) r_.fail(at);
+        value::set_none(&c);
+        error::make_from_code_value(&c, static_cast<int32_t>(code), nullptr, nullptr, nullptr);
+        contexts_.push_back(c.data1);
+        Place landed = put(place, &c);
+        fill_fields(c.data1, error::field::arg1, 6);
+        return landed;
+    }
+
+    Place word(Place place, uint8_t type, bool ext) {
+        const uint8_t* at = r_.pos;
+        uint32_t s = symbol();
+        Cell c;
+        if (boot_) {
+            if (!ext) {
+                value::set_word(&c, type, context::global, s, global_index(s));
+                return put(place, &c);
+            }
+            uint32_t record_index = r_.varint();
+            int32_t index = r_.zigzag();
+            uint32_t root = root_base_ + record_index;
+            if (root_base_ + static_cast<uint64_t>(record_index) >= buffer_cell_count(target_))
+                r_.fail(at);
+            Cell holder = *cell_of(target_, root);
+            Ref context = context_of(holder);
+            if (!context) r_.fail(at);
+            return bound(place, type, s, context, index, at);
+        }
+        if (!ext) {
+            value::set_word(&c, type, 0, s, -1);
+            return put(place, &c);
+        }
+        int32_t index = r_.zigzag();
+        const uint8_t* kind_at = r_.pos;
+        uint32_t kind = r_.varint();
+        Ref context = 0;
+        if (kind == binding::global) {
+            value::set_word(&c, type, context::global, s, global_index(s));
+            return put(place, &c);
+        } else if (kind == binding::known) {
+            uint32_t ordinal = r_.varint();
+            if (ordinal >= contexts_.size()) r_.fail(kind_at);
+            context = contexts_[ordinal];
+        } else if (kind == binding::inline_) {
+            // The words of a context the value did not hold: its values are
+            // not available, as those of a function that is not running.
+            ContextWords words = context_words();
+            if (!(words.flags & 0x04)) r_.fail(kind_at);
+            context = context::make_node(static_cast<uint32_t>(words.symbols.size()), true, false,
+                                         0, context::kind::function);
+            Cell word;
+            for (uint32_t w : words.symbols) {
+                if (context::find_symbol(context, w, false) >= 0) r_.fail(kind_at);
+                value::set_word(&word, type_id::word, 0, w);
+                context::add_word(context, &word);
+            }
+            contexts_.push_back(context);
+        } else {
+            r_.fail(kind_at);
+        }
+        (void)index;
+        return bound(place, type, s, context, -1, at);
+    }
+
+    static Ref context_of(const Cell& holder) {
+        uint8_t t = cell_type(&holder);
+        if (t == type_id::object || t == type_id::error || t == type_id::function ||
+            is_word_record(t))
+            return holder.data1;
+        return 0;
+    }
+
+    // A word bound in the context: at the index when given (its symbol must
+    // match), else found by symbol.
+    Place bound(Place place, uint8_t type, uint32_t s, Ref context, int32_t index,
+                const uint8_t* at) {
+        uint32_t count = context::word_count(context);
+        if (index >= 0) {
+            if (static_cast<uint32_t>(index) >= count) r_.fail(at);
+            uint32_t there = value::word_symbol(context::word_at(context, index));
+            if (symbol::resolve(there) != symbol::resolve(s)) r_.fail(at);
+        } else {
+            index = context::find_symbol(context, s, true);
+            if (index < 0) r_.fail(at);
+        }
+        Cell c;
+        value::set_word(&c, type, context, s, index);
+        return put(place, &c);
+    }
+
+    Reader r_;
+    Ref target_;
+    bool boot_;
+    uint32_t root_base_;
+    Cell scratch_;
+    const uint8_t* offsets_ = nullptr;
+    const uint8_t* names_ = nullptr;
+    uint32_t symbol_count_ = 0;
+    uint32_t names_size_ = 0;
+    std::vector<uint32_t> ids_;
+    std::vector<int32_t> globals_;
+    uint32_t last_index_ = 0;
+    std::vector<Ref> contexts_;
+    std::vector<Ref> roots_;
+    std::vector<uint32_t> steps_;
+    int depth_ = 0;
+};
+
+// Frees an expanded body and forgets the data start on every exit.
+struct DecodeScope {
+    unsigned char* expanded = nullptr;
+    ~DecodeScope() {
+        lz::free_buffer(expanded);
+        data_start = nullptr;
+    }
+};
+
+[[noreturn]] void invalid_data() {
+    Cell* none = stack::push_slot();
+    value::set_none(none);
+    error::fire(error::Category::script, "invalid-data", none);
+}
+
+} // namespace
+
+void decode(const uint8_t* data, size_t length, Cell* target, bool boot) {
+    CollectorOff off;
+    DecodeScope scope;
+    Cell* saved_top = stack::arguments.top;
+    if (length < header_size || std::memcmp(data, "ZEPBIN", 6) != 0) invalid_data();
+    data_start = data;
+    uint8_t flags = data[7];
+    const uint8_t* body = data + header_size;
+    const uint8_t* end = data + length;
+    if (flags & flag::compressed) {
+        uint32_t size = 0;
+        scope.expanded = lz::decompress(body, length - header_size, &size);
+        if (!scope.expanded) invalid_data();
+        body = scope.expanded;
+        end = body + size;
+        data_start = body - header_size;
+    }
+    bool compact = (flags & flag::compact) != 0;
+    Reader header(body, end, compact, fail_at);
+    // Header varints are read within 20 bytes (or the end).
+    Reader limited = header;
+    if (limited.left() > 20) limited.end = limited.pos + 20;
+    limited.varint(); // root count
+    const uint8_t* at = limited.pos;
+    uint32_t record_length = limited.varint();
+    uint32_t count = 0, size = 0;
+    if (flags & flag::symbols) {
+        count = limited.varint();
+        size = limited.varint();
+    }
+    header.pos = limited.pos;
+    const uint8_t* offsets = nullptr;
+    const uint8_t* names = nullptr;
+    if (flags & flag::symbols) {
+        if (count > header.left() / 4) header.fail(at);
+        offsets = header.bytes(static_cast<size_t>(count) * 4);
+        if (size > header.left() || (size > 0 && header.pos[size - 1] != 0) ||
+            (count > 0 && size == 0))
+            header.fail(at);
+        names = header.bytes(size);
+    }
+    if (record_length > header.left()) header.fail(at);
+    Reader records(header.pos, header.pos + record_length, compact, fail_at);
+    Ref target_node = value::series_node(target);
+    uint32_t root_base = buffer_cell_count(target_node);
+    Decoder decoder(records, target_node, boot, root_base);
+    decoder.symbols(offsets, names, count, size);
+    decoder.records();
+    stack::arguments.top = saved_top;
+}
+
+} // namespace zep::zepbin

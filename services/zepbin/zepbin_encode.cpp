@@ -1,0 +1,476 @@
+// The encoder: values to records, written depth first. Series are written
+// once; a later holder of the same series gets a reference path to the first
+// (the walk the decoder follows: cell indexes in block-like values, field
+// indexes in objects and errors). Series written inside a function's spec
+// or body or a native's spec are not offered for sharing: the decoder cannot
+// reach them by a path (a function's body is copied when the function is
+// made).
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "datatypes/context.h"
+#include "datatypes/error_value.h"
+#include "datatypes/function.h"
+#include "datatypes/money.h"
+#include "datatypes/native.h"
+#include "datatypes/object.h"
+#include "datatypes/op.h"
+#include "datatypes/tuple.h"
+#include "runtime/base/limits.h"
+#include "runtime/base/raise.h"
+#include "runtime/stack.h"
+#include "runtime/symbol.h"
+#include "runtime/value_make.h"
+#include "services/bytes/lz.h"
+#include "services/zepbin/zepbin.h"
+#include "services/zepbin/zepbin_common.h"
+#include "services/zepbin/zepbin_io.h"
+
+namespace zep::zepbin {
+
+namespace {
+
+[[noreturn]] void refuse_type(uint8_t type) {
+    Cell named;
+    value::set_datatype(&named, type);
+    Cell* held = stack::push_slot();
+    *held = named;
+    error::fire(error::Category::access, "no-codec", held);
+}
+
+class Encoder {
+  public:
+    Encoder(std::vector<uint8_t>& records, bool compact, bool boot)
+        : w_(records, compact), boot_(boot) {}
+
+    // One root record at target index `index`.
+    void root(const Cell* value, uint32_t index) {
+        path_.assign(1, index);
+        value_(*value);
+    }
+
+    // The symbol table fields (count, names size, offsets, names) written
+    // through `w`.
+    void write_symbols(Writer& w) const {
+        w.varint(static_cast<uint32_t>(offsets_.size()));
+        w.varint(static_cast<uint32_t>(names_.size()));
+        for (uint32_t o : offsets_) w.u32(o);
+        w.bytes(reinterpret_cast<const uint8_t*>(names_.data()), names_.size());
+    }
+    bool has_symbols() const { return !offsets_.empty(); }
+
+  private:
+    uint32_t symbol_index(uint32_t id) {
+        auto found = symbols_.find(id);
+        if (found != symbols_.end()) return found->second;
+        uint32_t index = static_cast<uint32_t>(offsets_.size());
+        offsets_.push_back(static_cast<uint32_t>(names_.size()));
+        names_.append(symbol::utf8_text(id), symbol::utf8_length(id));
+        names_.push_back('\0');
+        symbols_.emplace(id, index);
+        return index;
+    }
+
+    // A series written before: the prefix and the path to its first holder.
+    bool write_shared(Ref node, uint8_t type, bool with_head, int32_t head) {
+        auto found = first_.find(node);
+        if (found == first_.end()) {
+            if (!hidden_) first_.emplace(node, path_);
+            return false;
+        }
+        w_.byte(lead::shared);
+        w_.lead_byte(type, with_head && head > 0);
+        if (with_head && head > 0) w_.varint(static_cast<uint32_t>(head));
+        w_.path(found->second);
+        return true;
+    }
+
+    // A child at index i of the value being written.
+    void child(const Cell& v, uint32_t i) {
+        path_.push_back(i);
+        value_(v);
+        path_.pop_back();
+    }
+
+    void value_(Cell v) {
+        if (++depth_ > static_cast<int>(max_nesting) + 8)
+            error::fire(error::Category::internal, "too-deep");
+        uint8_t type = cell_type(&v);
+        if (v.header & cell_flag_new_line) w_.byte(lead::new_line);
+        switch (type) {
+        case type_id::datatype:
+            w_.lead_byte(type, false);
+            w_.varint(v.data1);
+            break;
+        case type_id::unset:
+        case type_id::none:
+            w_.lead_byte(type, false);
+            break;
+        case type_id::logic:
+            w_.byte(v.data1 ? lead::logic_true : lead::logic_false);
+            break;
+        case type_id::char_:
+            w_.lead_byte(type, false);
+            w_.varint(v.data2);
+            break;
+        case type_id::integer: {
+            int32_t n = value::integer_of(&v);
+            if (n >= 0 && n < 64) {
+                w_.byte(static_cast<uint8_t>(lead::small_integer | n));
+            } else {
+                w_.lead_byte(type, false);
+                w_.zigzag(n);
+            }
+            break;
+        }
+        case type_id::float_:
+        case type_id::percent:
+        case type_id::time:
+            number(type, value::double_of(&v));
+            break;
+        case type_id::pair:
+            w_.lead_byte(type, false);
+            w_.zigzag(static_cast<int32_t>(v.data2));
+            w_.zigzag(static_cast<int32_t>(v.data3));
+            break;
+        case type_id::tuple: {
+            uint32_t n = tuple::length_of(&v);
+            w_.lead_byte(type, n != 3);
+            if (n != 3) w_.byte(static_cast<uint8_t>(n));
+            const uint8_t* b = tuple::bytes_of(&v);
+            for (uint32_t i = 0; i < n; ++i) w_.byte(b[i]);
+            break;
+        }
+        case type_id::typeset: {
+            uint8_t bytes[12];
+            std::memcpy(bytes, &v.data1, 12);
+            uint8_t n = 12;
+            while (n > 0 && bytes[n - 1] == 0) --n;
+            w_.lead_byte(type, false);
+            w_.byte(n);
+            for (uint8_t i = 0; i < n; ++i) w_.byte(bytes[i]);
+            break;
+        }
+        case type_id::date:
+            w_.lead_byte(type, (v.data1 & 0x10000) != 0);
+            w_.u32(v.data1);
+            if (v.data1 & 0x10000) w_.f64(value::double_of(&v));
+            break;
+        case type_id::money: {
+            w_.lead_byte(type, (v.header & (1u << 14)) != 0);
+            uint8_t bytes[12];
+            std::memcpy(bytes, &v.data1, 12);
+            w_.byte(bytes[0]);
+            for (int i = 1; i < 12; ++i) w_.byte(bytes[i]);
+            break;
+        }
+        case type_id::point2d:
+            w_.lead_byte(type, false);
+            w_.u32(v.data1);
+            w_.u32(v.data2);
+            break;
+        case type_id::point3d:
+            w_.lead_byte(type, false);
+            w_.u32(v.data1);
+            w_.u32(v.data2);
+            w_.u32(v.data3);
+            break;
+        case type_id::issue:
+            w_.lead_byte(type, false);
+            w_.varint(symbol_index(value::word_symbol(&v)));
+            break;
+        case type_id::binary:
+        case type_id::bitset:
+            bytes(v, type);
+            break;
+        case type_id::map:
+            map(v);
+            break;
+        case type_id::native:
+        case type_id::action:
+            native(v, type);
+            break;
+        case type_id::op: {
+            w_.lead_byte(type, false);
+            Cell wrapped = op::unwrap(&v);
+            child(wrapped, 0);
+            break;
+        }
+        case type_id::function:
+            function(v);
+            break;
+        case type_id::object:
+            object(v);
+            break;
+        case type_id::error:
+            error(v);
+            break;
+        default:
+            if (is_block_record(type)) {
+                block(v, type);
+            } else if (is_text_record(type)) {
+                text(v, type);
+            } else if (is_word_record(type)) {
+                word(v, type);
+            } else {
+                refuse_type(type);
+            }
+        }
+        --depth_;
+    }
+
+    void number(uint8_t type, double d) {
+        double whole = type == type_id::percent ? d * 100.0 : d;
+        bool exact = std::isfinite(whole) && whole == std::trunc(whole) && whole >= -2147483648.0 &&
+                     whole <= 2147483647.0 && !(whole == 0 && std::signbit(d));
+        if (exact) {
+            int32_t n = static_cast<int32_t>(whole);
+            double back = type == type_id::percent ? n / 100.0 : n;
+            exact = back == d;
+            if (exact) {
+                w_.lead_byte(type, true);
+                w_.zigzag(n);
+                return;
+            }
+        }
+        w_.lead_byte(type, false);
+        w_.f64(d);
+    }
+
+    static int32_t clamped_head(const Cell& v, uint32_t count) {
+        int32_t head = value::series_head(&v);
+        if (head < 0) return 0;
+        return static_cast<uint32_t>(head) > count ? static_cast<int32_t>(count) : head;
+    }
+
+    void block(const Cell& v, uint8_t type) {
+        Ref node = value::series_node(&v);
+        uint32_t count = buffer_cell_count(node);
+        int32_t head = clamped_head(v, count);
+        if (write_shared(node, type, true, head)) return;
+        w_.lead_byte(type, head > 0);
+        if (head > 0) w_.varint(static_cast<uint32_t>(head));
+        w_.varint(count);
+        for (uint32_t i = 0; i < count && i < buffer_cell_count(node); ++i) {
+            Cell item = buffer_cells(node)[i];
+            child(item, i);
+        }
+    }
+
+    void text(const Cell& v, uint8_t type) {
+        Ref node = value::series_node(&v);
+        SeriesBuffer* b = node_buffer(node);
+        uint32_t unit = buffer_unit(b);
+        uint32_t count = (b->tail - b->head) / unit;
+        int32_t head = clamped_head(v, count);
+        if (write_shared(node, type, true, head)) return;
+        w_.lead_byte(type, head > 0);
+        if (head > 0) w_.varint(static_cast<uint32_t>(head));
+        uint32_t shift = unit == 1 ? 0 : unit == 2 ? 1 : 2;
+        w_.varint(count << 2 | shift);
+        b = node_buffer(node);
+        w_.bytes(buffer_head(b), static_cast<size_t>(count) * unit);
+    }
+
+    void bytes(const Cell& v, uint8_t type) {
+        Ref node = value::series_node(&v);
+        SeriesBuffer* b = node_buffer(node);
+        uint32_t count = b->tail - b->head;
+        bool binary = type == type_id::binary;
+        int32_t head = binary ? clamped_head(v, count) : 0;
+        if (write_shared(node, type, binary, head)) return;
+        bool ext = binary ? head > 0 : (b->flags & 0x80000) != 0; // the complement flag
+        w_.lead_byte(type, ext);
+        if (binary && head > 0) w_.varint(static_cast<uint32_t>(head));
+        w_.varint(count);
+        b = node_buffer(node);
+        w_.bytes(buffer_head(b), count);
+    }
+
+    void map(const Cell& v) {
+        Ref node = value::series_node(&v);
+        if (write_shared(node, type_id::map, false, 0)) return;
+        uint32_t total = buffer_cell_count(node);
+        uint32_t live = 0;
+        for (uint32_t i = 0; i + 1 < total; i += 2)
+            if (buffer_cells(node)[i + 1].header != 0) live += 2;
+        w_.lead_byte(type_id::map, false);
+        w_.varint(live);
+        uint32_t written = 0;
+        for (uint32_t i = 0; i + 1 < total && i + 1 < buffer_cell_count(node); i += 2) {
+            if (buffer_cells(node)[i + 1].header == 0) continue;
+            Cell key = buffer_cells(node)[i];
+            child(key, written++);
+            Cell item = buffer_cells(node)[i + 1];
+            child(item, written++);
+        }
+    }
+
+    void native(const Cell& v, uint8_t type) {
+        w_.lead_byte(type, false);
+        w_.varint(static_cast<uint32_t>(native::index_of(&v)));
+        Cell spec;
+        value::set_series(&spec, type_id::block, function::spec_of(&v));
+        ++hidden_;
+        child(spec, 0);
+        --hidden_;
+    }
+
+    // The context record: flags, the words, and the values unless they live
+    // on the stack.
+    void context_record(Ref context, bool with_values) {
+        w_.lead_byte(type_id::context, false);
+        uint32_t count = context::word_count(context);
+        w_.varint(with_values ? 0x10 : 0x04);
+        w_.varint(count);
+        for (uint32_t i = 0; i < count; ++i)
+            w_.varint(symbol_index(
+                value::word_symbol(context::word_at(context, static_cast<int32_t>(i)))));
+        if (!with_values) return;
+        for (uint32_t i = 0; i < count; ++i) {
+            Cell item = context::values(context)[i];
+            child(item, i);
+        }
+    }
+
+    void function(const Cell& v) {
+        if (write_shared(function::more_of(&v), type_id::function, false, 0)) return;
+        Ref context = function::context_of(&v);
+        w_.lead_byte(type_id::function, false);
+        w_.varint(v.header & function::flag::attributes);
+        Cell second = *function::more_cell(&v, function::more::second);
+        w_.zigzag(cell_type(&second) == type_id::integer ? value::integer_of(&second) : -1);
+        ++hidden_;
+        in_progress_.emplace(context, true);
+        context_record(context, false);
+        Cell spec;
+        value::set_series(&spec, type_id::block, function::spec_of(&v));
+        child(spec, 0);
+        in_progress_.erase(context);
+        contexts_.emplace(context, next_ordinal_++);
+        Cell body = *function::more_cell(&v, function::more::body);
+        if (cell_type(&body) != type_id::block) value::set_none(&body);
+        child(body, 1);
+        --hidden_;
+    }
+
+    void object(const Cell& v) {
+        Ref context = v.data1;
+        if (write_shared(context, type_id::object, false, 0)) return;
+        bool handlers = v.data3 != 0;
+        w_.lead_byte(type_id::object, handlers);
+        w_.zigzag(static_cast<int32_t>(v.data2));
+        if (handlers) {
+            for (int i = 0; i < 2; ++i) {
+                uint32_t d = node_cells(v.data3)[i].data1;
+                w_.zigzag(d >= object::no_handler ? -1 : static_cast<int32_t>(d >> 16));
+            }
+        }
+        contexts_.emplace(context, next_ordinal_++);
+        context_record(context, true);
+    }
+
+    void error(const Cell& v) {
+        Ref context = v.data1;
+        if (write_shared(context, type_id::error, false, 0)) return;
+        Cell code = *error::field_of(&v, error::field::code);
+        if (cell_type(&code) != type_id::integer || value::integer_of(&code) < 0)
+            refuse_type(type_id::error);
+        w_.lead_byte(type_id::error, false);
+        w_.varint(static_cast<uint32_t>(value::integer_of(&code)));
+        contexts_.emplace(context, next_ordinal_++);
+        for (uint32_t i = 0; i < 6; ++i) {
+            Cell item = *error::field_of(&v, error::field::arg1 + i);
+            child(item, i);
+        }
+    }
+
+    void word(const Cell& v, uint8_t type) {
+        Ref context = value::word_context(&v);
+        uint32_t symbol = symbol_index(value::word_symbol(&v));
+        if (boot_) {
+            if (context != context::global) error::fire(error::Category::internal, "not-done");
+            w_.lead_byte(type, false);
+            w_.varint(symbol);
+            return;
+        }
+        if (context == 0 || in_progress_.count(context)) {
+            w_.lead_byte(type, false);
+            w_.varint(symbol);
+            return;
+        }
+        w_.lead_byte(type, true);
+        w_.varint(symbol);
+        w_.zigzag(value::word_index(&v));
+        if (context == context::global) {
+            w_.varint(binding::global);
+        } else if (auto found = contexts_.find(context); found != contexts_.end()) {
+            w_.varint(binding::known);
+            w_.varint(found->second);
+        } else {
+            // A context the value does not hold: its words only, so that the
+            // word keeps a binding whose values are not available.
+            w_.varint(binding::inline_);
+            context_record(context, false);
+            contexts_.emplace(context, next_ordinal_++);
+        }
+    }
+
+    Writer w_;
+    bool boot_;
+    std::unordered_map<uint32_t, uint32_t> symbols_;
+    std::vector<uint32_t> offsets_;
+    std::string names_;
+    std::unordered_map<Ref, std::vector<uint32_t>> first_;
+    std::unordered_map<Ref, uint32_t> contexts_;
+    std::unordered_map<Ref, bool> in_progress_;
+    uint32_t next_ordinal_ = 0;
+    std::vector<uint32_t> path_;
+    int hidden_ = 0;
+    int depth_ = 0;
+};
+
+void write_image(const Encoder& encoder, const std::vector<uint8_t>& records, uint32_t roots,
+                 bool compact, uint8_t version, std::vector<uint8_t>& out) {
+    out.clear();
+    const char magic[] = "ZEPBIN";
+    out.insert(out.end(), magic, magic + 6);
+    out.push_back(version);
+    uint8_t flags = compact ? flag::compact : 0;
+    if (encoder.has_symbols()) flags |= flag::symbols;
+    out.push_back(flags);
+    Writer w(out, compact);
+    w.varint(roots);
+    w.varint(static_cast<uint32_t>(records.size()));
+    if (encoder.has_symbols()) encoder.write_symbols(w);
+    out.insert(out.end(), records.begin(), records.end());
+}
+
+} // namespace
+
+void encode(const Cell* value, bool compact, std::vector<uint8_t>& out) {
+    CollectorOff off;
+    Cell held = *value;
+    std::vector<uint8_t> records;
+    Encoder encoder(records, compact, false);
+    encoder.root(&held, 0);
+    write_image(encoder, records, 1, compact, written_version, out);
+}
+
+void encode_boot(const Cell* block, std::vector<uint8_t>& out) {
+    CollectorOff off;
+    Ref node = value::series_node(block);
+    int32_t head = value::series_head(block);
+    std::vector<uint8_t> records;
+    Encoder encoder(records, true, true);
+    uint32_t roots = 0;
+    for (uint32_t i = head < 0 ? 0 : static_cast<uint32_t>(head); i < node_cell_count(node); ++i) {
+        Cell item = buffer_cells(node)[i];
+        encoder.root(&item, roots++);
+    }
+    write_image(encoder, records, roots, true, 1, out);
+}
+
+} // namespace zep::zepbin

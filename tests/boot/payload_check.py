@@ -1,0 +1,80 @@
+"""The library payload: booting from it and from the source files gives the
+same system (the mold/all of the system object and of the global words'
+values), and the first stage writes the payload byte for byte the same at
+every run, as the build embedded it. A library folder that lacks a file
+fails start-up with the file named; a payload without the magic ends it with
+"Error: Not a Zepbin file!" and status 1, a corrupt one with the decoder's
+error and status -2."""
+import os
+import subprocess
+import sys
+import tempfile
+
+# Time-outs grow with the build's slowness: ctest passes the factor of the
+# sanitizer and torture builds.
+TIME_SCALE = float(os.environ.get("ZEP_TEST_TIME_SCALE", "1"))
+
+BUILD = sys.argv[1]
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ZEP = os.path.join(BUILD, "zep")
+STAGE1 = os.path.join(BUILD, "zep-stage1")
+PAYLOAD = os.path.join(BUILD, "generated", "library.zepbin")
+failures = []
+
+SCRIPT = """Zep []
+print mold/all system
+foreach word [make append system set-quiet if func typeset! any-type! + series!][
+	print mold/all get word
+]
+"""
+
+
+def run(args, env=None):
+    return subprocess.run(args, capture_output=True, timeout=120 * TIME_SCALE, env=env)
+
+
+with tempfile.TemporaryDirectory() as folder:
+    script = os.path.join(folder, "system.zep")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(SCRIPT)
+    env = {k: v for k, v in os.environ.items() if k != "ZEP_LIBRARY_DIR"}
+    from_payload = run([ZEP, script], env)
+    from_source = run([ZEP, script], dict(env, ZEP_LIBRARY_DIR=os.path.join(ROOT, "library")))
+    for name, r in (("payload", from_payload), ("source", from_source)):
+        if r.returncode != 0 or r.stderr:
+            failures.append(f"boot from {name}: status {r.returncode}, {r.stderr!r}")
+    if from_payload.stdout != from_source.stdout:
+        failures.append("mold/all system differs between the payload and the source files")
+    if b"Zepbin codec" not in from_payload.stdout:
+        failures.append("the system object holds no zepbin codec")
+
+    with open(PAYLOAD, "rb") as f:
+        built = f.read()
+    if built[:8] != b"ZEPBIN\x01\x05":
+        failures.append(f"payload header {built[:8]!r}")
+    for i in range(2):
+        out = os.path.join(folder, f"payload-{i}.zepbin")
+        r = run([STAGE1, out], env)
+        if r.returncode != 0:
+            failures.append(f"zep-stage1: status {r.returncode}, {r.stderr!r}")
+            continue
+        with open(out, "rb") as f:
+            if f.read() != built:
+                failures.append(f"run {i + 1} of zep-stage1 wrote another payload")
+
+    # The environment names a folder without the library: the file that
+    # cannot be read is reported and start-up fails.
+    missing = run([ZEP, script], dict(env, ZEP_LIBRARY_DIR=folder))
+    if missing.returncode == 0 or b"cannot open" not in missing.stdout:
+        failures.append(f"missing library folder: status {missing.returncode}, {missing.stdout!r}")
+
+PROBE = os.path.join(BUILD, "probes", "payload_probe")
+for mode, status, text in (("foreign", 1, b"Error: Not a Zepbin file!\n"),
+                           ("corrupt", 254, b"*** Script Error: ZEPBIN - invalid record at index")):
+    r = run([PROBE, mode])
+    if r.returncode != status or not r.stdout.startswith(text):
+        failures.append(f"payload_probe {mode}: status {r.returncode}, {r.stdout!r}")
+
+for failure in failures:
+    print(failure)
+sys.exit(1 if failures else 0)

@@ -1,0 +1,149 @@
+// The binary value format below the language: compressed bodies, boot-mode
+// words and assignment, and the bounds the decoder keeps on hostile input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "datatypes/block.h"
+#include "datatypes/context.h"
+#include "datatypes/error.h"
+#include "runtime/symbol.h"
+#include "services/bytes/lz.h"
+#include "services/lexer.h"
+#include "services/zepbin/zepbin.h"
+#include "tests/boot/runtime_fixture.h"
+
+namespace zep::testing {
+namespace {
+
+class ZepbinTest : public RuntimeTest {
+  protected:
+    // A rooted block loaded from text.
+    Cell load(const char* text) {
+        Cell out;
+        value::set_none(&out);
+        gc::Root root(&out);
+        lexer::transcode(&out, reinterpret_cast<const uint8_t*>(text),
+                         static_cast<uint32_t>(std::strlen(text)), lexer::Options{});
+        return kept(out);
+    }
+    Cell empty_block() {
+        Cell b;
+        block::make_at(&b, 1);
+        return kept(b);
+    }
+    // The id of the error the decode raised ("" when none).
+    std::string decode_error(const std::vector<uint8_t>& data, bool boot = false) {
+        Cell target = empty_block();
+        std::string id;
+        stack::ArgumentStack saved_arguments = stack::arguments;
+        stack::Frame* saved_frames = stack::frames.top;
+        stack::mark_try(words::global_word(words::global::body));
+        try {
+            zepbin::decode(data.data(), data.size(), &target, boot);
+        } catch (const catch_::Unwind& u) {
+            if (u.code != catch_::code_error) throw;
+            catch_::exception_slot = 0;
+            id = symbol::utf8_text(error::get_id(stack::top()));
+        }
+        stack::arguments = saved_arguments;
+        stack::frames.top = saved_frames;
+        return id;
+    }
+    static std::vector<uint8_t> header(uint8_t flags, std::vector<uint8_t> body) {
+        std::vector<uint8_t> out = {'Z', 'E', 'P', 'B', 'I', 'N', 2, flags};
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    }
+};
+
+TEST_F(ZepbinTest, CompressedBodyDecodesAsTheUncompressedOne) {
+    Cell value = load("[1 \"abc\" [x y] #{DEADBEEF} 1.5 repeated repeated repeated]");
+    std::vector<uint8_t> plain;
+    zepbin::encode(&value, true, plain);
+    std::vector<uint8_t> body(plain.begin() + 8, plain.end()), packed;
+    ASSERT_TRUE(lz::compress(body.data(), body.size(), packed));
+    std::vector<uint8_t> compressed(plain.begin(), plain.begin() + 8);
+    compressed[7] |= zepbin::flag::compressed;
+    compressed.insert(compressed.end(), packed.begin(), packed.end());
+
+    Cell a = empty_block(), b = empty_block();
+    zepbin::decode(plain.data(), plain.size(), &a, false);
+    zepbin::decode(compressed.data(), compressed.size(), &b, false);
+    std::vector<uint8_t> again_a, again_b;
+    zepbin::encode(&a, true, again_a);
+    zepbin::encode(&b, true, again_b);
+    EXPECT_EQ(again_a, again_b);
+
+    // A corrupt compressed body is refused as a whole.
+    compressed[12] ^= 0xFF;
+    EXPECT_EQ("invalid-data", decode_error(compressed));
+}
+
+TEST_F(ZepbinTest, BothEncodingsOfAValueDecodeAlike) {
+    Cell value = load("[a/b 'c :d e: /f #g \"text\" [nested [deep]] 12:30 $1.50 1.2.3]");
+    std::vector<uint8_t> compact, standard;
+    zepbin::encode(&value, true, compact);
+    zepbin::encode(&value, false, standard);
+    EXPECT_EQ(0u, (standard.size() - 8) % 4); // every field 4-byte aligned
+    EXPECT_LT(compact.size(), standard.size());
+    Cell a = empty_block(), b = empty_block();
+    zepbin::decode(compact.data(), compact.size(), &a, false);
+    zepbin::decode(standard.data(), standard.size(), &b, false);
+    std::vector<uint8_t> again_a, again_b;
+    zepbin::encode(&a, true, again_a);
+    zepbin::encode(&b, true, again_b);
+    EXPECT_EQ(again_a, again_b);
+}
+
+TEST_F(ZepbinTest, BootModeBindsGlobalWordsAndAssigns) {
+    // Symbol table {"zb-test"}; records: 0xC4, set-word zb-test, 5; then the
+    // word zb-test.
+    std::vector<uint8_t> names = {'z', 'b', '-', 't', 'e', 's', 't', 0};
+    std::vector<uint8_t> body = {1, 6, 1, static_cast<uint8_t>(names.size()), 0, 0, 0, 0};
+    body.insert(body.end(), names.begin(), names.end());
+    body.insert(body.end(), {0xC4, 0x10, 0x00, 0x85, 0x0F, 0x00});
+    std::vector<uint8_t> data = header(5, body);
+    Cell target = empty_block();
+    zepbin::decode(data.data(), data.size(), &target, true);
+    Ref node = value::series_node(&target);
+    ASSERT_EQ(2u, node_cell_count(node)); // the assigned value was cut back
+    const Cell* word = node_cells(node) + 1;
+    EXPECT_EQ(type_id::word, cell_type(word));
+    EXPECT_EQ(context::global, value::word_context(word));
+    Cell* bound = context::global_value(symbol::make("zb-test"));
+    ASSERT_NE(nullptr, bound);
+    EXPECT_EQ(5, value::integer_of(bound));
+
+    // The assignment prefix belongs to boot mode only.
+    EXPECT_EQ("zb-invalid-record", decode_error(data, false));
+}
+
+TEST_F(ZepbinTest, HostileCountsAndNestingAreRefused) {
+    // A block claiming 2^28 values in three bytes: refused before anything
+    // is allocated for it.
+    EXPECT_EQ("zb-invalid-record",
+              decode_error(header(1, {1, 6, 0x05, 0x80, 0x80, 0x80, 0x01, 0x80})));
+    // A string and a binary longer than the data.
+    EXPECT_EQ("zb-invalid-record", decode_error(header(1, {1, 4, 0x07, 0xFF, 0xFF, 0x0F})));
+    EXPECT_EQ("zb-invalid-record", decode_error(header(1, {1, 3, 0x29, 0xFF, 0x01})));
+    // A symbol table larger than the data.
+    EXPECT_EQ("zb-invalid-record", decode_error(header(5, {1, 0, 0xFF, 0xFF, 0x03, 0x01})));
+    // Blocks nested deeper than any value may be.
+    std::vector<uint8_t> deep;
+    for (int i = 0; i < 5000; ++i) deep.insert(deep.end(), {0x05, 0x01});
+    deep.push_back(0x85);
+    std::vector<uint8_t> body = {1, 0x8B, 0x4E}; // 10,001 bytes of records
+    body.insert(body.end(), deep.begin(), deep.end());
+    EXPECT_EQ("zb-invalid-record", decode_error(header(1, body)));
+    // Out-of-range scalars: a datatype id, a character, a currency index.
+    EXPECT_EQ("zb-invalid-record", decode_error(header(1, {1, 2, 0x01, 0x7F})));
+    EXPECT_EQ("zb-invalid-record", decode_error(header(1, {1, 4, 0x0A, 0x80, 0x80, 0x44})));
+    std::vector<uint8_t> money = {1, 13, 0x31, 0xFE};
+    money.insert(money.end(), 11, 0);
+    EXPECT_EQ("zb-invalid-record", decode_error(header(1, money)));
+}
+
+} // namespace
+} // namespace zep::testing
