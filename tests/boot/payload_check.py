@@ -21,8 +21,20 @@ STAGE1 = os.path.join(BUILD, "zep-stage1")
 PAYLOAD = os.path.join(BUILD, "generated", "library.zepbin")
 failures = []
 
+# system/words is the global context, whose words come in the order each way
+# of loading meets them: its set words are compared by name instead.
 SCRIPT = """Zep []
+globals: system/words
+set-quiet in system 'words none
 print mold/all system
+set-quiet in system 'words globals
+names: sort collect [
+	foreach word words-of globals [
+		if all [value? word not find [globals names word name system] word] [keep form word]
+	]
+]
+foreach name names [print [name mold/all get to word! name]]
+set-quiet in system 'words none
 foreach word [make append system set-quiet if func typeset! any-type! + series!][
 	print mold/all get word
 ]
