@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "boot/library_handlers.h"
 #include "boot/library_payload.h"
 #include "boot/library_text.h"
 #include "boot/routine_install.h"
@@ -112,6 +113,8 @@ void bootstrap_library() {
     name_pending_types();
     make_make_action();
     routines::make_global_routines();
+    make_handler_routines();
+    store_command_line();
 }
 
 void load_library() {

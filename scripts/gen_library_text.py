@@ -29,6 +29,10 @@ LOAD_ORDER = [
     "series.zep",     # value, series and parse helpers
     "system.zep",     # the system object
     "errors.zep",     # system/catalog/errors
+    "math-dates.zep",       # trigonometry in radians, dates, rejoin, sum, timing
+    "files.zep",            # file names, directories, thru-cache, collect, split
+    "system-handlers.zep",  # system/options, system/lexer and their handlers
+    "url-parser.zep",       # decode-url, encode-url, system/schemes
 ]
 
 

@@ -21,21 +21,23 @@ STAGE1 = os.path.join(BUILD, "zep-stage1")
 PAYLOAD = os.path.join(BUILD, "generated", "library.zepbin")
 failures = []
 
-# system/words is the global context: its words stand in the order they were
-# first made, which differs between the two boots (the source files' headers
-# add words of their own), so the system object is molded without it and
-# the global words holding a value are compared as a sorted list.
+# system/words is the global context, whose words come in the order each way
+# of loading meets them: its set words are compared by name instead.
 SCRIPT = """Zep []
-words: system/words
-system/words: none
+globals: system/words
+set-quiet in system 'words none
 print mold/all system
+set-quiet in system 'words globals
+names: sort collect [
+	foreach word words-of globals [
+		if all [value? word not find [globals names word name system] word] [keep form word]
+	]
+]
+foreach name names [print [name mold/all get to word! name]]
+set-quiet in system 'words none
 foreach word [make append system set-quiet if func typeset! any-type! + series!][
 	print mold/all get word
 ]
-system/words: words
-names: copy []
-foreach name words-of words [if value? name [append names name]]
-print mold sort names
 """
 
 
