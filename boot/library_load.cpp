@@ -9,8 +9,8 @@
 #include "boot/library_handlers.h"
 #include "boot/library_payload.h"
 #include "boot/library_text.h"
-#include "boot/routine_install.h"
 #include "boot/routines/registry.h"
+#include "boot/routines/zepbin_codec.h"
 #include "boot/script.h"
 #include "datatypes/context.h"
 #include "datatypes/date.h"
@@ -56,15 +56,6 @@ void name_pending_types() {
     }
 }
 
-// Pushes the block that the text loads to.
-Cell* push_loaded(const char* text) {
-    Cell* block = stack::push_slot();
-    value::set_none(block);
-    lexer::transcode(block, reinterpret_cast<const uint8_t*>(text),
-                     static_cast<uint32_t>(std::strlen(text)), lexer::Options{});
-    return block;
-}
-
 void set_global_word(const char* name, const Cell* value) {
     Cell copy = *value;
     context::set_global(symbol::make(name), &copy);
@@ -73,7 +64,7 @@ void set_global_word(const char* name, const Cell* value) {
 // The make action with a bare spec: the first value every definition needs.
 void make_make_action() {
     Cell* saved_top = stack::arguments.top;
-    Cell* spec = push_loaded("type spec");
+    Cell* spec = routines::push_loaded("type spec");
     Cell* made = stack::push_slot();
     native::make_value(made, spec, 1, type_id::action);
     set_global_word("make", made);
@@ -127,7 +118,7 @@ void load_library() {
         }
     }
     routines::store_field_routines();
-    install_system_routines();
+    routines::install_zepbin_codec();
     if (!error::use_system_objects()) error::fire(error::Category::internal, "not-here");
     date::set_months_source(&locale_months);
     money::set_currency_list(routines::field_cell("system/locale/currencies/list"));

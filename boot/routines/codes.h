@@ -40,6 +40,11 @@ const Cell* collect_calls(Cell* const* arguments, int32_t count);
 const Cell* is_tracing(Cell* const* arguments, int32_t count);
 const Cell* is_interpreted(Cell* const* arguments, int32_t count);
 
+// collector.cpp
+const Cell* gc_active(Cell* const* arguments, int32_t count);
+const Cell* gc_series_cycles(Cell* const* arguments, int32_t count);
+const Cell* gc_nodes_cycles(Cell* const* arguments, int32_t count);
+
 // clipboard.cpp
 const Cell* read_clipboard(Cell* const* arguments, int32_t count);
 const Cell* write_clipboard(Cell* const* arguments, int32_t count);

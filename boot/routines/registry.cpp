@@ -77,9 +77,16 @@ constexpr Definition table[] = {
     {"write-stdout", "{Write data to STDOUT} data [any-type!]", nullptr, nullptr},
     {"interpreted?", "{Return TRUE if called from the interpreter} return: [logic!]",
      is_interpreted, "system/state/interpreted?"},
+    {"gc-active?", "{Whether the collector is on} return: [logic!]", gc_active,
+     "system/state/GC/active?"},
+    {"gc-series-cycles", "{Collections run so far} return: [integer!]", gc_series_cycles,
+     "system/state/GC/series-cycles"},
+    {"gc-nodes-cycles", "{Collections that compacted the nodes} return: [integer!]",
+     gc_nodes_cycles, "system/state/GC/nodes-cycles"},
 };
 
-// Pushes the block that the text loads to.
+} // namespace
+
 Cell* push_loaded(const char* text) {
     Cell* block = stack::push_slot();
     value::set_none(block);
@@ -88,7 +95,6 @@ Cell* push_loaded(const char* text) {
     return block;
 }
 
-// Pushes the routine! value of the definition.
 Cell* push_routine(const Definition& r) {
     int32_t code = routine::find_code(r.name);
     if (code == 0 && !r.code) error::fire(error::Category::internal, "not-here");
@@ -98,6 +104,8 @@ Cell* push_routine(const Definition& r) {
     value::set_none(body);
     return routine::push(spec, body, code, -1, true);
 }
+
+namespace {
 
 template <class Each> void for_each_definition(Each each) {
     for (const Definition& r : table) each(r);
@@ -110,8 +118,8 @@ void make_global_routines() {
     for_each_definition([](const Definition& r) {
         if (r.field) return;
         Cell* saved_top = stack::arguments.top;
-        Cell made = *push_routine(r);
-        context::set_global(symbol::make(r.name), &made);
+        Cell* made = push_routine(r); // held on the stack while the word is made
+        context::set_global(symbol::make(r.name), made);
         stack::arguments.top = saved_top;
     });
 }
@@ -135,19 +143,19 @@ void store_field_routines() {
     for_each_definition([](const Definition& r) {
         if (!r.field) return;
         Cell* saved_top = stack::arguments.top;
-        Cell made = *push_routine(r);
+        Cell* made = push_routine(r); // held on the stack while the field is found
         Cell* target = field_cell(r.field);
         if (!target) error::fire(error::Category::internal, "not-here");
-        *target = made;
+        *target = *made;
         stack::arguments.top = saved_top;
     });
     // system/words: the global context seen as an object, class -1, no
     // change handlers.
     Cell* saved_top = stack::arguments.top;
-    Cell words = *object::push(context::global, -1);
+    Cell* words = object::push(context::global, -1);
     Cell* target = field_cell("system/words");
     if (!target) error::fire(error::Category::internal, "not-here");
-    *target = words;
+    *target = *words;
     stack::arguments.top = saved_top;
 }
 

@@ -20,6 +20,14 @@ struct Definition {
                             // has made the object; null: bound to the global word
 };
 
+// Pushes the block that the text loads to. Allocates.
+Cell* push_loaded(const char* text);
+
+// Pushes the routine! value of the definition, registering its code under
+// its name on first use; internal not-here when a definition without code
+// finds none registered. Allocates.
+Cell* push_routine(const Definition& r);
+
 // Binds every routine of a global word (before the library's source runs,
 // which calls some of them). Allocates.
 void make_global_routines();

@@ -3,10 +3,10 @@
 // or the file or URL read as binary, to the value or block it holds).
 #pragma once
 
-namespace zep::boot {
+namespace zep::boot::routines {
 
 // Stores the two routines into the codec object that library/system.zep
 // made; internal not-here when it is missing. Allocates.
 void install_zepbin_codec();
 
-} // namespace zep::boot
+} // namespace zep::boot::routines

@@ -1,9 +1,9 @@
-#include "boot/zepbin_codec.h"
+#include "boot/routines/zepbin_codec.h"
 
 #include <cstring>
 #include <vector>
 
-#include "boot/routine_install.h"
+#include "boot/routines/registry.h"
 #include "datatypes/binary.h"
 #include "datatypes/block.h"
 #include "datatypes/context.h"
@@ -15,10 +15,9 @@
 #include "runtime/symbol.h"
 #include "runtime/type_sets.h"
 #include "runtime/value_make.h"
-#include "services/lexer.h"
 #include "services/zepbin/zepbin.h"
 
-namespace zep::boot {
+namespace zep::boot::routines {
 
 namespace {
 
@@ -44,11 +43,7 @@ const Cell* encode_star(Cell* const* arguments, int32_t) {
 
 // Pushes the contents of a file or URL read as binary.
 Cell* read_binary(const Cell* source) {
-    Cell* code = stack::push_slot();
-    value::set_none(code);
-    static const char text[] = "read/binary";
-    lexer::transcode(code, reinterpret_cast<const uint8_t*>(text), sizeof text - 1,
-                     lexer::Options{});
+    Cell* code = push_loaded("read/binary");
     block::append_value(code, source);
     Cell* top = stack::arguments.top;
     evaluation::hooks.eval_block(code, false);
@@ -81,24 +76,18 @@ const Cell* decode(Cell* const* arguments, int32_t) {
     return result;
 }
 
-struct Definition {
-    const char* name;
-    const char* field;
-    const char* spec;
-    routine::CellCode code;
-};
-
 constexpr Definition definitions[] = {
-    {"zepbin-encode*", "encode*",
+    {"zepbin-encode*",
      "{Encode a value in the binary format} data [any-type!] compact? [logic!] return: [binary!]",
-     encode_star},
-    {"zepbin-decode", "decode",
-     "{Decode a value from the binary format} payload [any-type!] return: [any-type!]", decode},
+     encode_star, "encode*"},
+    {"zepbin-decode",
+     "{Decode a value from the binary format} payload [any-type!] return: [any-type!]", decode,
+     "decode"},
 };
 
 // The codec object's cell: system/codecs (a map) under zepbin.
 Cell* codec_object() {
-    Cell* codecs = object_field(system_object(), "codecs");
+    Cell* codecs = field_cell("system/codecs");
     if (!codecs || cell_type(codecs) != type_id::map) return nullptr;
     uint32_t key = symbol::make("zepbin");
     Ref node = value::series_node(codecs);
@@ -116,13 +105,14 @@ Cell* codec_object() {
 void install_zepbin_codec() {
     for (const Definition& d : definitions) {
         Cell* saved_top = stack::arguments.top;
-        Cell* made = stack::push_slot();
-        *made = make_routine(d.name, d.spec, d.code);
-        Cell* field = object_field(codec_object(), d.field);
+        Cell* made = push_routine(d); // held on the stack while the field is found
+        Cell* codec = codec_object();
+        Cell* field =
+            codec ? context::value_of_symbol(codec->data1, symbol::make(d.field)) : nullptr;
         if (!field) error::fire(error::Category::internal, "not-here");
         *field = *made;
         stack::arguments.top = saved_top;
     }
 }
 
-} // namespace zep::boot
+} // namespace zep::boot::routines
