@@ -37,7 +37,7 @@ RFC_EXAMPLES = [
     "news:comp.infosystems.www.servers.unix",
     "tel:+1-816-555-1212",
     "telnet://192.0.2.16:80/",
-    "urn:oasis:names:specification:docbook:dtd:xml:4.1.2",
+    "urn:oasis:names:tc:docbook:dtd:xml:4.1.2",
     "foo://example.com:8042/over/there?name=ferret#nose",
     "urn:example:animal:ferret:nose",
     "http://a/b/c/d;p?q",

@@ -24,8 +24,8 @@ foreach [url expected] reduce [
 		['http none "[::1]" none %/ none none none]
 	"ldap://[2001:db8::7]/c=GB?objectClass?one"
 		['ldap none "[2001:db8::7]" none %/ %c=GB "objectClass?one" none]
-	"urn:oasis:names:specification:docbook:dtd:xml:4.1.2"
-		['urn none none none %./ %"oasis:names:specification:docbook:dtd:xml:4.1.2" none none]
+	"urn:oasis:names:tc:docbook:dtd:xml:4.1.2"
+		['urn none none none %./ %"oasis:names:tc:docbook:dtd:xml:4.1.2" none none]
 	"foo://example.com:8042/over/there?name=ferret#nose"
 		['foo none "example.com" 8042 %/over/ %there "name=ferret" "nose"]
 	"tel:+1-816-555-1212"
