@@ -110,12 +110,8 @@ void bootstrap_library() {
 
 void load_library() {
     if (!run_payload()) {
-        for (uint32_t i = 0; i < library::file_count; ++i) {
-            Cell* saved_top = stack::arguments.top;
-            std::string storage;
-            script::run_text(library_file_text(library::files[i], &storage));
-            stack::arguments.top = saved_top;
-        }
+        run_library_files(false);
+        run_library_files(true);
     }
     routines::store_field_routines();
     routines::install_zepbin_codec();

@@ -34,9 +34,10 @@ std::string_view library_file_text(const library::SourceFile& file, std::string*
 // Makes the values above. Runs once, after init_interpreter. Allocates.
 void bootstrap_library();
 
-// Evaluates every library file in load order (the payload built into the
-// executable, or the source files when there is none or the environment
-// variable is set), then hands the runtime what
+// Runs the library's top level: the payload built into the executable (the
+// values the library leaves behind, then the every-start files), or, when
+// there is none or the environment variable is set, every library file from
+// source in load order, the every-start files last. Then hands the runtime what
 // it reads from the system object: errors are made from
 // system/catalog/errors and system/standard/error from then on, and date!
 // mold takes its month names from system/locale/months.

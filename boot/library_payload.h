@@ -1,7 +1,8 @@
-// The library payload: every library file, loaded and written in the
-// compact binary format by the first-stage executable at build time, and
-// embedded in the final executable, which decodes it at start-up instead of
-// scanning the source text.
+// The library payload: the values the library's top level leaves behind,
+// written in the compact binary format by the first-stage executable at build
+// time and embedded in the final executable, which decodes them at start-up
+// instead of evaluating the library. The files that run at every start
+// (library::SourceFile::every_start) are carried as code and run after.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,15 +14,23 @@ namespace zep::boot {
 // start-up; the first stage and the tests have none).
 void set_payload(const unsigned char* data, size_t size);
 
-// Loads every library file (in load order, from the embedded text or from
-// the folder of ZEP_LIBRARY_DIR), each as one block without its header, and
-// encodes the blocks as the payload. Allocates.
+// Evaluates the library files that run at every start (every_start true), or
+// all the others, in load order. Allocates.
+void run_library_files(bool every_start);
+
+// Runs every library file but those of every start (from the embedded text
+// or from the folder of ZEP_LIBRARY_DIR), then encodes one block: the global
+// words in their order, the set-word and value of every global the library
+// set (globals whose value start-up's C++ made are left out: it makes them
+// again at every start), and the code of the every-start files. Runs after
+// bootstrap_library. Allocates.
 void build_payload(std::vector<uint8_t>& out);
 
-// Decodes the payload into the root block and evaluates its blocks in
-// order; false (nothing done) when there is no payload or the environment
-// asks for the source files. A payload without the magic ends the process
-// with "Error: Not a Zepbin file!" and status 1. Allocates.
+// Decodes the payload, stores its values into the global context (straight
+// into the slots) and evaluates the every-start code; false (nothing done)
+// when there is no payload or the environment asks for the source files. A
+// payload without the magic ends the process with "Error: Not a Zepbin
+// file!" and status 1. Allocates.
 bool run_payload();
 
 } // namespace zep::boot

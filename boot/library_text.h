@@ -1,5 +1,5 @@
 // The library's language source, embedded at build time from library/*.zep
-// by scripts/gen_library_text.py, in the order it is evaluated at start-up.
+// by scripts/gen_library_text.py, in load order.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@ struct SourceFile {
     const char* name; // file name in library/, e.g. "system.zep"
     const char* text; // UTF-8 source
     uint32_t length;  // bytes of text
+    bool every_start; // runs at every start, after the others (not in the payload's values)
 };
 
 extern const SourceFile files[];

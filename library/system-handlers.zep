@@ -217,19 +217,3 @@ transcode-trace: func [
 ][
 	transcode/trace src :system/lexer/tracer
 ]
-
-; What start-up sets: the active directory, the cache folder, and the
-; command line split into system/options.
-unless system/options/path [
-	; A current directory that is gone (removed while the shell stood in
-	; it) leaves the path at the root, and the process where it was.
-	either error? try [system/options/path: to-zep-file get-current-dir] [
-		set-quiet in system/options 'path copy %/
-	] []
-]
-unless system/options/cache [
-	system/options/cache: append to-zep-file any [get-env "HOME" "/tmp"] %/.zep/
-]
-unless system/script/args [system/script/args: boot-command-line]
-unset 'boot-command-line
-unless system/options/boot [extract-boot-args]

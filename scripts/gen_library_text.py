@@ -33,7 +33,14 @@ LOAD_ORDER = [
     "files.zep",            # file names, directories, thru-cache, collect, split
     "system-handlers.zep",  # system/options, system/lexer and their handlers
     "url-parser.zep",       # decode-url, encode-url, system/schemes
+    "startup.zep",          # what changes per run: paths, command line
 ]
+
+# Files whose top level runs at every start, after all the others: they set
+# what changes from one run to the next (the directory, the environment, the
+# command line). The payload holds the values the other files leave behind,
+# and these files as code to run.
+EVERY_START = {"startup.zep"}
 
 
 def c_literal_lines(data):
@@ -75,7 +82,8 @@ def render(files):
     lines.append("")
     lines.append("const SourceFile files[] = {")
     for i, (name, data) in enumerate(files):
-        lines.append(f'    {{"{name}", text_{i}, {len(data)}}},')
+        every = "true" if name in EVERY_START else "false"
+        lines.append(f'    {{"{name}", text_{i}, {len(data)}, {every}}},')
     lines.append("};")
     lines.append(f"const uint32_t file_count = {len(files)};")
     lines.append("")
@@ -116,6 +124,7 @@ def main(argv):
         return 2
     present = sorted(p.name for p in LIBRARY.glob("*.zep"))
     missing = [n for n in LOAD_ORDER if n not in present]
+    missing += [n for n in sorted(EVERY_START) if n not in LOAD_ORDER]
     unlisted = [n for n in present if n not in LOAD_ORDER]
     if missing or unlisted:
         for n in missing:

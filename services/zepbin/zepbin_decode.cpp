@@ -72,8 +72,9 @@ Cell* cell_of(Ref node, uint32_t index) {
 
 class Decoder {
   public:
-    Decoder(Reader reader, Ref target, bool boot, uint32_t root_base)
-        : r_(reader), target_(target), boot_(boot), root_base_(root_base) {
+    Decoder(Reader reader, Ref target, bool boot, bool payload, uint32_t root_base)
+        : r_(reader), target_(target), boot_(boot), payload_(payload), assigns_(boot || payload),
+          global_words_(boot || payload), root_base_(root_base) {
         value::set_none(&scratch_);
         block::make_at(&scratch_, 8);
     }
@@ -255,7 +256,7 @@ class Decoder {
         // mode and a small integer, with no prefix.
         if (r_.compact() && r_.pos < r_.end) {
             uint8_t lead = *r_.pos;
-            if (boot_ && lead >= type_id::word && lead <= type_id::refinement) {
+            if (global_words_ && lead >= type_id::word && lead <= type_id::refinement) {
                 ++r_.pos;
                 Cell c;
                 uint32_t s = symbol();
@@ -279,7 +280,7 @@ class Decoder {
             } else if (lead == lead::shared) {
                 is_shared = true;
             } else if (lead == lead::assign) {
-                if (!boot_) r_.fail(at);
+                if (!assigns_) r_.fail(at);
                 assign = true;
             } else {
                 break;
@@ -760,7 +761,8 @@ class Decoder {
             return bound(place, type, s, context, index, at);
         }
         if (!ext) {
-            value::set_word(&c, type, 0, s, -1);
+            value::set_word(&c, type, payload_ ? context::global : 0, s,
+                            payload_ ? global_index(s) : -1);
             return put(place, &c);
         }
         int32_t index = r_.zigzag();
@@ -769,6 +771,9 @@ class Decoder {
         Ref context = 0;
         if (kind == binding::global) {
             value::set_word(&c, type, context::global, s, global_index(s));
+            return put(place, &c);
+        } else if (kind == binding::unbound && payload_) {
+            value::set_word(&c, type, 0, s, -1);
             return put(place, &c);
         } else if (kind == binding::known) {
             uint32_t ordinal = r_.varint();
@@ -788,6 +793,13 @@ class Decoder {
                 context::add_word(context, &word);
             }
             contexts_.push_back(context);
+        } else if (kind == binding::owner) {
+            Cell holder = follow_path();
+            if (cell_type(&holder) != type_id::block) r_.fail(kind_at);
+            Place landed = record(Place{value::series_node(&holder), -1});
+            Cell made = *cell_of(landed.node, static_cast<uint32_t>(landed.index));
+            if (cell_type(&made) != type_id::object) r_.fail(kind_at);
+            context = made.data1;
         } else {
             r_.fail(kind_at);
         }
@@ -824,6 +836,9 @@ class Decoder {
     Reader r_;
     Ref target_;
     bool boot_;
+    bool payload_;      // the library payload: codec-mode bindings with ext
+    bool assigns_;      // 0xC4 allowed: at boot, and in the library payload
+    bool global_words_; // a word without ext is bound to the global context
     uint32_t root_base_;
     Cell scratch_;
     const uint8_t* offsets_ = nullptr;
@@ -856,7 +871,9 @@ struct DecodeScope {
 
 } // namespace
 
-void decode(const uint8_t* data, size_t length, Cell* target, bool boot) {
+namespace {
+
+void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, bool payload) {
     CollectorOff off;
     DecodeScope scope;
     Cell* saved_top = stack::arguments.top;
@@ -901,10 +918,20 @@ void decode(const uint8_t* data, size_t length, Cell* target, bool boot) {
     Reader records(header.pos, header.pos + record_length, compact, fail_at);
     Ref target_node = value::series_node(target);
     uint32_t root_base = buffer_cell_count(target_node);
-    Decoder decoder(records, target_node, boot, root_base);
+    Decoder decoder(records, target_node, boot, payload, root_base);
     decoder.symbols(offsets, names, count, size);
     decoder.records();
     stack::arguments.top = saved_top;
+}
+
+} // namespace
+
+void decode(const uint8_t* data, size_t length, Cell* target, bool boot) {
+    decode_image(data, length, target, boot, false);
+}
+
+void decode_snapshot(const uint8_t* data, size_t length, Cell* target) {
+    decode_image(data, length, target, false, true);
 }
 
 } // namespace zep::zepbin

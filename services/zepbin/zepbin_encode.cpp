@@ -45,6 +45,53 @@ class Encoder {
     Encoder(std::vector<uint8_t>& records, bool compact, bool boot)
         : w_(records, compact), boot_(boot) {}
 
+    // Objects that only a word's binding reaches are written in full, into
+    // the block at `path` (empty when the encoding starts), rather than as
+    // their words alone.
+    void write_owners_into(std::vector<uint32_t> path) { owners_path_ = std::move(path); }
+
+    // A routine (which has no record of its own) that global word i held
+    // when `held` was taken (cell i of that block) is written as a copy of
+    // cell i of the block at `path`, which the decoding side fills the same
+    // way before it decodes.
+    void routines_through(std::vector<uint32_t> path, Ref held) {
+        globals_path_ = std::move(path);
+        held_globals_ = held;
+    }
+
+    // The payload block (see encode_snapshot) as root record 0.
+    void snapshot(const Cell& block) {
+        Ref node = value::series_node(&block);
+        payload_ = true;
+        path_.assign(1, 1);
+        w_.lead_byte(type_id::block, false);
+        w_.varint(4);
+        child(buffer_cells(node)[0], 0);
+        child(buffer_cells(node)[1], 1);
+        Cell pairs = buffer_cells(node)[2];
+        Ref pairs_node = value::series_node(&pairs);
+        uint32_t count = buffer_cell_count(pairs_node) / 2;
+        w_.lead_byte(type_id::block, false);
+        w_.varint(count);
+        path_.push_back(2);
+        for (uint32_t k = 0; k < count; ++k) {
+            Cell word = buffer_cells(pairs_node)[2 * k];
+            Cell item = buffer_cells(pairs_node)[2 * k + 1];
+            if (cell_type(&word) != type_id::set_word ||
+                value::word_context(&word) != context::global)
+                error::fire(error::Category::internal, "not-done");
+            w_.byte(lead::assign);
+            child(word, k);
+            // The value is cut from the block once set: later holders reach
+            // it through the word, in the global context's values.
+            path_.push_back(k);
+            child(item, static_cast<uint32_t>(value::word_index(&word)));
+            path_.pop_back();
+        }
+        path_.pop_back();
+        child(buffer_cells(node)[3], 3);
+    }
+
     // One root record at target index `index`.
     void root(const Cell* value, uint32_t index) {
         path_.assign(1, index);
@@ -202,6 +249,9 @@ class Encoder {
         }
         case type_id::function:
             function(v);
+            break;
+        case type_id::routine:
+            global_copy(v);
             break;
         case type_id::object:
             object(v);
@@ -399,6 +449,21 @@ class Encoder {
             w_.varint(symbol);
             return;
         }
+        if (payload_) {
+            // Global words are the common case: written without ext.
+            if (context == context::global) {
+                w_.lead_byte(type, false);
+                w_.varint(symbol);
+                return;
+            }
+            if (context == 0 || in_progress_.count(context)) {
+                w_.lead_byte(type, true);
+                w_.varint(symbol);
+                w_.zigzag(-1);
+                w_.varint(binding::unbound);
+                return;
+            }
+        }
         if (context == 0 || in_progress_.count(context)) {
             w_.lead_byte(type, false);
             w_.varint(symbol);
@@ -412,6 +477,9 @@ class Encoder {
         } else if (auto found = contexts_.find(context); found != contexts_.end()) {
             w_.varint(binding::known);
             w_.varint(found->second);
+        } else if (!owners_path_.empty() && context::values(context) &&
+                   cell_type(context::owner(context)) == type_id::object) {
+            owner(context);
         } else {
             // A context the value does not hold: its words only, so that the
             // word keeps a binding whose values are not available.
@@ -421,8 +489,47 @@ class Encoder {
         }
     }
 
+    void global_copy(const Cell& v) {
+        if (!globals_path_.empty()) {
+            uint32_t count = buffer_cell_count(held_globals_);
+            for (uint32_t i = 0; i < count; ++i) {
+                const Cell& held = buffer_cells(held_globals_)[i];
+                if (cell_type(&held) == cell_type(&v) && held.data1 == v.data1 &&
+                    held.data2 == v.data2 && held.data3 == v.data3) {
+                    std::vector<uint32_t> steps = globals_path_;
+                    steps.push_back(i);
+                    w_.byte(lead::copy);
+                    w_.path(steps);
+                    return;
+                }
+            }
+        }
+        refuse_type(cell_type(&v));
+    }
+
+    // The object of the context, appended to the owners block: its path is
+    // that block's next index, and what it holds is offered for sharing.
+    void owner(Ref context) {
+        w_.varint(binding::owner);
+        w_.path(owners_path_);
+        std::vector<uint32_t> saved_path = path_;
+        int saved_hidden = hidden_;
+        path_ = owners_path_;
+        path_.push_back(owner_count_++);
+        hidden_ = 0;
+        Cell object = *context::owner(context);
+        value_(object);
+        path_ = std::move(saved_path);
+        hidden_ = saved_hidden;
+    }
+
     Writer w_;
     bool boot_;
+    bool payload_ = false; // the library payload's word forms
+    std::vector<uint32_t> owners_path_;
+    std::vector<uint32_t> globals_path_;
+    Ref held_globals_ = 0;
+    uint32_t owner_count_ = 0;
     std::unordered_map<uint32_t, uint32_t> symbols_;
     std::vector<uint32_t> offsets_;
     std::string names_;
@@ -460,6 +567,24 @@ void encode(const Cell* value, bool compact, std::vector<uint8_t>& out) {
     Encoder encoder(records, compact, false);
     encoder.root(&held, 0);
     write_image(encoder, records, 1, compact, written_version, out);
+}
+
+void encode_snapshot(const Cell* block, const Cell* held_globals, std::vector<uint8_t>& out) {
+    CollectorOff off;
+    Cell held = *block;
+    Ref node = value::series_node(&held);
+    if (node_cell_count(node) != 4 || cell_type(&buffer_cells(node)[0]) != type_id::block ||
+        node_cell_count(value::series_node(&buffer_cells(node)[0])) != 0)
+        error::fire(error::Category::internal, "not-done");
+    for (uint32_t i = 1; i < 4; ++i)
+        if (cell_type(&buffer_cells(node)[i]) != type_id::block)
+            error::fire(error::Category::internal, "not-done");
+    std::vector<uint8_t> records;
+    Encoder encoder(records, true, false);
+    encoder.write_owners_into({1, 0});
+    encoder.routines_through({0}, value::series_node(held_globals));
+    encoder.snapshot(held);
+    write_image(encoder, records, 1, true, 1, out);
 }
 
 void encode_boot(const Cell* block, std::vector<uint8_t>& out) {

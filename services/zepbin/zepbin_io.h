@@ -26,7 +26,12 @@ constexpr uint8_t copy = 0xFF;
 namespace binding {
 constexpr uint32_t global = 0;
 constexpr uint32_t known = 1;   // a context made earlier in this decode, by ordinal
-constexpr uint32_t inline_ = 2; // the owner of the context follows as a record
+constexpr uint32_t inline_ = 2; // the context's words follow (its values are not available)
+// An object's context: a reference path to a block, then the object as a
+// record, appended to that block (so later holders reach it by path).
+constexpr uint32_t owner = 3;
+// No context: in the library payload, where a word without ext is global.
+constexpr uint32_t unbound = 4;
 } // namespace binding
 
 // Longest reference path.
