@@ -104,5 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block::make_at(boot_target, 1);
     guarded([&] { zepbin::decode(input.data(), input.size(), boot_target, true); });
     stack::pop(1);
+
+    // So does the library payload's form.
+    Cell* payload_target = stack::push_slot();
+    block::make_at(payload_target, 1);
+    guarded([&] { zepbin::decode_snapshot(input.data(), input.size(), payload_target); });
+    stack::pop(1);
     return 0;
 }

@@ -38,6 +38,9 @@ set-quiet in system 'words none
 foreach word [make append system set-quiet if func typeset! any-type! + series!][
 	print mold/all get word
 ]
+; Bindings that molds do not show: math's helpers live in a context that
+; no word names; the start-up file's work is done at this run.
+print ["checks:" math [1 + 2 * 3] value? 'boot-command-line system/options/path = what-dir]
 """
 
 
@@ -57,6 +60,8 @@ with tempfile.TemporaryDirectory() as folder:
             failures.append(f"boot from {name}: status {r.returncode}, {r.stderr!r}")
     if from_payload.stdout != from_source.stdout:
         failures.append("mold/all system differs between the payload and the source files")
+    if b"checks: 7 false true\n" not in from_payload.stdout:
+        failures.append("booted from the payload, the library's bindings or start-up file fail")
     if b"Zepbin codec" not in from_payload.stdout:
         failures.append("the system object holds no zepbin codec")
 

@@ -35,14 +35,19 @@ class ZepbinTest : public RuntimeTest {
         return kept(b);
     }
     // The id of the error the decode raised ("" when none).
-    std::string decode_error(const std::vector<uint8_t>& data, bool boot = false) {
+    std::string decode_error(const std::vector<uint8_t>& data, bool boot = false,
+                             bool payload = false) {
         Cell target = empty_block();
         std::string id;
         stack::ArgumentStack saved_arguments = stack::arguments;
         stack::Frame* saved_frames = stack::frames.top;
         stack::mark_try(words::global_word(words::global::body));
         try {
-            zepbin::decode(data.data(), data.size(), &target, boot);
+            if (payload) {
+                zepbin::decode_snapshot(data.data(), data.size(), &target);
+            } else {
+                zepbin::decode(data.data(), data.size(), &target, boot);
+            }
         } catch (const catch_::Unwind& u) {
             if (u.code != catch_::code_error) throw;
             catch_::exception_slot = 0;
@@ -119,6 +124,48 @@ TEST_F(ZepbinTest, BootModeBindsGlobalWordsAndAssigns) {
 
     // The assignment prefix belongs to boot mode only.
     EXPECT_EQ("zb-invalid-record", decode_error(data, false));
+}
+
+TEST_F(ZepbinTest, PayloadFormBindsPlainWordsGloballyAndWritesOwnersInFull) {
+    std::vector<uint8_t> names = {'z', 'b', '-', 'o', 'w', 'n', 'e', 'r', 0};
+    auto image = [&](std::vector<uint8_t> records) {
+        std::vector<uint8_t> body = {
+            1, static_cast<uint8_t>(records.size()), 1, static_cast<uint8_t>(names.size()), 0, 0, 0,
+            0};
+        body.insert(body.end(), names.begin(), names.end());
+        body.insert(body.end(), records.begin(), records.end());
+        return header(5, body);
+    };
+    // An empty block; a plain word; the word unbound (ext, index -1, kind 4);
+    // the word bound to an object written in full (kind 3) into the block
+    // at path [0]: the object has one field, zb-owner, holding 5.
+    std::vector<uint8_t> data =
+        image({0x05, 0x00, 0x0F, 0x00, 0x4F, 0x00, 0x01, 0x04, 0x4F, 0x00, 0x01,
+               0x03, 0x01, 0x00, 0x20, 0x00, 0x0E, 0x10, 0x01, 0x00, 0x85});
+    Cell target = empty_block();
+    zepbin::decode_snapshot(data.data(), data.size(), &target);
+    Ref node = value::series_node(&target);
+    ASSERT_EQ(4u, node_cell_count(node));
+    EXPECT_EQ(context::global, value::word_context(node_cells(node) + 1));
+    EXPECT_EQ(0u, value::word_context(node_cells(node) + 2));
+    Cell owned = node_cells(node)[3];
+    Ref held = value::series_node(node_cells(node));
+    ASSERT_EQ(1u, node_cell_count(held)); // the object landed in the block
+    ASSERT_EQ(type_id::object, cell_type(node_cells(held)));
+    EXPECT_EQ(node_cells(held)->data1, value::word_context(&owned));
+    Cell* field = context::get_word_value(&owned, value::word_context(&owned));
+    ASSERT_NE(nullptr, field);
+    EXPECT_EQ(5, value::integer_of(field));
+
+    // The owner must land in a block and be an object; kind 4 is the
+    // payload's alone.
+    EXPECT_EQ("zb-invalid-record", decode_error(image({0x85, 0x4F, 0x00, 0x01, 0x03, 0x01, 0x00,
+                                                       0x20, 0x00, 0x0E, 0x10, 0x01, 0x00, 0x85}),
+                                                false, true));
+    EXPECT_EQ(
+        "zb-invalid-record",
+        decode_error(image({0x05, 0x00, 0x4F, 0x00, 0x01, 0x03, 0x01, 0x00, 0x85}), false, true));
+    EXPECT_EQ("zb-invalid-record", decode_error(image({0x4F, 0x00, 0x01, 0x04})));
 }
 
 TEST_F(ZepbinTest, HostileCountsAndNestingAreRefused) {
