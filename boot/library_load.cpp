@@ -103,7 +103,13 @@ std::string_view library_file_text(const library::SourceFile& file, std::string*
 void bootstrap_library() {
     name_pending_types();
     make_make_action();
-    routines::make_global_routines();
+    // The payload makes the global routines (their specs decoded rather
+    // than scanned): start-up only registers their code.
+    if (payload_in_use()) {
+        routines::register_codes();
+    } else {
+        routines::make_global_routines();
+    }
     make_handler_routines();
     store_command_line();
 }

@@ -101,9 +101,11 @@ void collect_globals(const Cell* before, Cell* words, Cell* values) {
         for (uint32_t i = 0; i < count; ++i) {
             Cell now = context::values(context::global)[i];
             if (is_plain(now) != plain) continue;
-            if (i < known ? same_cell(now, node_cells(value::series_node(before))[i])
-                          : cell_type(&now) == type_id::unset)
-                continue;
+            // Routines are written too: with a payload, start-up registers
+            // their code but leaves the making to the payload.
+            bool made_by_start_up = i < known && cell_type(&now) != type_id::routine &&
+                                    same_cell(now, node_cells(value::series_node(before))[i]);
+            if (made_by_start_up || (i >= known && cell_type(&now) == type_id::unset)) continue;
             Cell word = *context::word_at(context::global, static_cast<int32_t>(i));
             value::set_word(&word, type_id::set_word, context::global, value::word_symbol(&word),
                             static_cast<int32_t>(i));
@@ -157,30 +159,29 @@ void build_payload(std::vector<uint8_t>& out) {
         block::append_value(&item, code);
         stack::arguments.top = saved_top;
     }
-    zepbin::encode_snapshot(&snapshot, &before, out);
+    zepbin::encode_snapshot(&snapshot, out);
+}
+
+bool payload_in_use() {
+    return payload_data && !std::getenv(library_dir_variable);
 }
 
 bool run_payload() {
-    if (!payload_data || std::getenv(library_dir_variable)) return false;
+    if (!payload_in_use()) return false;
     if (payload_size < zepbin::header_size || std::memcmp(payload_data, "ZEPBIN", 6) != 0) {
         print::Item message = print::item::text("Error: Not a Zepbin file!");
         print::line(&message, 1);
         std::exit(1);
     }
     Cell* saved_top = stack::arguments.top;
-    // Cell 0: the global values start-up's C++ made, as the first stage held
-    // them, through which the payload reaches its routines.
     Cell* decoded = stack::push_slot();
-    block::make_at(decoded, 2);
-    Cell* before = stack::push_slot();
-    copy_global_values(before);
-    block::append_value(decoded, before);
+    block::make_at(decoded, 1);
     zepbin::decode_snapshot(payload_data, payload_size, decoded);
     Ref node = value::series_node(decoded);
-    if (node_cell_count(node) != 2 || cell_type(&node_cells(node)[1]) != type_id::block)
+    if (node_cell_count(node) != 1 || cell_type(&node_cells(node)[0]) != type_id::block)
         error::fire(error::Category::internal, "zep-system");
     Cell* snapshot = stack::push_slot();
-    *snapshot = node_cells(node)[1];
+    *snapshot = node_cells(node)[0];
     Ref parts = value::series_node(snapshot);
     if (node_cell_count(parts) != part::count) error::fire(error::Category::internal, "zep-system");
     Ref code = value::series_node(&node_cells(parts)[part::code]);

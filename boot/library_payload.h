@@ -14,6 +14,10 @@ namespace zep::boot {
 // start-up; the first stage and the tests have none).
 void set_payload(const unsigned char* data, size_t size);
 
+// Whether start-up boots from the payload: there is one and the
+// environment does not ask for the source files.
+bool payload_in_use();
+
 // Evaluates the library files that run at every start (every_start true), or
 // all the others, in load order. Allocates.
 void run_library_files(bool every_start);
@@ -22,7 +26,8 @@ void run_library_files(bool every_start);
 // or from the folder of ZEP_LIBRARY_DIR), then encodes one block: the global
 // words in their order, the set-word and value of every global the library
 // set (globals whose value start-up's C++ made are left out: it makes them
-// again at every start), and the code of the every-start files. Runs after
+// again at every start; but routines, which start-up leaves to the payload,
+// are written), and the code of the every-start files. Runs after
 // bootstrap_library. Allocates.
 void build_payload(std::vector<uint8_t>& out);
 

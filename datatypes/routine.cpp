@@ -48,6 +48,12 @@ int32_t find_code(const char* name) {
     return 0;
 }
 
+const char* code_name(int32_t index) {
+    auto& table = code_table();
+    if (index < 1 || static_cast<size_t>(index) > table.size()) return nullptr;
+    return table[static_cast<size_t>(index) - 1].name;
+}
+
 const CodeEntry* code_at(int32_t index) {
     auto& table = code_table();
     if (index < 1 || static_cast<size_t>(index) > table.size()) return nullptr;

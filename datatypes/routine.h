@@ -49,6 +49,8 @@ struct CodeEntry {
     CellCode cell_code;       // set for cell routines
     MachineCode machine_code; // set for machine routines
 };
+// The name the code at index was registered under, or null.
+const char* code_name(int32_t index);
 // The entry at index, or null when no code is registered there.
 const CodeEntry* code_at(int32_t index);
 

@@ -124,6 +124,15 @@ void make_global_routines() {
     });
 }
 
+void register_codes() {
+    for_each_definition([](const Definition& r) {
+        if (r.field) return;
+        // The word takes its place in the global context as it would have.
+        context::global_index(symbol::make(r.name));
+        if (r.code && routine::find_code(r.name) == 0) routine::register_cell_code(r.name, r.code);
+    });
+}
+
 Cell* field_cell(std::string_view path) {
     Cell* value = nullptr;
     Ref context = context::global;

@@ -32,6 +32,11 @@ Cell* push_routine(const Definition& r);
 // which calls some of them). Allocates.
 void make_global_routines();
 
+// Registers the code of every routine bound to a global word under its name
+// and adds the word to the global context (unset) where make_global_routines
+// would, without making the routines (the payload makes them). Allocates.
+void register_codes();
+
 // Stores the routines of object fields, and makes system/words: the object
 // over the global context, stored as that context's owner and in the field
 // words of system. Runs once the library's source has made the system

@@ -44,20 +44,21 @@ void encode(const Cell* value, bool compact, std::vector<uint8_t>& out);
 void encode_boot(const Cell* block, std::vector<uint8_t>& out);
 
 // Encodes the library payload (compact, version 1) as one record, a block
-// of four values, for decode_snapshot into a block whose cell 0 holds the
-// block of global values that `held_globals` holds here: a routine found
-// there (cell i) is written as a copy of that cell. Words use the codec
-// mode's forms, except that a word without ext is bound to the global
-// context and an unbound one is written with ext (binding kind unbound).
+// of four values. Words use the codec mode's forms, except that a word
+// without ext is bound to the global context and an unbound one is written
+// with ext (binding kind unbound); a routine is written as the name its code
+// is registered under, its second value and its spec (a routine whose code
+// has no name, or with a body block, is refused with no-codec).
 // The block's first value must be an empty block, into which every object
 // that words are bound to but the block does not hold before is written in
 // full where first needed (binding kind owner), so that such words keep
 // their values. The second is the block of the global words in the global
 // context's order. The third holds set-words and values in turn: each pair
 // is written as an assignment (0xC4), so the decoder sets the word as it
-// goes and later values may rely on earlier ones; the fourth is written as
-// it stands. Allocates.
-void encode_snapshot(const Cell* block, const Cell* held_globals, std::vector<uint8_t>& out);
+// goes and later values may rely on earlier ones (in this form the value
+// stays in the block after its word, so that reference paths reach it); the
+// fourth is written as it stands. Allocates.
+void encode_snapshot(const Cell* block, std::vector<uint8_t>& out);
 
 // Decodes the data into the target block (a rooted block cell), appending
 // one value per root record. Corrupt data raises script zb-invalid-record
@@ -66,10 +67,10 @@ void encode_snapshot(const Cell* block, const Cell* held_globals, std::vector<ui
 // failure stay in the target. boot selects the word mode. Allocates.
 void decode(const uint8_t* data, size_t length, Cell* target, bool boot);
 
-// Decodes the library payload (see encode_snapshot) into the target, after
-// the cells it holds: as decode in codec mode, with assignments (0xC4),
-// words without ext bound to the global context and binding kind unbound.
-// Allocates.
+// Decodes the library payload (see encode_snapshot) into the target: as
+// decode in codec mode, with assignments (0xC4), words without ext bound to
+// the global context, binding kind unbound and routine records (whose code
+// must be registered under the name). Allocates.
 void decode_snapshot(const uint8_t* data, size_t length, Cell* target);
 
 } // namespace zep::zepbin

@@ -24,6 +24,7 @@
 #include "datatypes/object.h"
 #include "datatypes/op.h"
 #include "datatypes/registry.h"
+#include "datatypes/routine.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/tuple.h"
 #include "runtime/base/heap.h"
@@ -320,7 +321,8 @@ class Decoder {
         return landed;
     }
 
-    // 0xC4: the next record is the word's value; it is set and cut back.
+    // 0xC4: the next record is the word's value; it is set and cut back
+    // (in the library payload it stays, for reference paths to reach it).
     void assign_next(Place word_place, const uint8_t* at) {
         Cell word = *cell_of(word_place.node, static_cast<uint32_t>(word_place.index));
         if (cell_type(&word) == type_id::issue) r_.fail(at);
@@ -328,17 +330,19 @@ class Decoder {
         Place value_place = record(Place{word_place.node, -1});
         Cell value = *cell_of(value_place.node, static_cast<uint32_t>(value_place.index));
         context::set_value(&word, &value, value::word_context(&word), false);
+        if (payload_) return;
         SeriesBuffer* b = node_buffer(value_place.node);
         b->tail = b->head + static_cast<uint32_t>(value_place.index) * sizeof(Cell);
     }
 
     Place typed(Place place, uint8_t type, bool ext, bool is_shared, const uint8_t* at) {
-        if (has_no_codec(type)) refuse_type(type);
+        bool payload_routine = payload_ && type == type_id::routine;
+        if (has_no_codec(type) && !payload_routine) refuse_type(type);
         if (is_shared) {
             bool allowed = is_block_record(type) || is_text_record(type) ||
                            type == type_id::binary || type == type_id::bitset ||
                            type == type_id::map || type == type_id::function ||
-                           type == type_id::object || type == type_id::error;
+                           type == type_id::object || type == type_id::error || payload_routine;
             if (!allowed) r_.fail(at);
         }
         if (is_block_record(type)) return block(place, type, ext, is_shared, at);
@@ -484,6 +488,13 @@ class Decoder {
                 break;
             }
             function(&c);
+            break;
+        case type_id::routine:
+            if (is_shared) {
+                c = shared(at, [](uint8_t t) { return t == type_id::routine; });
+                break;
+            }
+            routine_(&c, ext);
             break;
         default:
             r_.fail(at); // symbol!, context! alone, series! and unknown ids
@@ -636,6 +647,18 @@ class Decoder {
         value::set_integer(&number, static_cast<int32_t>(index));
         block::append_value(&made, &number);
         native::make(c, &made, type);
+    }
+
+    void routine_(Cell* c, bool cell_args) {
+        const uint8_t* field = r_.pos;
+        int32_t code = routine::find_code(symbol::utf8_text(symbol()));
+        if (code == 0) r_.fail(field);
+        int32_t second = r_.zigzag();
+        Cell spec = scratch_record();
+        if (cell_type(&spec) != type_id::block) r_.fail(field);
+        Cell* saved = stack::arguments.top;
+        *c = *routine::push(&spec, nullptr, code, second, cell_args);
+        stack::arguments.top = saved;
     }
 
     // A context record's words (and values, placed into the object).

@@ -17,6 +17,7 @@
 #include "datatypes/native.h"
 #include "datatypes/object.h"
 #include "datatypes/op.h"
+#include "datatypes/routine.h"
 #include "datatypes/tuple.h"
 #include "runtime/base/limits.h"
 #include "runtime/base/raise.h"
@@ -50,20 +51,11 @@ class Encoder {
     // their words alone.
     void write_owners_into(std::vector<uint32_t> path) { owners_path_ = std::move(path); }
 
-    // A routine (which has no record of its own) that global word i held
-    // when `held` was taken (cell i of that block) is written as a copy of
-    // cell i of the block at `path`, which the decoding side fills the same
-    // way before it decodes.
-    void routines_through(std::vector<uint32_t> path, Ref held) {
-        globals_path_ = std::move(path);
-        held_globals_ = held;
-    }
-
     // The payload block (see encode_snapshot) as root record 0.
     void snapshot(const Cell& block) {
         Ref node = value::series_node(&block);
         payload_ = true;
-        path_.assign(1, 1);
+        path_.assign(1, 0);
         w_.lead_byte(type_id::block, false);
         w_.varint(4);
         child(buffer_cells(node)[0], 0);
@@ -80,13 +72,11 @@ class Encoder {
             if (cell_type(&word) != type_id::set_word ||
                 value::word_context(&word) != context::global)
                 error::fire(error::Category::internal, "not-done");
+            // The payload's assignments keep the value after its word, where
+            // later holders reach it.
             w_.byte(lead::assign);
-            child(word, k);
-            // The value is cut from the block once set: later holders reach
-            // it through the word, in the global context's values.
-            path_.push_back(k);
-            child(item, static_cast<uint32_t>(value::word_index(&word)));
-            path_.pop_back();
+            child(word, 2 * k);
+            child(item, 2 * k + 1);
         }
         path_.pop_back();
         child(buffer_cells(node)[3], 3);
@@ -251,7 +241,8 @@ class Encoder {
             function(v);
             break;
         case type_id::routine:
-            global_copy(v);
+            if (!payload_) refuse_type(type);
+            routine_(v);
             break;
         case type_id::object:
             object(v);
@@ -489,22 +480,26 @@ class Encoder {
         }
     }
 
-    void global_copy(const Cell& v) {
-        if (!globals_path_.empty()) {
-            uint32_t count = buffer_cell_count(held_globals_);
-            for (uint32_t i = 0; i < count; ++i) {
-                const Cell& held = buffer_cells(held_globals_)[i];
-                if (cell_type(&held) == cell_type(&v) && held.data1 == v.data1 &&
-                    held.data2 == v.data2 && held.data3 == v.data3) {
-                    std::vector<uint32_t> steps = globals_path_;
-                    steps.push_back(i);
-                    w_.byte(lead::copy);
-                    w_.path(steps);
-                    return;
-                }
-            }
-        }
-        refuse_type(cell_type(&v));
+    // A routine, in the library payload only: the name its code is
+    // registered under, the second value and the spec; ext marks a routine
+    // that takes its arguments as cells.
+    void routine_(const Cell& v) {
+        if (write_shared(function::more_of(&v), type_id::routine, false, 0)) return;
+        Cell code = *function::more_cell(&v, function::more::code);
+        Cell body = *function::more_cell(&v, function::more::body);
+        Cell second = *function::more_cell(&v, function::more::second);
+        const char* name = cell_type(&code) == type_id::integer
+                               ? routine::code_name(value::integer_of(&code))
+                               : nullptr;
+        if (!name || cell_type(&body) == type_id::block) refuse_type(type_id::routine);
+        w_.lead_byte(type_id::routine, (v.header & routine::cell_arguments) != 0);
+        w_.varint(symbol_index(symbol::make(name)));
+        w_.zigzag(cell_type(&second) == type_id::integer ? value::integer_of(&second) : -1);
+        Cell spec;
+        value::set_series(&spec, type_id::block, function::spec_of(&v));
+        ++hidden_;
+        child(spec, 0);
+        --hidden_;
     }
 
     // The object of the context, appended to the owners block: its path is
@@ -527,8 +522,6 @@ class Encoder {
     bool boot_;
     bool payload_ = false; // the library payload's word forms
     std::vector<uint32_t> owners_path_;
-    std::vector<uint32_t> globals_path_;
-    Ref held_globals_ = 0;
     uint32_t owner_count_ = 0;
     std::unordered_map<uint32_t, uint32_t> symbols_;
     std::vector<uint32_t> offsets_;
@@ -569,7 +562,7 @@ void encode(const Cell* value, bool compact, std::vector<uint8_t>& out) {
     write_image(encoder, records, 1, compact, written_version, out);
 }
 
-void encode_snapshot(const Cell* block, const Cell* held_globals, std::vector<uint8_t>& out) {
+void encode_snapshot(const Cell* block, std::vector<uint8_t>& out) {
     CollectorOff off;
     Cell held = *block;
     Ref node = value::series_node(&held);
@@ -581,8 +574,7 @@ void encode_snapshot(const Cell* block, const Cell* held_globals, std::vector<ui
             error::fire(error::Category::internal, "not-done");
     std::vector<uint8_t> records;
     Encoder encoder(records, true, false);
-    encoder.write_owners_into({1, 0});
-    encoder.routines_through({0}, value::series_node(held_globals));
+    encoder.write_owners_into({0, 0});
     encoder.snapshot(held);
     write_image(encoder, records, 1, true, 1, out);
 }
