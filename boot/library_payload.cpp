@@ -173,23 +173,27 @@ bool run_payload() {
         print::line(&message, 1);
         std::exit(1);
     }
+    // Held as a registered root: evaluation writes its result below the
+    // argument stack's top.
+    Cell decoded;
+    value::set_none(&decoded);
+    gc::Root keep(&decoded);
     Cell* saved_top = stack::arguments.top;
-    Cell* decoded = stack::push_slot();
-    block::make_at(decoded, 1);
-    zepbin::decode_snapshot(payload_data, payload_size, decoded);
-    Ref node = value::series_node(decoded);
+    block::make_at(&decoded, 1);
+    zepbin::decode_snapshot(payload_data, payload_size, &decoded);
+    Ref node = value::series_node(&decoded);
     if (node_cell_count(node) != 1 || cell_type(&node_cells(node)[0]) != type_id::block)
         error::fire(error::Category::internal, "zep-system");
-    Cell* snapshot = stack::push_slot();
-    *snapshot = node_cells(node)[0];
-    Ref parts = value::series_node(snapshot);
-    if (node_cell_count(parts) != part::count) error::fire(error::Category::internal, "zep-system");
+    Ref parts = value::series_node(&node_cells(node)[0]);
+    if (node_cell_count(parts) != part::count ||
+        cell_type(&node_cells(parts)[part::code]) != type_id::block)
+        error::fire(error::Category::internal, "zep-system");
     Ref code = value::series_node(&node_cells(parts)[part::code]);
     for (uint32_t i = 0; i < node_cell_count(code); ++i) {
         Cell* block = stack::push_slot();
         *block = node_cells(code)[i];
         interp::eval_block(block, true);
-        stack::arguments.top = block - 1;
+        stack::arguments.top = saved_top;
     }
     stack::arguments.top = saved_top;
     return true;
