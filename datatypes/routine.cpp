@@ -1,6 +1,8 @@
 #include "datatypes/routine.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "datatypes/block.h"
@@ -25,10 +27,18 @@ std::vector<NamedCode>& code_table() {
     static std::vector<NamedCode> table;
     return table;
 }
+// Index of each name (the first registered under it): start-up looks up
+// every routine's code by name.
+std::unordered_map<std::string_view, int32_t>& code_index() {
+    static std::unordered_map<std::string_view, int32_t> index;
+    return index;
+}
 
 int32_t add_code(const char* name, CodeEntry entry) {
     code_table().push_back({name, entry});
-    return static_cast<int32_t>(code_table().size());
+    int32_t index = static_cast<int32_t>(code_table().size());
+    code_index().emplace(name, index);
+    return index;
 }
 
 } // namespace
@@ -42,10 +52,8 @@ int32_t register_machine_code(const char* name, MachineCode code) {
 }
 
 int32_t find_code(const char* name) {
-    auto& table = code_table();
-    for (size_t i = 0; i < table.size(); ++i)
-        if (std::strcmp(table[i].name, name) == 0) return static_cast<int32_t>(i + 1);
-    return 0;
+    auto found = code_index().find(name);
+    return found == code_index().end() ? 0 : found->second;
 }
 
 const char* code_name(int32_t index) {

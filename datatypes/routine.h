@@ -39,8 +39,9 @@ union MachineValue {
 using CellCode = const Cell* (*)(Cell* const* arguments, int32_t count);
 using MachineCode = MachineValue (*)(const MachineValue* arguments, int32_t count);
 
-// The routine table: registered at start-up by name; a routine's more
-// block names its code by the 1-based index answered here.
+// The routine table: registered at start-up by name (a string that lives as
+// long as the process: the table keeps the pointer); a routine's more block
+// names its code by the 1-based index answered here.
 int32_t register_cell_code(const char* name, CellCode code);
 int32_t register_machine_code(const char* name, MachineCode code);
 // The index registered under the name, or 0.
