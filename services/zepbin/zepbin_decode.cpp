@@ -342,7 +342,8 @@ class Decoder {
             bool allowed = is_block_record(type) || is_text_record(type) ||
                            type == type_id::binary || type == type_id::bitset ||
                            type == type_id::map || type == type_id::function ||
-                           type == type_id::object || type == type_id::error || payload_routine;
+                           type == type_id::object || type == type_id::error ||
+                           type == type_id::native || type == type_id::action || payload_routine;
             if (!allowed) r_.fail(at);
         }
         if (is_block_record(type)) return block(place, type, ext, is_shared, at);
@@ -475,6 +476,11 @@ class Decoder {
             break;
         case type_id::native:
         case type_id::action:
+            if (is_shared) {
+                c = follow_path();
+                if (cell_type(&c) != type) r_.fail(at);
+                break;
+            }
             native(&c, type);
             break;
         case type_id::op: {

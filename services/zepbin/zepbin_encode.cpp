@@ -352,6 +352,19 @@ class Encoder {
     }
 
     void native(const Cell& v, uint8_t type) {
+        // A native or action met again (an op's, an alias's) is a reference
+        // to the first, whose spec it shares (a block holding that spec is
+        // another matter: natives have their own table).
+        Ref spec_node = function::spec_of(&v);
+        auto found = natives_first_.find(spec_node);
+        if (found != natives_first_.end() && found->second.first == type) {
+            w_.byte(lead::shared);
+            w_.lead_byte(type, false);
+            w_.path(found->second.second);
+            return;
+        }
+        if (!hidden_ && found == natives_first_.end())
+            natives_first_.emplace(spec_node, std::make_pair(type, path_));
         w_.lead_byte(type, false);
         w_.varint(static_cast<uint32_t>(native::index_of(&v)));
         Cell spec;
@@ -527,6 +540,7 @@ class Encoder {
     std::vector<uint32_t> offsets_;
     std::string names_;
     std::unordered_map<Ref, std::vector<uint32_t>> first_;
+    std::unordered_map<Ref, std::pair<uint8_t, std::vector<uint32_t>>> natives_first_;
     std::unordered_map<Ref, uint32_t> contexts_;
     std::unordered_map<Ref, bool> in_progress_;
     uint32_t next_ordinal_ = 0;
