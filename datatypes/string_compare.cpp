@@ -32,6 +32,25 @@ uint32_t folded(uint32_t cp, bool case_sensitive) {
     return case_sensitive ? cp : case_::fold_char(cp, case_::to_upper);
 }
 
+// Compares n units of two one-byte texts: ASCII letters fold inline, any
+// other unit goes through the case table as in the general loop.
+int compare_bytes(const unsigned char* a, const unsigned char* b, uint32_t n, bool case_sensitive) {
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t x = a[i], y = b[i];
+        if (x == y) continue;
+        if (case_sensitive) return x < y ? -1 : 1;
+        if (x < 0x80 && y < 0x80) {
+            if (x - 'a' < 26u) x -= 'a' - 'A';
+            if (y - 'a' < 26u) y -= 'a' - 'A';
+        } else {
+            x = folded(x, false);
+            y = folded(y, false);
+        }
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int compare(const Cell* first_cell, const Cell* second_cell, int code, bool match) {
@@ -59,10 +78,15 @@ int compare(const Cell* first_cell, const Cell* second_cell, int code, bool matc
     if (first.length == 0) return -1;
 
     bool case_sensitive = code == code::strict_equal || code == code::case_sort;
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t a = folded(first.at(i), case_sensitive);
-        uint32_t b = folded(second.at(i), case_sensitive);
-        if (a != b) return a < b ? -1 : 1;
+    if (first.unit == 1 && second.unit == 1) {
+        int order = compare_bytes(first.start, second.start, n, case_sensitive);
+        if (order != 0) return order;
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t a = folded(first.at(i), case_sensitive);
+            uint32_t b = folded(second.at(i), case_sensitive);
+            if (a != b) return a < b ? -1 : 1;
+        }
     }
     if (match || first.length == second.length) return 0;
     return first.length < second.length ? -1 : 1;

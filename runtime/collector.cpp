@@ -61,6 +61,7 @@ uint32_t collect() {
     memory::sweep_big_series();
     memory::release_queued_nodes();
     memory::free_node_frames();
+    memory::allow_growth_after_collection();
     detail::nodes_moved = false;
     detail::clear_static_marks();
     memory::record.interior_pointers_end = memory::record.interior_pointers;

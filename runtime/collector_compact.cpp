@@ -140,10 +140,6 @@ struct Compactor {
     }
 };
 
-bool is_empty(Ref frame) {
-    return memory::series_frame_at(frame)->heap == memory::frame_data(frame);
-}
-
 } // namespace
 
 void record_interior(void* slot) {
@@ -182,8 +178,8 @@ void compact_series_frames() {
         Compactor c{frame, previous && room(previous) > memory::min_frame_room ? previous : 0,
                     memory::frame_data(frame)};
         c.run();
-        if (is_empty(frame) && frame != record.last_series_frame)
-            memory::unlink_series_frame(frame);
+        // Frames left empty stay for now: allow_growth_after_collection keeps
+        // those the next allocations will want and returns the rest.
         frame = next;
     }
 }

@@ -44,6 +44,20 @@ uint32_t text_hash(const Cell* text, bool case_sensitive) {
     unicode::TextRange range = unicode::text_range(text);
     uint32_t shift = unicode::unit_shift(range.unit);
     uint32_t h = seed;
+    if (range.unit == 1) {
+        // One-byte texts: ASCII letters fold inline, other units through the table.
+        for (uint32_t i = 0; i < range.length; ++i) {
+            uint32_t cp = range.start[i];
+            if (!case_sensitive) {
+                if (cp < 0x80)
+                    cp += (cp - 'A' < 26u) ? 'a' - 'A' : 0;
+                else
+                    cp = case_::fold_char(cp, case_::to_lower);
+            }
+            h = detail::mix_block(h, cp);
+        }
+        return detail::finish(h, range.length * 4u);
+    }
     for (uint32_t i = 0; i < range.length; ++i) {
         uint32_t cp = unicode::read_unit(range.start + (uint64_t{i} << shift), range.unit);
         if (!case_sensitive) cp = case_::fold_char(cp, case_::to_lower);

@@ -155,6 +155,11 @@ struct Record {
     // Static buffers live in blocks of their own, chained like big series so
     // that free_all can return them to the arena.
     Ref static_series = 0;
+    // Bytes of new series frames the allocator may still make before it
+    // collects: set after each collection from what survived it, so that a
+    // program keeping a large heap alive is not collected every few
+    // allocations (each collection marks and moves all of it).
+    uint64_t growth_allowance = 0;
 };
 extern Record record;
 
@@ -227,6 +232,9 @@ Ref alloc_series_frame();
 void unlink_series_frame(Ref frame);
 // The first frame in address order with heap + needed < end, or 0.
 Ref find_series_frame(uint64_t needed);
+// Run at the end of a collection: lets the heap grow by what survived it (at
+// least two frames) before the next collection.
+void allow_growth_after_collection();
 inline SeriesFrame* series_frame_at(Ref frame) {
     return arena::at<SeriesFrame>(frame);
 }

@@ -82,13 +82,15 @@ Ref take_frame_space(uint32_t footprint) {
         }
     }
     frame = find_series_frame(footprint);
-    if (frame == 0) {
+    if (frame == 0 && record.growth_allowance < record.max_frame_size) {
         detail::collect_if_enabled();
         frame = find_series_frame(footprint);
     }
     if (frame == 0 || series_frame_at(frame)->end - series_frame_at(frame)->heap < min_frame_room) {
         if (footprint >= record.next_frame_size) record.next_frame_size = record.max_frame_size;
         frame = alloc_series_frame();
+        uint32_t made = series_frame_at(frame)->end - frame_data(frame);
+        record.growth_allowance -= std::min<uint64_t>(record.growth_allowance, made);
     }
     record.current_series_frame = frame;
     SeriesFrame* f = series_frame_at(frame);

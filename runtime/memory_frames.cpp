@@ -72,6 +72,28 @@ void unlink_series_frame(Ref frame) {
     free_virtual(frame);
 }
 
+void allow_growth_after_collection() {
+    uint64_t live = 0;
+    for (Ref f = record.first_series_frame; f; f = series_frame_at(f)->next)
+        live += series_frame_at(f)->heap - frame_data(f);
+    // Room for as much as survived (at least two frames): the frames the
+    // compaction emptied are kept up to that much, warm and already mapped,
+    // and new frames may be made for the rest before the next collection.
+    uint64_t wanted = std::max<uint64_t>(live, 2 * uint64_t{record.max_frame_size});
+    uint64_t room = 0;
+    for (Ref f = record.first_series_frame; f;) {
+        SeriesFrame* frame = series_frame_at(f);
+        Ref next = frame->next;
+        bool empty = frame->heap == frame_data(f);
+        if (empty && room >= wanted && f != record.last_series_frame)
+            unlink_series_frame(f);
+        else
+            room += frame->end - frame->heap;
+        f = next;
+    }
+    record.growth_allowance = wanted > room ? wanted - room : 0;
+}
+
 Ref find_series_frame(uint64_t needed) {
     for (Ref frame = record.first_series_frame; frame; frame = series_frame_at(frame)->next) {
         const SeriesFrame* f = series_frame_at(frame);

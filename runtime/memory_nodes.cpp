@@ -107,12 +107,22 @@ void release_node(Ref frame, Ref node) {
 }
 
 void free_node_frames() {
+    // Empty frames are kept, as many as hold live nodes and at least 16
+    // (640 KB): a program making garbage at a steady rate takes them again
+    // before the next collection, and returning and remapping them each
+    // time costs system calls.
+    uint32_t in_use = 0;
+    for (Ref frame = record.first_node_frame; frame; frame = node_frame_at(frame)->next)
+        if (node_frame_at(frame)->used != 0) ++in_use;
+    uint32_t keep_empty = std::max<uint32_t>(in_use, 16);
     Ref current = 0;
     Ref frame = record.first_node_frame;
     while (frame) {
         NodeFrame* f = node_frame_at(frame);
         Ref next = f->next;
-        if (f->used == 0 || f->release != 0) {
+        bool kept = f->used == 0 && f->release == 0 && keep_empty > 0;
+        if (kept) --keep_empty;
+        if (!kept && (f->used == 0 || f->release != 0)) {
             free_node_frame(frame);
         } else {
             if (current == 0 && f->used < f->capacity) current = frame;

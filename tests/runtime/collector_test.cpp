@@ -79,6 +79,31 @@ TEST_F(CollectorTest, GarbageInALoopRunsInBoundedMemory) {
     for (int32_t i = 0; i < 100; ++i) EXPECT_EQ(value::integer_of(node_cells(kept.data2) + i), i);
 }
 
+TEST_F(CollectorTest, ALargeLiveHeapLeavesRoomForAsMuchGarbage) {
+    if (torture) GTEST_SKIP() << "every allocation collects in this build";
+    // About 12 MB kept alive in 300 binaries below the big-series size.
+    constexpr int32_t kept_count = 300;
+    constexpr uint32_t piece = 40000;
+    Cell kept;
+    value::set_series(&kept, type_id::block, series::alloc_cells(kept_count));
+    gc::Root keep(&kept);
+    for (int32_t i = 0; i < kept_count; ++i) {
+        Ref bytes = series::alloc_bytes(piece);
+        *series::alloc_tail_cell(node_buffer(kept.data2)) = binary(bytes);
+    }
+    gc::collect();
+    uint32_t before = gc::collections();
+    uint64_t live_use = memory::record.bytes_in_use;
+    // Twice as much garbage: each collection must leave room for about as
+    // much as survived, so a few collections do, not one per frame or less.
+    for (int32_t i = 0; i < 2 * kept_count; ++i) series::alloc_bytes(piece);
+    EXPECT_GE(gc::collections(), before + 1);
+    EXPECT_LE(gc::collections(), before + 3);
+    EXPECT_LE(memory::record.bytes_in_use, 2 * live_use + (8u << 20));
+    EXPECT_EQ(node_buffer(kept.data2)->tail - node_buffer(kept.data2)->head,
+              kept_count * sizeof(Cell));
+}
+
 TEST_F(CollectorTest, DeepNestingIsMarkedWithoutNativeRecursion) {
     const int depth = torture ? 300 : 1000000;
     Cell outer;

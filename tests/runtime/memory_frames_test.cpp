@@ -63,11 +63,15 @@ TEST_F(MemoryTest, AFullNodeFrameLeadsToTheNextOneWithRoom) {
     EXPECT_EQ(node_frames(), (std::vector<Ref>{first, second, third}));
 }
 
-TEST_F(MemoryTest, FreeNodeFramesDropsEmptyAndReleasedFrames) {
+TEST_F(MemoryTest, FreeNodeFramesDropsReleasedFramesAndEmptyOnesBeyondTheSpare) {
     Ref full = memory::alloc_node_frame(2);
-    Ref empty = memory::alloc_node_frame(2);
     Ref released = memory::alloc_node_frame(2);
     Ref spare = memory::alloc_node_frame(4);
+    // Empty frames are kept up to 16 (more than frames in use here): the
+    // seventeenth goes.
+    std::vector<Ref> empties;
+    for (int i = 0; i < 17; ++i) empties.push_back(memory::alloc_node_frame(2));
+    memory::record.current_node_frame = full;
     for (int i = 0; i < 2; ++i) memory::take_node(); // fills `full`
     memory::record.current_node_frame = released;
     memory::take_node();
@@ -79,13 +83,14 @@ TEST_F(MemoryTest, FreeNodeFramesDropsEmptyAndReleasedFrames) {
     memory::node_frame_at(spare)->stability_history = 0b101;
 
     memory::free_node_frames();
-    EXPECT_EQ(node_frames(), (std::vector<Ref>{full, spare}));
-    (void)empty;
+    std::vector<Ref> expected{full, spare};
+    expected.insert(expected.end(), empties.begin(), empties.begin() + 16);
+    EXPECT_EQ(node_frames(), expected);
     EXPECT_EQ(memory::record.current_node_frame, spare) << "the first frame with a free node";
     EXPECT_EQ(memory::node_frame_at(spare)->stability_history, 0b1011u);
     EXPECT_EQ(memory::node_frame_at(full)->stability_history, 0u);
     EXPECT_EQ(memory::node_frame_at(full)->used_at_last_collection, 2u);
-    EXPECT_EQ(memory::record.last_node_frame, spare);
+    EXPECT_EQ(memory::record.last_node_frame, empties[15]);
 }
 
 TEST_F(MemoryTest, QueuedNodesReturnToTheirFrames) {
