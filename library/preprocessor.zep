@@ -1,0 +1,5 @@
+Zep [
+	Title: "Preprocessor"
+]
+
+expand-directives: func [code [block! paren!] /clean][code]
