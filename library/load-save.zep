@@ -207,26 +207,31 @@ context [
 		code: load/all at-header
 		if 'Zep/System = first code [cause-error 'internal 'zep-system []]
 		header: if all [word? first code block? second code] [second code]
-		code: expand-directives next code
 		script: make system/script [
-			header: construct/with first code system/standard/header
+			header: none
 			parent: system/script
 			path: none
 			args: :do-args
 		]
+		; The script's folder is current from here on, while its directives
+		; are expanded too, so that includes are relative to it.
 		if file? file [
 			script/path: first split-path clean-path file
 			change-dir copy script/path
 			append system/state/source-files file
 		]
-		if all [header list: select header 'currencies] [
-			foreach currency list [append system/locale/currencies/list currency]
-		]
-		if header [code: next code]
-		if function? :callback [code: compose [do/trace (reduce [code]) (:callback)]]
-		system/script: script
 		done: false
 		set/any 'result try/all/keep [
+			code: expand-directives next code
+			if block? first code [
+				script/header: construct/with first code system/standard/header
+			]
+			if all [header list: select header 'currencies] [
+				foreach currency list [append system/locale/currencies/list currency]
+			]
+			if header [code: next code]
+			if function? :callback [code: compose [do/trace (reduce [code]) :callback]]
+			system/script: script
 			also catch/name code 'console done: true
 		]
 		if all [done 'halt-request = :result] [print "(halted)" unset 'result]

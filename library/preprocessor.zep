@@ -177,7 +177,7 @@ context [
 							if any-function? pick found 2 [
 								fn: pick found 2
 								kinds: func-arity?/block/with spec-of :fn to path! head insert
-									copy skip to block! value length? first found 'fn
+									copy skip to block! value length? first found first value
 							]
 						]
 					]
@@ -448,7 +448,7 @@ context [
 		unless pp/active? [return skip pos 2]
 		file: pick pos 2
 		if string? file [change next pos to-zep-file file]
-		change pos to path! [read binary]
+		change/only pos to path! [read binary]
 		next pos
 	]
 
