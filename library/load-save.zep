@@ -232,7 +232,9 @@ context [
 			if header [code: next code]
 			if function? :callback [code: compose [do/trace (reduce [code]) :callback]]
 			system/script: script
-			also catch/name code 'console done: true
+			set/any 'result catch/name code 'console
+			done: true
+			:result
 		]
 		if all [done 'halt-request = :result] [print "(halted)" unset 'result]
 		if file? file [

@@ -31,8 +31,8 @@ const Cell* find_script_header(Cell* const* arguments, int32_t) {
         value::set_none(result);
         return result;
     }
-    result->data1 = static_cast<uint32_t>(value::series_head(result) +
-                                          characters_in(text, header.offset));
+    result->data1 =
+        static_cast<uint32_t>(value::series_head(result) + characters_in(text, header.offset));
     return result;
 }
 
