@@ -27,8 +27,8 @@ TEST_F(ScriptHeader, FoundWhereTheWordIsFollowedByBlanksAndABracket) {
         {"MyZep [] Zep []", true, false, 9},
         {"Zep is here\nZep [", true, false, 12},
         {"Zep is here; Zep [", false, false, 0},
-        {"print \"Zep [\" Zep []", true, false, 15},
-        {"{Zep [\n} Zep []", true, false, 10},
+        {"print \"Zep [\" Zep []", true, false, 14},
+        {"{Zep [\n} Zep []", true, false, 9},
         // Lines that are no source text are passed over.
         {"#!/usr/bin/env zep\n\"open\nZep []", true, false, 25},
         {"x [\nZep [] 1", true, false, 4},
