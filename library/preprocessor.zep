@@ -452,25 +452,30 @@ context [
 		next pos
 	]
 
+	; The directives are tried only at an issue!, so that ordinary values
+	; pass with a few tests.
 	main-rule: bind [
 		while [
 			s: [
 				macros
 				| 'routine 2 skip
-				| #system skip
-				| #system-global skip
-				| #include (s: do-include s) :s
-				| #include-binary [file! | string!] (s: do-include-binary s) :s
-				| #if (s: do-if s) :s
-				| #either (s: do-either s) :s
-				| #switch (s: do-switch s) :s
-				| #case (s: do-case s) :s
-				| #do (s: do-do s) :s
-				| #local (s: do-local s) :s
-				| #reset (s: do-reset s) :s
-				| #trace (s: do-trace s) :s
-				| #process (s: do-process s) :s
-				| #macro (s: do-define s) :s
+				| ahead issue! [
+					#system skip
+					| #system-global skip
+					| #include (s: do-include s) :s
+					| #include-binary [file! | string!] (s: do-include-binary s) :s
+					| #if (s: do-if s) :s
+					| #either (s: do-either s) :s
+					| #switch (s: do-switch s) :s
+					| #case (s: do-case s) :s
+					| #do (s: do-do s) :s
+					| #local (s: do-local s) :s
+					| #reset (s: do-reset s) :s
+					| #trace (s: do-trace s) :s
+					| #process (s: do-process s) :s
+					| #macro (s: do-define s) :s
+					| skip
+				]
 				| ahead [block! | paren!] into main-rule
 				| skip
 			]
