@@ -28,6 +28,7 @@ bool token_is(std::string_view text, size_t start, size_t end, std::string_view 
 
 Header find_header(std::string_view text) {
     Header header;
+    if (text.size() > UINT32_MAX) text = text.substr(0, UINT32_MAX); // the lexer's limit
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     size_t at = 0;
     while (at < text.size()) {
