@@ -66,17 +66,19 @@ void run_text(std::string_view text) {
 }
 
 void run_file(const char* path) {
-    std::string text;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    bool read = fd >= 0 && read_all(fd, &text);
-    if (fd >= 0) ::close(fd);
-    if (!read) {
-        Cell* name = stack::push_slot();
-        file::load_at(reinterpret_cast<const unsigned char*>(path),
-                      std::char_traits<char>::length(path), name);
-        error::fire(error::Category::access, "cannot-open", name);
-    }
-    run_text(text);
+    // do/args FILE system/script/args: do-file reads the file, finds its
+    // header, expands its directives and runs it with the command line's
+    // arguments as its own.
+    static constexpr char call[] = "do/args file system/script/args";
+    Cell* code = stack::push_slot();
+    value::set_none(code);
+    lexer::transcode(code, reinterpret_cast<const uint8_t*>(call), sizeof call - 1,
+                     lexer::Options{});
+    Cell* name = stack::push_slot();
+    file::load_at(reinterpret_cast<const unsigned char*>(path),
+                  std::char_traits<char>::length(path), name);
+    node_cells(value::series_node(code))[value::series_head(code) + 1] = *name;
+    interp::eval_block(code, true);
 }
 
 void run_standard_input() {

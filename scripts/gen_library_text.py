@@ -34,6 +34,8 @@ LOAD_ORDER = [
     "system-handlers.zep",  # system/options, system/lexer and their handlers
     "url-parser.zep",       # decode-url, encode-url, system/schemes
     "startup.zep",          # what changes per run: paths, command line
+    "preprocessor.zep",     # the preprocessor and expand-directives
+    "load-save.zep",        # load, save, do-file
 ]
 
 # Files whose top level runs at every start, after all the others: they set

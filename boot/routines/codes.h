@@ -45,6 +45,9 @@ const Cell* gc_active(Cell* const* arguments, int32_t count);
 const Cell* gc_series_cycles(Cell* const* arguments, int32_t count);
 const Cell* gc_nodes_cycles(Cell* const* arguments, int32_t count);
 
+// script_files.cpp
+const Cell* find_script_header(Cell* const* arguments, int32_t count);
+
 // clipboard.cpp
 const Cell* read_clipboard(Cell* const* arguments, int32_t count);
 const Cell* write_clipboard(Cell* const* arguments, int32_t count);

@@ -74,6 +74,8 @@ constexpr Definition table[] = {
      " data [any-type!] {string!, block! of files!, an image! or none!}"
      " return: [logic!] {indicates success}",
      write_clipboard, nullptr},
+    {"find-script-header", "{Internal Use Only} text [string!] return: [string! none!]",
+     find_script_header, nullptr},
     {"write-stdout", "{Write data to STDOUT} data [any-type!]", nullptr, nullptr},
     {"interpreted?", "{Return TRUE if called from the interpreter} return: [logic!]",
      is_interpreted, "system/state/interpreted?"},

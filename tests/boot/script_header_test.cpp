@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "boot/script.h"
+#include "tests/services/lexer_fixture.h"
 
 namespace {
 
 using zep::boot::script::find_header;
+using ScriptHeader = zep::testing::LexerTest;
 
-TEST(ScriptHeader, FoundWhereTheWordIsFollowedByBlanksAndABracket) {
+TEST_F(ScriptHeader, FoundWhereTheWordIsFollowedByBlanksAndABracket) {
     struct Case {
         const char* text;
         bool found;
@@ -20,10 +22,16 @@ TEST(ScriptHeader, FoundWhereTheWordIsFollowedByBlanksAndABracket) {
         {"Zep \t\n\n [", true, false, 0},
         {"Zep/System [", true, true, 0},
         {"Zep/System[", true, true, 0},
-        // The first place that qualifies wins, even inside another word.
-        {"MyZep [] Zep []", true, false, 2},
-        // A word that is not followed by a bracket is passed over.
-        {"Zep is here; Zep [", true, false, 13},
+        // The word Zep itself: not a part of another word, a string or a
+        // comment, and followed by the bracket.
+        {"MyZep [] Zep []", true, false, 9},
+        {"Zep is here\nZep [", true, false, 12},
+        {"Zep is here; Zep [", false, false, 0},
+        {"print \"Zep [\" Zep []", true, false, 14},
+        {"{Zep [\n} Zep []", true, false, 9},
+        // Lines that are no source text are passed over.
+        {"#!/usr/bin/env zep\n\"open\nZep []", true, false, 25},
+        {"x [\nZep [] 1", true, false, 4},
         // Case-sensitive; a carriage return stops the header from being found.
         {"zep []", false, false, 0},
         {"ZEP []", false, false, 0},

@@ -84,7 +84,8 @@ class ControlTest : public RuntimeTest {
             for (const char* id :
                  {"break", "continue", "return", "throw", "while-cond", "no-return", "need-value",
                   "no-value", "expect-val", "expect-arg", "invalid-arg", "invalid-refine-arg",
-                  "bad-loop-series", "out-of-range", "zero-divide", "not-done", "no-arg"}) {
+                  "bad-loop-series", "out-of-range", "zero-divide", "not-done", "no-arg",
+                  "cannot-open"}) {
                 if (error::catalog::code_of(static_cast<error::Category>(c), id) == code)
                     return std::string(categories[c]) + "/" + id;
             }

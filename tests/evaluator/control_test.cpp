@@ -65,7 +65,7 @@ TEST_F(Control, DoReduceCompose) {
         {"do/next [1 + 2 3] 'p", "3"},
         {"do/next [1 + 2 3] 'p p", "[3]"},
         {"do try [divide 1 0]", "raised math/zero-divide"},
-        {"do %nowhere.zep", "raised script/no-value"},
+        {"do %nowhere.zep", "raised access/cannot-open"}, // do-file cannot read it
         {"reduce [1 + 2 3]", "[3 3]"},
         {"x: 4 reduce 'x", "4"},
         {"apply reduce :add [1 2]", "3"},          // a function is not called

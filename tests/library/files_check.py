@@ -135,14 +135,16 @@ with tempfile.TemporaryDirectory() as tmp:
     if r.returncode != 0 or r.stdout.decode("utf-8") != "a\ufffdb\n\ufffd\né\n":
         failures.append(f"arguments that are no UTF-8: status {r.returncode}, {r.stdout!r}")
 
-# A current directory removed before start: the path is the root.
+# A current directory removed before start: the path is the root (the
+# script comes through standard input, since a script file runs in its
+# own folder).
 with tempfile.TemporaryDirectory() as tmp:
     gone = os.path.join(tmp, "gone")
     os.mkdir(gone)
     script_path = os.path.join(tmp, "s.zep")
     with open(script_path, "w") as f:
         f.write("Zep [] print mold what-dir\n")
-    r = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && exec "$2" "$3"', "sh", gone, zep,
+    r = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && exec "$2" < "$3"', "sh", gone, zep,
                         script_path], capture_output=True, timeout=60 * TIME_SCALE)
     if r.returncode != 0 or r.stdout != b"%/\n":
         failures.append(f"removed current directory: status {r.returncode}, {r.stdout!r}")

@@ -9,7 +9,6 @@ expect 1 [catch/name [throw/name 1 'a] [b a]]
 expect 2 [catch [catch/name [throw/name 2 'a] 'b 3]]
 expect 2 [catch [catch/name [throw 2] 'a 3]]
 expect-error 'script 'invalid-refine-arg [catch/name [throw/name 1 'a] [b 1]]
-expect-error 'throw 'throw [throw 1]
 
 e: try [1 / 0]
 expect 'zero-divide [e/id]

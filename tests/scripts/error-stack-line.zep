@@ -9,13 +9,13 @@ f: func [x] [x / 0]
 ; The stack field of a kept error lists the calls that were live when it
 ; was thrown (functions only at depth 1, every named frame above).
 e: try/keep [g 1]
-expect [g f] [e/stack]
+expect [do-file do-file g f] [e/stack]
 h: func [] [try/keep [g 1]]
 e: h
-expect [h g f] [e/stack]
+expect [do-file do-file h g f] [e/stack]
 system/state/stack-trace: 2
 e: try/keep [g 1]
-expect [e try try g f /] [e/stack]
+expect [do do-file do-file set try try set catch catch e try try g f /] [e/stack]
 system/state/stack-trace: 1
 
 ; Without /keep the field holds the frame position, and the text lists the

@@ -28,7 +28,7 @@ expect none [system/standard/header/Title]
 
 ; The interpreter's state.
 expect 1 [system/state/stack-trace]
-expect [] [system/state/source-files]
+expect 1 [length? system/state/source-files]
 expect true [system/state/interpreted?]
 
 ; The callback flags mirror into bits: the field at position n is bit n - 1.

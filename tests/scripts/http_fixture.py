@@ -18,6 +18,8 @@ Endpoints (any method):
   /stall       a partial body, then silence
   /many        300 distinct header names and some malformed header lines
   /odd         header lines spelt unusually
+  /code        the code "1 + 2"
+  /script      a script with a Zep header that answers its title
 """
 import http.server
 import os
@@ -73,6 +75,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"0\r\n\r\n")
         elif path == "/lines":
             self.send_body(200, b"a\r\nb\n")
+        elif path == "/code":
+            self.send_body(200, b"1 + 2", [("Content-Type", "text/x-zep")])
+        elif path == "/script":
+            self.send_body(200, b'Zep [Title: "remote"]\nsystem/script/header/Title',
+                           [("Content-Type", "text/x-zep")])
         elif path == "/utf8":
             self.send_body(200, "é€".encode())
         elif path == "/stall":

@@ -118,7 +118,9 @@ def main(zep, script):
     finally:
         if server:
             server.stop()
-    out = run.stdout.decode("utf-8", "replace")
+    # The script runs from a temporary folder, which error reports name
+    # (their "*** Files:" line): it reads as TMP in the expected output.
+    out = run.stdout.decode("utf-8", "replace").replace(tmp, "TMP")
     failures = []
     status = run.returncode & 0xFF
     if status != expected_status & 0xFF:

@@ -1,0 +1,55 @@
+Zep [Title: "The preprocessor: directives and macros"]
+
+; Each case and its result are loaded from text, so that this script's
+; own expansion does not touch them; each expands from a clean state.
+expanded: func [text [string!]][expand-directives/clean load/all text]
+
+foreach [text expected] [
+	"#if true [a b] #if false [a] c"              {a b c}
+	"#if 1 = 1 [x]"                               {x}
+	"#either none [a][b] #either 1 [a][b]"        {b a}
+	"#switch 2 [1 [a] 2 [b] #default [c]]"        {b}
+	"#switch 9 [1 [a] #default [c]]"              {c}
+	"#switch 9 [1 [a]] z"                         {z}
+	"#case [false [a] true [b]] #case [no [a]] z" {b z}
+	"#do [n: 3] #if n = 3 [ok]"                   {ok}
+	"#do keep [1 + 2] #do keep [[#if true [q]]]"  {3 #if true [q]}
+	"#do keep [[]] x"                             {x}
+	"#if config/OS = 'Linux [linux]"              {linux}
+	"#macro incr: func [n][n + 1] incr incr 1"    {3}
+	"#macro id: func [w][w] id foo"               {foo}
+	"#macro two: func [a b][a + b] two 1 two 2 3" {6}
+	"#macro integer! func [s e][s/1 * 10] 1 2 [3] (4)"  {10 20 [30] (40)}
+	"#macro [some integer!] func [s e][length? copy/part s e] 1 2 3 x 4"  {3 x 1}
+	"#macro ['foo] func [[manual] s e][remove s s] a foo b"  {a b}
+	"#macro one: func [][1] #local [#macro two: func [][2] one two] one two"
+		{1 2 1 two}
+	"#process off #if true [a] #process on #if true [b]"  {#if true [a] b}
+	"#process off #if true [a]"                  {#if true [a]}
+	"routine [#if true [a]] [b] #system [#if true [c]] #system-global [#if 1 [d]]"
+		{routine [#if true [a]] [b] #system [#if true [c]] #system-global [#if 1 [d]]}
+	"(#if true [p]) [[#if true [deep]]]"         {(p) [[deep]]}
+	"#do [x: 5] #macro getx: func [][x] getx"    {5}
+	"#include-binary %f.bin #include-binary {g.bin} #include-binary 3"
+		{read/binary %f.bin read/binary %g.bin #include-binary 3}
+][
+	expect load/all expected [expanded text]
+]
+
+; The state persists from one expansion to the next until a clean one.
+expand-directives/clean load/all "#macro kept: func [][99]"
+expect [99] [expand-directives load/all "kept"]
+expect [kept] [expand-directives/clean load/all "kept"]
+
+; Expression boundaries: functions take their arguments, operators extend,
+; set-words pass their value on.
+foreach [text count] [
+	"add 1 2 3"            3
+	"1 + 2 * 3 4"          5
+	"a: b: 1 2"            3
+	"append/only x y z"    3
+	"not 1 = 2 3"          4
+	"first [a] b"          2
+][
+	expect count [(index? preprocessor/fetch-next load/all text) - 1]
+]
