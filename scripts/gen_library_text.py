@@ -33,6 +33,8 @@ LOAD_ORDER = [
     "files.zep",            # file names, directories, thru-cache, collect, split
     "system-handlers.zep",  # system/options, system/lexer and their handlers
     "url-parser.zep",       # decode-url, encode-url, system/schemes
+    "json.zep",             # load-json, to-json, system/codecs/json
+    "csv.zep",              # load-csv, to-csv, system/codecs/csv
 ]
 
 
