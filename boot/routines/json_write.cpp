@@ -49,11 +49,11 @@ class Writer {
         case type_id::none: put("null"); return;
         case type_id::logic: put(value->data1 ? "true" : "false"); return;
         case type_id::integer: write_integer(value::integer_of(value)); return;
-        case type_id::float_: write_formed(value, false); return;
+        case type_id::float_: write_number(value); return;
         case type_id::percent: {
             Cell number;
             value::set_float(&number, value::double_of(value));
-            write_formed(&number, false);
+            write_number(&number);
             return;
         }
         case type_id::string: write_text(value); return;
@@ -145,6 +145,15 @@ class Writer {
         auto form = actions::slot_as<FormFn>(cell_type(value), action_slot::form);
         if (form) form(value, scratch_.get(), no_limit);
         append_scratch(as_string);
+    }
+
+    // A float! in its molded form: every digit it needs to read back as
+    // the same number (form rounds for display).
+    void write_number(const Cell* value) {
+        string::clear_buffer(scratch_.get());
+        auto mold = actions::slot_as<MoldFn>(type_id::float_, action_slot::mold);
+        mold(value, scratch_.get(), false, false, false, no_limit, 0);
+        append_scratch(false);
     }
 
     void write_molded(const Cell* value) {
