@@ -9,6 +9,21 @@
 
 namespace zep::boot::routines {
 
+// A buffer of code points kept from call to call, so that large texts do
+// not fault in fresh pages at every call; emptied on entry, and its memory
+// given back on exit once it has grown past 16 M code points. One per
+// routine (none of them runs inside another).
+class PointBuffer {
+  public:
+    explicit PointBuffer(std::vector<uint32_t>& kept) : points(kept) { points.clear(); }
+    ~PointBuffer() {
+        if (points.capacity() > (16u << 20)) std::vector<uint32_t>().swap(points);
+    }
+    PointBuffer(const PointBuffer&) = delete;
+    PointBuffer& operator=(const PointBuffer&) = delete;
+    std::vector<uint32_t>& points;
+};
+
 // The code points of a text value from its head to its tail.
 void copy_code_points(const Cell* text, std::vector<uint32_t>& out);
 

@@ -164,7 +164,9 @@ class Reader {
 } // namespace
 
 const Cell* csv_read(Cell* const* arguments, int32_t) {
-    std::vector<uint32_t> input;
+    static std::vector<uint32_t> kept;
+    PointBuffer buffer(kept);
+    std::vector<uint32_t>& input = buffer.points;
     copy_code_points(arguments[0], input);
     std::vector<uint32_t> delimiter;
     if (cell_type(arguments[1]) == type_id::char_)

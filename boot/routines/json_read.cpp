@@ -387,7 +387,9 @@ class Reader {
 } // namespace
 
 const Cell* json_read(Cell* const* arguments, int32_t) {
-    std::vector<uint32_t> input;
+    static std::vector<uint32_t> kept;
+    PointBuffer buffer(kept);
+    std::vector<uint32_t>& input = buffer.points;
     copy_code_points(arguments[0], input);
     Cell* out = arguments[1];
     Reader reader(input);

@@ -4,6 +4,8 @@
 // and appends code points to one native buffer that becomes the string at
 // the end.
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "boot/routines/codec_text.h"
@@ -15,6 +17,7 @@
 #include "datatypes/evaluation.h"
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
+#include "runtime/base/float_text.h"
 #include "runtime/gc_roots.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
@@ -30,7 +33,7 @@ constexpr int32_t no_limit = 2147483647;
 
 class Writer {
   public:
-    Writer(const Cell* indent, bool ascii) : ascii_(ascii) {
+    Writer(std::vector<uint32_t>& out, const Cell* indent, bool ascii) : out_(out), ascii_(ascii) {
         out_.reserve(4000);
         if (cell_type(indent) != type_id::none) {
             pretty_ = true;
@@ -150,10 +153,8 @@ class Writer {
     // A float! in its molded form: every digit it needs to read back as
     // the same number (form rounds for display).
     void write_number(const Cell* value) {
-        string::clear_buffer(scratch_.get());
-        auto mold = actions::slot_as<MoldFn>(type_id::float_, action_slot::mold);
-        mold(value, scratch_.get(), false, false, false, no_limit, 0);
-        append_scratch(false);
+        std::string_view text = float_::form(value::double_of(value), 0, true);
+        out_.insert(out_.end(), text.begin(), text.end());
     }
 
     void write_molded(const Cell* value) {
@@ -219,12 +220,22 @@ class Writer {
 
     void write_key(const Cell* key) {
         uint8_t type = cell_type(key);
-        if (type == type_id::string)
+        if (type == type_id::string) {
             write_text(key);
-        else if (type_set::is_any_word(type))
-            write_formed(key, true);
-        else
+        } else if (type_set::is_any_word(type)) {
+            // A word's JSON text is made once per call.
+            uint32_t symbol = value::word_symbol(key);
+            auto found = word_texts_.find(symbol);
+            if (found == word_texts_.end()) {
+                size_t start = out_.size();
+                write_formed(key, true);
+                word_texts_.emplace(symbol, std::vector<uint32_t>(out_.begin() + static_cast<ptrdiff_t>(start), out_.end()));
+            } else {
+                out_.insert(out_.end(), found->second.begin(), found->second.end());
+            }
+        } else {
             write_molded(key);
+        }
         out_.push_back(':');
         if (pretty_) out_.push_back(' ');
     }
@@ -284,8 +295,9 @@ class Writer {
         close('}');
     }
 
-    std::vector<uint32_t> out_;
+    std::vector<uint32_t>& out_;
     std::vector<uint32_t> indent_;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> word_texts_;
     bool pretty_ = false;
     bool ascii_;
     int level_ = 0;
@@ -297,7 +309,9 @@ class Writer {
 const Cell* json_write(Cell* const* arguments, int32_t) {
     Cell* result = stack::push_slot();
     value::set_none(result);
-    Writer writer(arguments[1],
+    static std::vector<uint32_t> kept;
+    PointBuffer buffer(kept);
+    Writer writer(buffer.points, arguments[1],
                   cell_type(arguments[2]) == type_id::logic && arguments[2]->data1 != 0);
     writer.write(arguments[0]);
     writer.finish(result);
