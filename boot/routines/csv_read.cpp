@@ -180,9 +180,14 @@ const Cell* csv_read(Cell* const* arguments, int32_t) {
     Cell* result = stack::push_slot();
     block::make_at(result, static_cast<int32_t>(input.size() / 80));
     switch (reader.run(result, is_flag(arguments[4]))) {
-    case Outcome::done: break;
-    case Outcome::unaligned: value::set_none(result); break;
-    case Outcome::too_small: value::set_logic(result, false); break;
+    case Outcome::done:
+        break;
+    case Outcome::unaligned:
+        value::set_none(result);
+        break;
+    case Outcome::too_small:
+        value::set_logic(result, false);
+        break;
     case Outcome::malformed:
         value::set_integer(result, static_cast<int32_t>(reader.line_number()));
         break;

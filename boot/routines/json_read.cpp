@@ -38,9 +38,30 @@ int hex_value(uint32_t c) {
 // Characters that end a word in source text.
 bool is_not_word_char(uint32_t c) {
     switch (c) {
-    case '/': case '\\': case '^': case ',': case '[': case ']': case '(': case ')':
-    case '{': case '}': case '"': case '#': case '%': case '$': case '@': case ':':
-    case ';': case '\n': case 0xA0: case ' ': case '\t': case '\r': case '<': case '>':
+    case '/':
+    case '\\':
+    case '^':
+    case ',':
+    case '[':
+    case ']':
+    case '(':
+    case ')':
+    case '{':
+    case '}':
+    case '"':
+    case '#':
+    case '%':
+    case '$':
+    case '@':
+    case ':':
+    case ';':
+    case '\n':
+    case 0xA0:
+    case ' ':
+    case '\t':
+    case '\r':
+    case '<':
+    case '>':
         return true;
     default:
         return false;
@@ -157,14 +178,31 @@ class Reader {
             uint32_t e = pos_ + 1 < n_ ? in_[pos_ + 1] : 0;
             pos_ += 2;
             switch (e) {
-            case '"': case '\\': case '/': text_.push_back(e); break;
-            case 'b': text_.push_back(0x08); break;
-            case 'f': text_.push_back(0x0C); break;
-            case 'n': text_.push_back(0x0A); break;
-            case 'r': text_.push_back(0x0D); break;
-            case 't': text_.push_back(0x09); break;
-            case 'u': text_.push_back(read_escape()); break;
-            default: fail();
+            case '"':
+            case '\\':
+            case '/':
+                text_.push_back(e);
+                break;
+            case 'b':
+                text_.push_back(0x08);
+                break;
+            case 'f':
+                text_.push_back(0x0C);
+                break;
+            case 'n':
+                text_.push_back(0x0A);
+                break;
+            case 'r':
+                text_.push_back(0x0D);
+                break;
+            case 't':
+                text_.push_back(0x09);
+                break;
+            case 'u':
+                text_.push_back(read_escape());
+                break;
+            default:
+                fail();
             }
         }
         ++pos_;
@@ -270,8 +308,9 @@ class Reader {
         options.mode = lexer::Mode::scan;
         options.quiet = true;
         gc::RootedCell scanned;
-        lexer::Result r = lexer::transcode(scanned.get(), reinterpret_cast<const uint8_t*>(utf8.data()),
-                                           static_cast<uint32_t>(utf8.size()), options);
+        lexer::Result r =
+            lexer::transcode(scanned.get(), reinterpret_cast<const uint8_t*>(utf8.data()),
+                             static_cast<uint32_t>(utf8.size()), options);
         if (r.type != type_id::word || r.consumed != utf8.size()) return 0;
         return symbol::make_from_text(reinterpret_cast<const unsigned char*>(utf8.data()),
                                       static_cast<uint32_t>(utf8.size()));

@@ -49,20 +49,35 @@ class Writer {
     void write(const Cell* value) {
         uint8_t type = cell_type(value);
         switch (type) {
-        case type_id::none: put("null"); return;
-        case type_id::logic: put(value->data1 ? "true" : "false"); return;
-        case type_id::integer: write_integer(value::integer_of(value)); return;
-        case type_id::float_: write_number(value); return;
+        case type_id::none:
+            put("null");
+            return;
+        case type_id::logic:
+            put(value->data1 ? "true" : "false");
+            return;
+        case type_id::integer:
+            write_integer(value::integer_of(value));
+            return;
+        case type_id::float_:
+            write_number(value);
+            return;
         case type_id::percent: {
             Cell number;
             value::set_float(&number, value::double_of(value));
             write_number(&number);
             return;
         }
-        case type_id::string: write_text(value); return;
-        case type_id::map: write_map(value); return;
-        case type_id::object: write_object(value); return;
-        default: break;
+        case type_id::string:
+            write_text(value);
+            return;
+        case type_id::map:
+            write_map(value);
+            return;
+        case type_id::object:
+            write_object(value);
+            return;
+        default:
+            break;
         }
         if (type_set::is_block_like(type)) return write_block(value);
         if (type_set::is_any_string(type)) return write_formed(value, true);
@@ -101,14 +116,29 @@ class Writer {
 
     void write_char_escaped(uint32_t c) {
         switch (c) {
-        case '"': put("\\\""); return;
-        case '\\': put("\\\\"); return;
-        case 0x08: put("\\b"); return;
-        case 0x0C: put("\\f"); return;
-        case 0x0A: put("\\n"); return;
-        case 0x0D: put("\\r"); return;
-        case 0x09: put("\\t"); return;
-        default: break;
+        case '"':
+            put("\\\"");
+            return;
+        case '\\':
+            put("\\\\");
+            return;
+        case 0x08:
+            put("\\b");
+            return;
+        case 0x0C:
+            put("\\f");
+            return;
+        case 0x0A:
+            put("\\n");
+            return;
+        case 0x0D:
+            put("\\r");
+            return;
+        case 0x09:
+            put("\\t");
+            return;
+        default:
+            break;
         }
         if (c <= 0xFFFF) return hex4(c);
         hex4(((c - 0x10000) >> 10) + 0xD800);
@@ -210,7 +240,8 @@ class Writer {
             if (i > 0) separator();
             int32_t head = value::series_head(block);
             if (head < 0) head = 0;
-            if (static_cast<uint32_t>(head + i) >= node_cell_count(value::series_node(block))) break;
+            if (static_cast<uint32_t>(head + i) >= node_cell_count(value::series_node(block)))
+                break;
             *item = node_cells(value::series_node(block))[head + i];
             write(item);
         }
@@ -229,7 +260,9 @@ class Writer {
             if (found == word_texts_.end()) {
                 size_t start = out_.size();
                 write_formed(key, true);
-                word_texts_.emplace(symbol, std::vector<uint32_t>(out_.begin() + static_cast<ptrdiff_t>(start), out_.end()));
+                word_texts_.emplace(
+                    symbol, std::vector<uint32_t>(out_.begin() + static_cast<ptrdiff_t>(start),
+                                                  out_.end()));
             } else {
                 out_.insert(out_.end(), found->second.begin(), found->second.end());
             }
@@ -244,7 +277,8 @@ class Writer {
         Ref node = value::series_node(map);
         uint32_t cells = node_cell_count(node);
         bool any = false;
-        for (uint32_t i = 0; i + 1 < cells && !any; i += 2) any = node_cells(node)[i + 1].header != 0;
+        for (uint32_t i = 0; i + 1 < cells && !any; i += 2)
+            any = node_cells(node)[i + 1].header != 0;
         if (!any) return put("{}");
         Level level(*this, node);
         open('{');

@@ -8,8 +8,8 @@ namespace zep::boot::routines {
 namespace {
 
 constexpr Definition definitions[] = {
-    {"load-json*",
-     "{Read JSON text} input [string!] out [block!] return: [logic!]", json_read, nullptr},
+    {"load-json*", "{Read JSON text} input [string!] out [block!] return: [logic!]", json_read,
+     nullptr},
     {"to-json*",
      "{Write a value as JSON text} data [any-type!] indent [string! none!] ascii [logic!]"
      " return: [string!]",
