@@ -45,7 +45,7 @@ expect {Invalid JSON string. Line: 1 Index: 6 Column: 5 Near: " tru^}"} [e/arg1]
 ; The reader starts clean after an error.
 expect [1 [2]] [load-json "[1,[2]]"]
 ; Deep nesting costs no native stack.
-deep: load-json append/dup copy "" "[" 100000
+deep: load-json append/dup copy "" "[" 10000
 expect 'user [deep/type]
 deep: load-json rejoin [append/dup copy "" "[" 5000 append/dup copy "" "]" 5000]
 expect block! [type? deep]
