@@ -36,6 +36,8 @@ LOAD_ORDER = [
     "startup.zep",          # what changes per run: paths, command line
     "preprocessor.zep",     # the preprocessor and expand-directives
     "load-save.zep",        # load, save, do-file
+    "json.zep",             # load-json, to-json, system/codecs/json
+    "csv.zep",              # load-csv, to-csv, system/codecs/csv
 ]
 
 # Files whose top level runs at every start, after all the others: they set
