@@ -132,9 +132,9 @@ do bind [
 		on-change*: func [word old new][
 			if debug? [
 				print "-- on-change event --"
-				print [rejoin [tab "word :"] word]
-				print [rejoin [tab "old  :"] type? :old]
-				print [rejoin [tab "new  :"] type? :new]
+				print [rejoin [#"^-" "word :"] word]
+				print [rejoin [#"^-" "old  :"] type? :old]
+				print [rejoin [#"^-" "new  :"] type? :new]
 			]
 			check/only self word
 		]
@@ -144,9 +144,9 @@ do bind [
 		on-change*: func [word old new][
 			if debug? [
 				print "-- on-change event --"
-				print [rejoin [tab "word :"] word]
-				print [rejoin [tab "old  :"] type? :old]
-				print [rejoin [tab "new  :"] type? :new]
+				print [rejoin [#"^-" "word :"] word]
+				print [rejoin [#"^-" "old  :"] type? :old]
+				print [rejoin [#"^-" "new  :"] type? :new]
 			]
 			unless all [block? :old block? :new same? head :old head :new] [
 				if find types! type? :old [modify old 'owned none]
