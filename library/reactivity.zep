@@ -93,7 +93,7 @@ do bind [
 	check: func [
 		reactor [object!]
 		/only field [word! set-word!]
-		/local pos reaction target q size
+		/local pos reaction target q size failure
 	][
 		pos: relations
 		while [pos: find/same/skip pos reactor 4] [
@@ -108,17 +108,25 @@ do bind [
 					; then drain what it queued, last in first out. A record
 					; stays in the queue until everything queued after it
 					; has run, which keeps it from being queued again.
-					eval-reaction/mark reactor :reaction :target
-					until [
-						q: skip tail queue -4
-						either pick q 4 [
-							clear q
-						][
-							size: length? queue
-							eval-reaction pick q 1 pick q 2 pick q 3
-							either size = length? queue [clear q] [poke q 4 true]
+					; The queue is emptied also when an error leaves, so that
+					; later changes are not taken for changes made by a
+					; reaction that is still running.
+					if error? set/any 'failure try [
+						eval-reaction/mark reactor :reaction :target
+						until [
+							q: skip tail queue -4
+							either pick q 4 [
+								clear q
+							][
+								size: length? queue
+								eval-reaction pick q 1 pick q 2 pick q 3
+								either size = length? queue [clear q] [poke q 4 true]
+							]
+							empty? queue
 						]
-						empty? queue
+					][
+						clear queue
+						do :failure
 					]
 				][
 					append queue reduce [reactor :reaction :target false]

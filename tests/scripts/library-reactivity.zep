@@ -111,6 +111,18 @@ expect none [y]
 e/a: 4
 expect 5 [y]
 
+; An error raised while storing a reaction's result (here by the target's
+; own change handler) reaches the change, and leaves the queue empty so that
+; the next change runs its reactions again.
+clear-reactions
+e: reactor [a: 1]
+guarded: make object! [v: 0 on-change*: func [w old new] [if new = 99 [do make error! "refused"]]]
+react/later/with [e/a + 98] to set-word! in guarded 'v
+expect-error 'user 'message [e/a: 1]
+expect [] [system/reactivity/queue]
+e/a: 2
+expect 100 [guarded/v]
+
 ; ---- relate and react? /target ------------------------------------------------------
 
 clear-reactions
