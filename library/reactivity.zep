@@ -351,11 +351,10 @@ do bind [
 
 	set 'dump-reactions func [
 		"Outputs all the current reactive relations for debugging purpose"
-		/local limit count source field reaction target text
+		/local width limit count source field reaction target text
 	][
-		limit: -10 + either all [object? system/console integer? system/console/size/x] [
-			system/console/size/x
-		] [72]
+		width: attempt [system/console/size/x]
+		limit: -10 + either integer? width [width] [72]
 		count: 0
 		foreach [source field reaction target] relations [
 			count: count + 1

@@ -123,6 +123,22 @@ expect [] [system/reactivity/queue]
 e/a: 2
 expect 100 [guarded/v]
 
+; A reaction that clears every relation ends the walk of its change.
+clear-reactions
+w: reactor [a: 1 b: 0]
+react/later [w/a clear-reactions w/b: w/b + 1]
+react/later [w/a w/b: w/b + 10]
+w/a: 2
+expect 1 [w/b]
+expect [] [system/reactivity/relations]
+; With /with an object, the object is the target and the reaction runs as is.
+ctx: make object! [face: none]
+react/with [w/b: w/a * 3] ctx
+expect 6 [w/b]
+w/a: 3
+expect 9 [w/b]
+expect true [same? ctx pick system/reactivity/relations 4]
+
 ; ---- relate and react? /target ------------------------------------------------------
 
 clear-reactions
