@@ -259,18 +259,19 @@ do bind [
 		"Defines a reactive relation whose result is assigned to a word"
 		'field [set-word!] "Set-word which will get set to the result of the reaction"
 		reaction [block!] "Reactive relation"
-		/local obj global? item rule result
+		/local obj own? item rule result
 	][
+		; The fields of the set-word's object are sources, but not those of
+		; the global context (it has no change handlers, so such a relation
+		; could never fire) or of a function's context.
 		obj: context? field
-		; Fields of the global context are never sources: it has no change
-		; handlers, so such a relation could never fire.
-		global?: same? obj system/words
+		own?: all [object? :obj not same? obj system/words]
 		rule: [any [
 			set item word! (
-				if all [not global? in obj item] [add-relation obj item reaction field]
+				if all [own? in obj item] [add-relation obj item reaction field]
 			)
 			| ahead [set item [path! | lit-path! | get-path!]] (
-				if all [not global? word? pick item 1 in obj pick item 1] [
+				if all [own? word? pick item 1 in obj pick item 1] [
 					add-relation obj pick item 1 reaction field
 				]
 			) into rule

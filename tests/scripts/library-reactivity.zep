@@ -165,6 +165,13 @@ expect none [react?/target o 'a]
 o2: reactor [a: 1 v: none relate v: [[a * 10] a]]
 expect 10 [o2/v]
 
+; In a function, the local gets the values; the function's context is no source.
+clear-reactions
+r: reactor [a: 1]
+in-func: func [/local x] [relate x: [r/a * 2] r/a: 5 x]
+expect 10 [in-func]
+expect 1 [(length? system/reactivity/relations) / 4]
+
 ; ---- no-react ----------------------------------------------------------------------
 
 clear-reactions
