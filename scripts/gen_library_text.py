@@ -38,6 +38,7 @@ LOAD_ORDER = [
     "load-save.zep",        # load, save, do-file
     "json.zep",             # load-json, to-json, system/codecs/json
     "csv.zep",              # load-csv, to-csv, system/codecs/csv
+    "reactivity.zep",       # reactors, react, relate and system/reactivity
 ]
 
 # Files whose top level runs at every start, after all the others: they set
