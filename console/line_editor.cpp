@@ -68,10 +68,10 @@ int history_count = 0;
 // Bytes of the drawing being assembled, written with one call.
 std::string output;
 
-// Redirected standard input, read in blocks.
-unsigned char input_bytes[65536];
-size_t input_start = 0;
-size_t input_count = 0;
+// Redirected standard input is read a byte at a time, so that nothing
+// after the line is taken from a process that shares the input. A byte that
+// broke a UTF-8 sequence is kept for the next read.
+int pushed_back = -1;
 bool input_ended = false;
 
 void mark_edit_cells() {
@@ -582,54 +582,43 @@ struct RawModeGuard {
 
 // ---- Redirected input ---------------------------------------------------------
 
-bool fill_input() {
-    if (input_ended) return false;
-    if (input_start > 0) {
-        std::memmove(input_bytes, input_bytes + input_start, input_count);
-        input_start = 0;
+// One byte of standard input, -1 at its end or on a read error.
+int read_byte() {
+    if (pushed_back >= 0) {
+        int byte = pushed_back;
+        pushed_back = -1;
+        return byte;
     }
+    if (input_ended) return -1;
     for (;;) {
-        ssize_t r = read(STDIN_FILENO, input_bytes + input_count, sizeof input_bytes - input_count);
-        if (r > 0) {
-            input_count += static_cast<size_t>(r);
-            return true;
-        }
+        unsigned char byte;
+        ssize_t r = read(STDIN_FILENO, &byte, 1);
+        if (r == 1) return byte;
         if (r < 0 && errno == EINTR) continue;
         input_ended = true;
-        return false;
+        return -1;
     }
 }
 
-// The next character of redirected input, -1 at its end. A byte that
-// cannot form a character is read as U+FFFD.
+// The next character of redirected input, -1 at its end. Bytes that cannot
+// form a character are read as U+FFFD, one per malformed sequence.
 int32_t read_utf8_char() {
+    int lead = read_byte();
+    if (lead < 0x80) return lead;
+    unsigned char bytes[4] = {static_cast<unsigned char>(lead)};
+    uint32_t count = 1;
     for (;;) {
-        if (input_count > 0) {
-            const unsigned char* p = input_bytes + input_start;
-            if (*p < 0x80) {
-                ++input_start;
-                --input_count;
-                return *p;
-            }
-            unicode::Utf8Char c =
-                unicode::decode_utf8_checked(p, static_cast<uint32_t>(input_count));
-            if (c.status == unicode::Utf8Char::ok) {
-                input_start += c.length;
-                input_count -= c.length;
-                return c.cp;
-            }
-            if (c.status == unicode::Utf8Char::invalid || input_ended) {
-                size_t n = malformed_length(p, input_count,
-                                            c.status == unicode::Utf8Char::invalid ? c.length
-                                                                                   : input_count);
-                input_start += n;
-                input_count -= n;
-                return 0xFFFD;
-            }
+        unicode::Utf8Char c = unicode::decode_utf8_checked(bytes, count);
+        if (c.status == unicode::Utf8Char::ok) return c.cp;
+        if (c.status == unicode::Utf8Char::invalid) {
+            // The last byte read began no part of this sequence when more
+            // than the lead came: it is read again.
+            if (count > 1 && (bytes[count - 1] & 0xC0) != 0x80) pushed_back = bytes[count - 1];
+            return 0xFFFD;
         }
-        if (!fill_input()) {
-            if (input_count == 0) return -1;
-        }
+        int next = read_byte();
+        if (next < 0) return 0xFFFD;
+        bytes[count++] = static_cast<unsigned char>(next);
     }
 }
 
@@ -689,23 +678,22 @@ void stdin_readline(Cell* line) {
 }
 
 bool is_input_at_end() {
-    return input_ended && input_count == 0;
+    return input_ended && pushed_back < 0;
 }
 
 int32_t read_stdin(unsigned char* destination, int32_t count) {
     if (count <= 0) return 0;
-    if (input_count == 0 && !input_ended) {
-        for (;;) {
-            ssize_t r = read(STDIN_FILENO, destination, static_cast<size_t>(count));
-            if (r >= 0) return static_cast<int32_t>(r);
-            if (errno != EINTR) return 0;
-        }
+    int32_t n = 0;
+    if (pushed_back >= 0) {
+        destination[n++] = static_cast<unsigned char>(pushed_back);
+        pushed_back = -1;
+        if (n == count) return n;
     }
-    size_t n = input_count < static_cast<size_t>(count) ? input_count : static_cast<size_t>(count);
-    std::memcpy(destination, input_bytes + input_start, n);
-    input_start += n;
-    input_count -= n;
-    return static_cast<int32_t>(n);
+    for (;;) {
+        ssize_t r = read(STDIN_FILENO, destination + n, static_cast<size_t>(count - n));
+        if (r >= 0) return n + static_cast<int32_t>(r);
+        if (errno != EINTR) return n;
+    }
 }
 
 int32_t measure_width(const char32_t* s, int32_t length, int32_t window, bool hidden) {

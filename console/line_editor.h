@@ -35,7 +35,7 @@ void stdin_readline(Cell* line);
 // True once redirected standard input has reached its end.
 bool is_input_at_end();
 
-// Reads up to `count` bytes of standard input (bytes kept by the line reader
+// Reads up to `count` bytes of standard input (a byte the line reader kept
 // first); answers how many came (0 at the end or on an error).
 int32_t read_stdin(unsigned char* destination, int32_t count);
 
