@@ -29,6 +29,7 @@ forever [
 	print rejoin ["=" n "[" mold line "]"]
 	if line = "hide" [print rejoin ["=<" mold ask/hide "pw: " ">"]]
 	if line = "err" [1 / 0]
+	if line = "col" [prin "abc" print rejoin ["=c" mold ask "? "]]
 	if line = "q" [quit]
 ]
 """
@@ -257,6 +258,25 @@ def test_hide(home):
         s.close()
 
 
+def test_prompt_after_text(home):
+    """A prompt that starts after other text on its row: the editor asks the
+    terminal where it is and redraws from there."""
+    s = Session(home)
+    t = s.term
+    try:
+        t.type("col")
+        t.keys("Enter")
+        t.wait_text("abc?")
+        t.type("hello")
+        t.keys("Home")
+        t.type("X")
+        t.wait_for(lambda x: "abc? Xhello" in x and t.cursor()[0] == 6, "redraw after text")
+        t.keys("Enter")
+        t.wait_text('=c"Xhello"')
+    finally:
+        s.close()
+
+
 def stty_state(path):
     with open(path) as f:
         return f.read()
@@ -332,7 +352,8 @@ def main():
     tests = [test_redirected_input]
     if available():
         tests += [test_editing_keys, test_history, test_completion_lists,
-                  test_wide_characters_and_wrapping, test_hide, test_terminal_restored]
+                  test_wide_characters_and_wrapping, test_hide, test_prompt_after_text,
+                  test_terminal_restored]
     else:
         failures.append("tmux is not installed (scripts/setup installs it)")
     for test in tests:
