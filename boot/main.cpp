@@ -15,6 +15,8 @@
 #include "boot/library_text.h"
 #include "boot/script.h"
 #include "boot/startup.h"
+#include "console/line_editor.h"
+#include "console/line_editor_routines.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/heap.h"
 #include "runtime/base/platform.h"
@@ -44,6 +46,8 @@ void run() {
     zep::boot::init_interpreter();
     zep::boot::bootstrap_library();
     zep::boot::load_library();
+    zep::terminal::install_routines();
+    zep::terminal::init();
     zep::memory::torture_paused = false;
     if (const char* script = script_argument()) {
         zep::boot::script::run_file(script);

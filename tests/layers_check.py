@@ -18,7 +18,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Lowest first. Folders of one entry form one layer.
 LAYERS = [
-    ("base", ["runtime/base", "runtime/unicode", "services/bytes"]),
+    ("base", ["runtime/base", "runtime/unicode", "services/bytes", "services/terminal"]),
     ("runtime", ["runtime"]),
     ("datatypes", ["datatypes"]),
     ("lexer, I/O, binary format", ["services", "services/io", "services/zepbin"]),
@@ -30,8 +30,15 @@ LAYERS = [
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
+# The executable's entry point ties every layer together: it counts as the
+# top layer wherever it lies.
+ENTRY_POINTS = {"boot/main.cpp"}
+
+
 def layer_of(path):
     """The index of the layer holding the path (relative, with /), or None."""
+    if path in ENTRY_POINTS:
+        return len(LAYERS) - 1
     best, best_length = None, -1
     for index, (_, folders) in enumerate(LAYERS):
         for folder in folders:

@@ -8,6 +8,7 @@
 #include "runtime/base/output_hooks.h"
 #include "runtime/base/platform.h"
 #include "runtime/base/print.h"
+#include "services/terminal/tty.h"
 
 namespace zep::runtime {
 
@@ -64,6 +65,7 @@ void error_exit(uint32_t code, uintptr_t address) {
                      text("h\n")});
     }
     output::restore_terminal();
+    terminal::restore_mode_from_signal();
     release_heap();
     std::fflush(nullptr);
     std::_Exit(static_cast<int>(code));
@@ -95,6 +97,7 @@ struct SignalSafeText {
 } // namespace
 
 void error_exit_from_signal(uint32_t code, uintptr_t address) {
+    terminal::restore_mode_from_signal();
     if (code != 0) {
         SignalSafeText report;
         report.add("\n*** Runtime Error ");

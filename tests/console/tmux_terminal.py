@@ -1,0 +1,82 @@
+"""A real terminal for tests: a tmux session on a private server.
+
+Keys are typed with send-keys and the screen is read with capture-pane,
+polling until what is expected shows (never a blind sleep).
+"""
+import os
+import shutil
+import subprocess
+import time
+
+TIME_SCALE = float(os.environ.get("ZEP_TEST_TIME_SCALE", "1"))
+
+
+class Terminal:
+    count = 0
+
+    def __init__(self, command, columns=60, rows=20, env=None):
+        Terminal.count += 1
+        self.socket = f"zep-test-{os.getpid()}-{Terminal.count}"
+        self.env = dict(os.environ, **(env or {}))
+        self.env.pop("TMUX", None)
+        self._tmux("-f", "/dev/null", "new-session", "-d", "-s", "t",
+                   "-x", str(columns), "-y", str(rows), command)
+        self._tmux("set-option", "-t", "t", "remain-on-exit", "on")
+
+    def _tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, *args], env=self.env,
+                              capture_output=True, text=True, check=check).stdout
+
+    def keys(self, *names):
+        """Keys by tmux name (Left, C-a, Enter, ...)."""
+        self._tmux("send-keys", "-t", "t", *names)
+
+    def type(self, text):
+        """Text typed literally."""
+        self._tmux("send-keys", "-t", "t", "-l", text)
+
+    def raw(self, data):
+        """Bytes sent as they are (an escape sequence of another terminal)."""
+        self._tmux("send-keys", "-t", "t", "-H", *[f"{b:02x}" for b in data])
+
+    def resize(self, columns, rows):
+        self._tmux("resize-window", "-t", "t", "-x", str(columns), "-y", str(rows))
+
+    def screen(self, escapes=False, joined=False):
+        """The screen's text; joined: rows that wrapped joined into lines."""
+        args = ["capture-pane", "-p", "-t", "t"] + (["-e"] if escapes else [])
+        return self._tmux(*args, *(["-J"] if joined else []))
+
+    def lines(self):
+        return self.screen().rstrip("\n").split("\n")
+
+    def cursor(self):
+        x, y = self._tmux("display-message", "-p", "-t", "t",
+                          "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def wait_for(self, predicate, what, timeout=10.0):
+        """Polls the screen until predicate(screen text) holds."""
+        deadline = time.monotonic() + timeout * TIME_SCALE
+        delay = 0.005
+        while True:
+            text = self.screen()
+            if predicate(text):
+                return text
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for {what}; screen:\n{text}")
+            time.sleep(delay)
+            delay = min(delay * 2, 0.1)
+
+    def wait_text(self, text, timeout=10.0):
+        return self.wait_for(lambda s: text in s, repr(text), timeout)
+
+    def pane_pid(self):
+        return int(self._tmux("display-message", "-p", "-t", "t", "#{pane_pid}"))
+
+    def close(self):
+        self._tmux("kill-server", check=False)
+
+
+def available():
+    return shutil.which("tmux") is not None
