@@ -2,13 +2,10 @@
 // then runs the interpreter on a thread with a large stack under the
 // outermost catch record; the main thread only waits for it.
 //
-// `zep FILE` runs the script and exits with status 0; with no script and
-// standard input redirected, the input is run as one script. An error that
-// nothing catches is printed and ends the process with status -2.
-#include <unistd.h>
-
+// Once the library is up, start-up hands over to the console's launch, which
+// runs a script named on the command line or the read-eval-print loop. An
+// error that nothing catches is printed and ends the process with status -2.
 #include <cstdlib>
-#include <cstring>
 
 #include "boot/library_load.h"
 #include "boot/library_payload.h"
@@ -23,18 +20,6 @@
 
 namespace {
 
-// The script named on the command line: the first argument after the
-// options ("--" words; "--" alone ends them), or null.
-const char* script_argument() {
-    const zep::runtime::Record& r = zep::runtime::record;
-    for (int i = 1; i < r.arg_count; ++i) {
-        const char* arg = r.args[i];
-        if (std::strcmp(arg, "--") == 0) return i + 1 < r.arg_count ? r.args[i + 1] : nullptr;
-        if (std::strncmp(arg, "--", 2) != 0) return arg;
-    }
-    return nullptr;
-}
-
 void run() {
     // The torture build collects at every allocation once the system is up:
     // start-up, the same at every run, is tortured only when asked, so that
@@ -45,11 +30,7 @@ void run() {
     zep::boot::bootstrap_library();
     zep::boot::load_library();
     zep::memory::torture_paused = false;
-    if (const char* script = script_argument()) {
-        zep::boot::script::run_file(script);
-    } else if (!isatty(STDIN_FILENO)) {
-        zep::boot::script::run_standard_input();
-    }
+    zep::boot::script::run_text("cli-console-ctx/launch");
 }
 
 int run_interpreter(void*) {

@@ -33,6 +33,7 @@ LOAD_ORDER = [
     "files.zep",            # file names, directories, thru-cache, collect, split
     "system-handlers.zep",  # system/options, system/lexer and their handlers
     "url-parser.zep",       # decode-url, encode-url, system/schemes
+    "console.zep",          # ask, system/console, cli-console-ctx, shell words
 ]
 
 
