@@ -2,10 +2,12 @@
 // then runs the interpreter on a thread with a large stack under the
 // outermost catch record; the main thread only waits for it.
 //
-// Once the library is up, start-up hands over to the console's launch, which
-// runs a script named on the command line or the read-eval-print loop. An
-// error that nothing catches is printed and ends the process with status -2.
+// `zep FILE` runs the script and exits with status 0. Otherwise start-up
+// hands over to the console's launch: the read-eval-print loop, after the
+// script with `--catch`. An error that nothing catches is printed and ends
+// the process with status -2.
 #include <cstdlib>
+#include <cstring>
 
 #include "boot/library_load.h"
 #include "boot/library_payload.h"
@@ -20,6 +22,20 @@
 
 namespace {
 
+// The script named on the command line: the first argument after the
+// options ("--" words; "--" alone ends them), or null. Null as well when
+// "--catch" is among the options: the console runs the script then.
+const char* script_argument() {
+    const zep::runtime::Record& r = zep::runtime::record;
+    for (int i = 1; i < r.arg_count; ++i) {
+        const char* arg = r.args[i];
+        if (std::strcmp(arg, "--catch") == 0) return nullptr;
+        if (std::strcmp(arg, "--") == 0) return i + 1 < r.arg_count ? r.args[i + 1] : nullptr;
+        if (std::strncmp(arg, "--", 2) != 0) return arg;
+    }
+    return nullptr;
+}
+
 void run() {
     // The torture build collects at every allocation once the system is up:
     // start-up, the same at every run, is tortured only when asked, so that
@@ -30,7 +46,11 @@ void run() {
     zep::boot::bootstrap_library();
     zep::boot::load_library();
     zep::memory::torture_paused = false;
-    zep::boot::script::run_text("cli-console-ctx/launch");
+    if (const char* script = script_argument()) {
+        zep::boot::script::run_file(script);
+    } else {
+        zep::boot::script::run_text("cli-console-ctx/launch");
+    }
 }
 
 int run_interpreter(void*) {
