@@ -9,13 +9,25 @@ Zep [
 	}
 ]
 
-; Until the line editor is built in, lines come from standard input as
-; they are, without prompt or echo.
+; Until the line editor is built in, lines come from standard input as the
+; terminal's own line discipline edits them; the prompt is shown and the
+; line joins the history only when standard input is a terminal.
 unless value? '_read-input [
 	set [_set-buffer-history _read-input] bind reduce [
-		func [line [string!] hist [block!]] [target: line]
-		func [prompt [string!] hidden? [logic!]] [append target input-stdin]
-	] context [target: none]
+		func [line [string!] hist [block!]] [target: line  history: hist]
+		func [prompt [string!] hidden? [logic!]] [
+			if _input-terminal? [prin prompt]
+			append target input-stdin
+			if all [
+				_input-terminal?
+				not hidden?
+				not empty? target
+				any [empty? history  target <> first history]
+			][
+				insert history target
+			]
+		]
+	] context [target: history: none]
 ]
 
 ask: func [
@@ -139,9 +151,9 @@ system/console: context [
 	][
 		[open close error]
 		switch event [
-			open [append delimiters select delimiter-map type]
+			open [append delimiters delimiter-map/:type]
 			close [
-				delimiter: select delimiter-map type
+				delimiter: delimiter-map/:type
 				if any [empty? delimiters  delimiter <> last delimiters] [throw 'stop]
 				remove back tail delimiters
 			]
@@ -477,7 +489,8 @@ cli-console-ctx: context [
 			unless exists? cfg-dir [make-dir/deep cfg-dir]
 			history: cfg/history
 			if 100 < length? history [clear skip history 100]
-			text: append copy {Zep [^/^-Purpose: "Zep Console Configuration File"^/]^/^/} mold/only cfg
+			text: copy {Zep [^/^-Purpose: "Zep Console Configuration File"^/]^/^/}
+			foreach [name value] cfg [append append text mold/only reduce [name :value] #"^/"]
 			temp: append copy cfg-path rejoin [".tmp-" checksum form now/precise 'crc32]
 			write temp text
 			rename temp cfg-path

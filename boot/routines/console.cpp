@@ -73,6 +73,11 @@ const Cell* input_ended(Cell* const*, int32_t) {
     return answer(platform::input_ended);
 }
 
+// _input-terminal?: whether standard input is a terminal.
+const Cell* input_terminal(Cell* const*, int32_t) {
+    return answer(::isatty(STDIN_FILENO));
+}
+
 // Reads one byte of standard input; -1 at its end or on a read error (which
 // count as the end).
 int read_byte() {
@@ -104,6 +109,7 @@ const Cell* input_stdin(Cell* const*, int32_t) {
 constexpr Definition definitions[] = {
     {"console-init", "str [string!]", console_init, "system/console/init"},
     {"_input-ended?", "{Internal Use Only} return: [logic!]", input_ended, nullptr},
+    {"_input-terminal?", "{Internal Use Only} return: [logic!]", input_terminal, nullptr},
     {"input-stdin", "{Temporary function, internal use only}", input_stdin, nullptr},
 };
 
