@@ -68,6 +68,15 @@ with tempfile.TemporaryDirectory() as tmp:
     if status != 0 or not report.startswith("*** Access Error: cannot open: %--x\n") \
             or not BANNER.fullmatch("--== Zep" + rest):
         failures.append(f"-- --x: {out!r}")
+    # With --catch an error or a halt in the script is printed and the loop
+    # goes on.
+    for body, report in [("1 / 0", "*** Math Error: attempt to divide by zero\n"),
+                         ("halt", "(halted)\n")]:
+        with open(script, "w") as f:
+            f.write(f'Zep [] print "before" {body} print "not reached"\n')
+        status, out, _ = zep(home, "print 7\n", "--catch", script)
+        if status != 0 or not out.startswith("before\n" + report) or not out.endswith("\n7\n"):
+            failures.append(f"--catch with {body}: {status} {out!r}")
     headerless = os.path.join(tmp, "plain.zep")
     with open(headerless, "w") as f:
         f.write('print "run"\n')

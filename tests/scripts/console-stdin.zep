@@ -24,4 +24,10 @@ a: {two
 lines}
 system/console/prompt: does ["custom> "]
 x
+system/console/prompt: does [1 / 0]
+print mold system/console/prompt
+system/console/result: does [1 / 0]
+7
+system/console/result: "=>"
+8
 print [x "gathered at the end"
