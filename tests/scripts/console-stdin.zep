@@ -11,6 +11,10 @@ f: func [n] [
 	n * 2
 ]
 f 21
+g: func [x] [
+	print [x "in a block"]
+]
+g 1
 "abc"
 1.5
 1 + "a"
