@@ -27,7 +27,7 @@ class Pane:
         env = {"HOME": folder, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                "TERM": "xterm", "LANG": "C.UTF-8"}
         subprocess.run(self.tmux + ["new-session", "-d", "-s", "b", "-c", folder, "-x", "100",
-                                    "-y", "30", "env PS1='$ ' bash --norc --noprofile"],
+                                    "-y", "30", "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile"],
                        check=True, env=env)
         self.wait_for_tail("$")
 

@@ -257,7 +257,7 @@ system/console: context [
 					unset? :value []
 					'else [
 						set/any 'failure try/keep [
-							limit: size/x - 3
+							limit: max 1 size/x - 3
 							text: either float? :value [
 								form/part :value limit + 5
 							][
@@ -365,9 +365,8 @@ system/console: context [
 		either not header-at [
 			print "*** Error: Zep header not found!"
 		][
-			set/any 'code try-do [
-				either value? 'load [load/all header-at] [transcode header-at]
-			]
+			; The values of the text, header included, without running anything.
+			set/any 'code try-do [transcode header-at]
 			either error? :code [print :code] [
 				either all [
 					block? :code
@@ -492,8 +491,10 @@ cli-console-ctx: context [
 			text: copy {Zep [^/^-Purpose: "Zep Console Configuration File"^/]^/^/}
 			foreach [name value] cfg [append append text mold/only reduce [name :value] #"^/"]
 			temp: append copy cfg-path rejoin [".tmp-" checksum form now/precise 'crc32]
-			write temp text
-			rename temp cfg-path
+			unless attempt [write temp text  rename temp cfg-path  true] [
+				attempt [delete temp]
+				do make error! [type: 'access id: 'cannot-open arg1: cfg-path]
+			]
 		]
 
 		load-cfg: function [] [

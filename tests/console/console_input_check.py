@@ -116,6 +116,7 @@ with tempfile.TemporaryDirectory() as tmp:
         ('Zep [] history: ["unclosed', "[]"),
         ("\xff\xfe garbage", "[]"),
         ("no header here", "[]"),
+        ("Zep [] history: " + "[" * 200000, "[]"),
     ]:
         with open(config_path(home), "wb") as f:
             f.write(text.encode("utf-8", "surrogateescape"))

@@ -25,7 +25,7 @@ class Pane:
                "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "PS1": "$ "}
         subprocess.run(self.tmux + ["new-session", "-d", "-s", "console", "-c", tmp, "-x", "80",
                                     "-y", "40",
-                                    "env PS1='$ ' bash --norc --noprofile"], check=True,
+                                    "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile"], check=True,
                        env=env)
         self.wait(lambda s: s.rstrip().endswith("$"), "the shell prompt")
 
