@@ -19,6 +19,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# A plain shell with a short prompt and no history file.
+SHELL_COMMAND = "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile"
 
 
 class Pane:
@@ -27,7 +29,7 @@ class Pane:
         env = {"HOME": folder, "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                "TERM": "xterm", "LANG": "C.UTF-8"}
         subprocess.run(self.tmux + ["new-session", "-d", "-s", "b", "-c", folder, "-x", "100",
-                                    "-y", "30", "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile"],
+                                    "-y", "30", SHELL_COMMAND],
                        check=True, env=env)
         self.wait_for_tail("$")
 

@@ -120,8 +120,8 @@ with tempfile.TemporaryDirectory() as tmp:
     ]:
         with open(config_path(home), "wb") as f:
             f.write(text.encode("utf-8", "surrogateescape"))
-        status, out, _ = zep(home, "print mold system/console/history\n"
-                                   "print mold select cli-console-ctx/settings/cfg 'buffer-lines\n")
+        status, out, _ = zep(home, "print mold system/console/history\nprint mold select"
+                                   " cli-console-ctx/settings/cfg 'buffer-lines\n")
         expect(f"config {text!r}", (status, without_banner("config", out)),
                (0, f"{history}\n10000\n"))
 

@@ -13,6 +13,8 @@ import time
 
 TIME_SCALE = float(os.environ.get("ZEP_TEST_TIME_SCALE", "1"))
 ZEP = os.path.join(os.path.abspath(sys.argv[1]), "zep")
+# A plain shell with a short prompt and no history file.
+SHELL_COMMAND = "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile"
 if not shutil.which("tmux"):
     print("skipped: no tmux")
     sys.exit(0)
@@ -24,9 +26,7 @@ class Pane:
         env = {"HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "xterm",
                "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "PS1": "$ "}
         subprocess.run(self.tmux + ["new-session", "-d", "-s", "console", "-c", tmp, "-x", "80",
-                                    "-y", "40",
-                                    "env PS1='$ ' HISTFILE=/dev/null bash --norc --noprofile"], check=True,
-                       env=env)
+                                    "-y", "40", SHELL_COMMAND], check=True, env=env)
         self.wait(lambda s: s.rstrip().endswith("$"), "the shell prompt")
 
     def screen(self):
