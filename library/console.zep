@@ -60,7 +60,7 @@ system/console: context [
 
 	read-argument: func [
 		"Handles the command line; returns the script's text, or none"
-		/local args file text ending? switch-rule switch name-rule name-char cut dir
+		/local args file text ending? switch-rule option name-rule name-char cut dir
 	][
 		unless system/script/args [return none]
 		args: system/options/args
@@ -89,9 +89,9 @@ system/console: context [
 			; switches up to a "--" alone, the script name and its blanks.
 			ending?: false
 			switch-rule: [
-				copy switch [{"--} [thru {"} | to end] | "--" [to ws | to end]]
+				copy option [{"--} [thru {"} | to end] | "--" [to ws | to end]]
 				any ws
-				(ending?: any ["--" == switch  {"--"} == switch])
+				(ending?: any ["--" == option  {"--"} == option])
 			]
 			name-rule: [[{"} thru {"} | some name-char] any ws]
 			name-char: complement ws
