@@ -2,11 +2,10 @@
 // then runs the interpreter on a thread with a large stack under the
 // outermost catch record; the main thread only waits for it.
 //
-// `zep FILE` runs the script and exits with status 0; with no script and
-// standard input redirected, the input is run as one script. An error that
-// nothing catches is printed and ends the process with status -2.
-#include <unistd.h>
-
+// `zep FILE` runs the script and exits with status 0. Otherwise start-up
+// hands over to the console's launch: the read-eval-print loop, after the
+// script with `--catch`. An error that nothing catches is printed and ends
+// the process with status -2.
 #include <cstdlib>
 #include <cstring>
 
@@ -26,11 +25,13 @@
 namespace {
 
 // The script named on the command line: the first argument after the
-// options ("--" words; "--" alone ends them), or null.
+// options ("--" words; "--" alone ends them), or null. Null as well when
+// "--catch" is among the options: the console runs the script then.
 const char* script_argument() {
     const zep::runtime::Record& r = zep::runtime::record;
     for (int i = 1; i < r.arg_count; ++i) {
         const char* arg = r.args[i];
+        if (std::strcmp(arg, "--catch") == 0) return nullptr;
         if (std::strcmp(arg, "--") == 0) return i + 1 < r.arg_count ? r.args[i + 1] : nullptr;
         if (std::strncmp(arg, "--", 2) != 0) return arg;
     }
@@ -51,8 +52,8 @@ void run() {
     zep::memory::torture_paused = false;
     if (const char* script = script_argument()) {
         zep::boot::script::run_file(script);
-    } else if (!isatty(STDIN_FILENO)) {
-        zep::boot::script::run_standard_input();
+    } else {
+        zep::boot::script::run_text("cli-console-ctx/launch");
     }
 }
 

@@ -81,10 +81,4 @@ void run_file(const char* path) {
     interp::eval_block(code, true);
 }
 
-void run_standard_input() {
-    std::string text;
-    if (!read_all(STDIN_FILENO, &text)) error::fire(error::Category::access, "cannot-open");
-    run_text(text);
-}
-
 } // namespace zep::boot::script

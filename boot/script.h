@@ -1,4 +1,4 @@
-// Running a script: its text from a file or from standard input, the search
+// Running a script: its text from a file, the search
 // for its Zep header, loading and evaluation in the global context.
 #pragma once
 #include <cstddef>
@@ -32,8 +32,5 @@ void run_text(std::string_view text);
 // Reads the file and runs its text; access cannot-open with the file when it
 // cannot be read. Allocates.
 void run_file(const char* path);
-
-// Reads standard input to its end and runs it as one script. Allocates.
-void run_standard_input();
 
 } // namespace zep::boot::script

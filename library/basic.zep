@@ -45,7 +45,8 @@ quit: func [
 	"Stops evaluation and exits the program"
 	/return status [integer!] "Return an exit status"
 ][
-	if system/console [_save-cfg]
+	; A configuration that cannot be saved never keeps the process alive.
+	if system/console [attempt [_save-cfg]]
 	quit-return either return [status] [0]
 ]
 

@@ -40,6 +40,7 @@ LOAD_ORDER = [
     "csv.zep",              # load-csv, to-csv, system/codecs/csv
     "reactivity.zep",       # reactors, react, relate and system/reactivity
     "line-input.zep",       # ask, input and input completion
+    "console.zep",          # ask, system/console, cli-console-ctx, shell words
 ]
 
 # Files whose top level runs at every start, after all the others: they set

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "boot/routines/codes.h"
+#include "boot/routines/console.h"
 #include "boot/routines/text_codecs.h"
 #include "boot/routines/type_tests.h"
 #include "datatypes/context.h"
@@ -114,6 +115,7 @@ template <class Each> void for_each_definition(Each each) {
     for (const Definition& r : table) each(r);
     for (const Definition& r : type_tests()) each(r);
     for (const Definition& r : text_codec_routines()) each(r);
+    for (const Definition& r : console_routines()) each(r);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 namespace zep::platform {
 
+bool input_ended = false;
+
 void init(int argc, char** argv) {
     install_fault_handlers();
     reset_floating_point();

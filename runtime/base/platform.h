@@ -21,6 +21,10 @@ void init(int argc, char** argv);
 // Input/output start-up: chooses the console output path once.
 void init_io();
 
+// Set by the readers of standard input once a read meets its end (or fails),
+// so that the console can tell the end of redirected input from an empty line.
+extern bool input_ended;
+
 // Maps SIGSEGV, SIGBUS, SIGFPE and SIGILL onto runtime errors and SIGINT onto
 // the quiet exit; installs an alternate signal stack on the calling thread.
 void install_fault_handlers();

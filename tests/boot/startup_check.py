@@ -1,8 +1,10 @@
-"""Start-up completes on the executable's own path: the zep executable exits
-with status 0 and prints nothing; a probe started the same way reports what
+"""Start-up completes on the executable's own path: the zep executable, with
+empty standard input, hands over to the console, which shows its banner and
+ends with status 0 at the end of the input; a probe started the same way reports what
 start-up made, and an error that nothing receives after start-up is printed
 from the catalogue and ends the process with status -2."""
 import os
+import re
 import subprocess
 import sys
 
@@ -16,11 +18,12 @@ failures = []
 
 
 def run(args):
-    return subprocess.run(args, capture_output=True, timeout=60 * TIME_SCALE)
+    return subprocess.run(args, capture_output=True, input=b"", timeout=60 * TIME_SCALE)
 
 
+BANNER = re.compile(rb"--== Zep [0-9.]+ ==-- \nType HELP for starting information\. \n\n")
 zep = run([os.path.join(BUILD, "zep")])
-if zep.returncode != 0 or zep.stdout or zep.stderr:
+if zep.returncode != 0 or not BANNER.fullmatch(zep.stdout) or zep.stderr:
     failures.append(f"zep: status {zep.returncode}, output {zep.stdout!r} {zep.stderr!r}")
 
 state = run([PROBE, "state"])
