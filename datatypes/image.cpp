@@ -239,12 +239,12 @@ void size_of_spec(const Cell* spec, uint32_t* w, uint32_t* h) {
     *h = static_cast<uint32_t>(y);
 }
 
-[[noreturn]] void fire_make(const Cell* spec, uint8_t type) {
+[[noreturn]] void fire_make(const Cell* spec, uint8_t type, const char* id = "bad-make-arg") {
     Cell datatype;
     value::set_datatype(&datatype, type);
     if (datatype::type_table[type].word.header != 0) datatype = datatype::type_table[type].word;
     Cell copy = *spec;
-    error::fire(error::Category::script, "bad-make-arg", &datatype, &copy);
+    error::fire(error::Category::script, id, &datatype, &copy);
 }
 
 // Sets a word (rooted with its value while it is set: a change handler may
@@ -440,6 +440,9 @@ Cell* make(Cell* result, const Cell* spec, uint8_t type) {
 }
 
 Cell* to(Cell* result, const Cell* spec, uint8_t type) {
+    uint8_t t = cell_type(spec);
+    if (t != type_id::pair && t != type_id::block && t != type_id::image)
+        fire_make(spec, type, "bad-to-arg");
     return make(result, spec, type);
 }
 
