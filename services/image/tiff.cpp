@@ -105,6 +105,49 @@ void failed(char* reason, const char* fallback) {
     set_reason(reason, "%s", last_error[0] ? last_error : fallback);
 }
 
+// 8-bit RGB, RGBA with unassociated alpha, grey and grey with alpha, in
+// strips: read line by line, exactly (the RGBA interface multiplies the
+// colours by alpha). Answers false, having read nothing, for other forms.
+bool read_plain(TIFF* tiff, Bitmap* b, bool* ok) {
+    uint16_t bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG, photometric = 0;
+    uint16_t extra_count = 0;
+    uint16_t* extra = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) return false;
+    bool rgb = photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4);
+    bool grey = photometric == PHOTOMETRIC_MINISBLACK && (samples == 1 || samples == 2);
+    if (bits != 8 || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tiff) || !(rgb || grey))
+        return false;
+    bool alpha = samples == 4 || samples == 2;
+    if (alpha && !(extra_count == 1 && extra && extra[0] == EXTRASAMPLE_UNASSALPHA)) return false;
+    if (TIFFScanlineSize64(tiff) != uint64_t{b->width} * samples) return false;
+    std::vector<uint8_t> line;
+    try {
+        line.resize(size_t{b->width} * samples);
+    } catch (...) {
+        *ok = false;
+        return true;
+    }
+    for (uint32_t y = 0; y < b->height; ++y) {
+        if (TIFFReadScanline(tiff, line.data(), y, 0) != 1) {
+            *ok = false;
+            return true;
+        }
+        const uint8_t* in = line.data();
+        uint32_t* out = b->pixels + size_t{y} * b->width;
+        for (uint32_t x = 0; x < b->width; ++x, in += samples) {
+            uint32_t r = in[0], g = rgb ? in[1] : in[0], bl = rgb ? in[2] : in[0];
+            uint32_t a = alpha ? in[samples - 1] : 255;
+            out[x] = a << 24 | r << 16 | g << 8 | bl;
+        }
+    }
+    *ok = true;
+    return true;
+}
+
 } // namespace
 
 Bitmap* decode_tiff(const uint8_t* data, size_t size, char* reason) {
@@ -126,6 +169,14 @@ Bitmap* decode_tiff(const uint8_t* data, size_t size, char* reason) {
     if (!b) {
         set_reason(reason, "not enough memory");
         TIFFClose(tiff);
+        return nullptr;
+    }
+    bool plain_ok = false;
+    if (read_plain(tiff, b, &plain_ok)) {
+        TIFFClose(tiff);
+        if (plain_ok) return b;
+        failed(reason, "corrupt data");
+        bitmap_release(b);
         return nullptr;
     }
     // The RGBA interface answers A B G R bytes from the top: R in the low
