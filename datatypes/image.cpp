@@ -217,8 +217,8 @@ int32_t write_construction(const Cell* value, Cell* out_string, int32_t part_lim
         for (uint64_t i = 0; i < count; ++i)
             alpha += static_cast<char>(255 - (b->pixels[from + i] >> 24));
     }
-    std::string text = "make image! [" + std::to_string(b->width) + "x" +
-                       std::to_string(b->height) + " ";
+    std::string text =
+        "make image! [" + std::to_string(b->width) + "x" + std::to_string(b->height) + " ";
     append_hex(text, reinterpret_cast<const uint8_t*>(rgb.data()), rgb.size(), flat, indent);
     if (!opaque) {
         text += ' ';
@@ -234,7 +234,8 @@ int32_t write_construction(const Cell* value, Cell* out_string, int32_t part_lim
 // The image's size from a make spec's first value.
 void size_of_spec(const Cell* spec, uint32_t* w, uint32_t* h) {
     int64_t x = pair::x_of(spec), y = pair::y_of(spec);
-    if (x < 0 || y < 0 || !image_codec::is_size_allowed(x, y)) fire_size(x < 0 ? 0 : x, y < 0 ? 0 : y);
+    if (x < 0 || y < 0 || !image_codec::is_size_allowed(x, y))
+        fire_size(x < 0 ? 0 : x, y < 0 ? 0 : y);
     *w = static_cast<uint32_t>(x);
     *h = static_cast<uint32_t>(y);
 }
@@ -410,7 +411,8 @@ Cell* make(Cell* result, const Cell* spec, uint8_t type) {
         size_of_spec(spec, &w, &h);
         return make_at(result, w, h, 0xFFFFFFFFu);
     }
-    if (cell_type(spec) == type_id::image) return copy_region(spec, 0, 0, INT32_MAX, INT32_MAX, result);
+    if (cell_type(spec) == type_id::image)
+        return copy_region(spec, 0, 0, INT32_MAX, INT32_MAX, result);
     if (cell_type(spec) != type_id::block) fire_make(spec, type);
     // [size], [size colour], [size rgb], [size rgb alpha], [size argb-binary? no]
     Cell held_spec = *spec;
@@ -471,8 +473,7 @@ int compare(const Cell* a, const Cell* b, int code) {
     return std::memcmp(x->pixels + from, y->pixels + from, n * 4) == 0 ? 0 : 1;
 }
 
-Cell* eval_path(Cell* image, const Cell* selector, const Cell* new_value, const Cell* path,
-                bool) {
+Cell* eval_path(Cell* image, const Cell* selector, const Cell* new_value, const Cell* path, bool) {
     uint8_t t = cell_type(selector);
     if (t == type_id::integer || t == type_id::pair) {
         if (new_value) {
@@ -500,9 +501,12 @@ Cell* eval_path(Cell* image, const Cell* selector, const Cell* new_value, const 
                 error::fire(error::Category::script, "invalid-arg", &v);
             Bitmap* b = bitmap_of(image);
             series::notify(image, "poke", &v, -1, -1);
-            if (which == Channels::rgb) fill_rgb(b, &v);
-            else if (which == Channels::alpha) fill_alpha(b, &v);
-            else fill_argb(b, &v);
+            if (which == Channels::rgb)
+                fill_rgb(b, &v);
+            else if (which == Channels::alpha)
+                fill_alpha(b, &v);
+            else
+                fill_argb(b, &v);
             series::notify(image, "poked", &v, -1, -1);
             return image;
         }
@@ -577,7 +581,8 @@ Cell* poke(Cell* image, int32_t, Cell* value, const Cell* index_cell) {
         Cell copy = *index_cell;
         error::fire(error::Category::script, "out-of-range", &copy);
     }
-    if (cell_type(value) != type_id::tuple) error::fire(error::Category::script, "invalid-arg", value);
+    if (cell_type(value) != type_id::tuple)
+        error::fire(error::Category::script, "invalid-arg", value);
     uint32_t argb = argb_of_tuple(value);
     bool owned = series::notify(image, "poke", value, static_cast<int32_t>(i), 1);
     bitmap_of(image)->pixels[i] = argb;

@@ -44,9 +44,9 @@ Cell* read_binary(const Cell* source) {
     Cell* name = stack::push_slot();
     value::set_word(name, type_id::word, 0, symbol::make(image_codec::format_name(why.format)));
     // The reason is copied out of the failure record, which is not managed.
-    Cell* reason = string::load(reinterpret_cast<const unsigned char*>(why.reason),
-                                static_cast<uint32_t>(std::strlen(why.reason)),
-                                string::encoding::utf8);
+    Cell* reason =
+        string::load(reinterpret_cast<const unsigned char*>(why.reason),
+                     static_cast<uint32_t>(std::strlen(why.reason)), string::encoding::utf8);
     error::fire(error::Category::access, "bad-media", name, reason);
 }
 
@@ -108,15 +108,20 @@ struct CodecRoutines {
 };
 
 const CodecRoutines codecs[] = {
-    {"png", {"png-encode", encode_spec, encode<Format::png>, "encode"},
+    {"png",
+     {"png-encode", encode_spec, encode<Format::png>, "encode"},
      {"png-decode", decode_spec, decode, "decode"}},
-    {"jpeg", {"jpeg-encode", encode_spec, encode<Format::jpeg>, "encode"},
+    {"jpeg",
+     {"jpeg-encode", encode_spec, encode<Format::jpeg>, "encode"},
      {"jpeg-decode", decode_spec, decode, "decode"}},
-    {"bmp", {"bmp-encode", encode_spec, encode<Format::bmp>, "encode"},
+    {"bmp",
+     {"bmp-encode", encode_spec, encode<Format::bmp>, "encode"},
      {"bmp-decode", decode_spec, decode, "decode"}},
-    {"gif", {"gif-encode", encode_spec, encode<Format::gif>, "encode"},
+    {"gif",
+     {"gif-encode", encode_spec, encode<Format::gif>, "encode"},
      {"gif-decode", decode_spec, decode, "decode"}},
-    {"tiff", {"tiff-encode", encode_spec, encode<Format::tiff>, "encode"},
+    {"tiff",
+     {"tiff-encode", encode_spec, encode<Format::tiff>, "encode"},
      {"tiff-decode", decode_spec, decode, "decode"}},
 };
 

@@ -16,8 +16,8 @@ constexpr uint64_t max_pixels = uint64_t{1} << 27;
 struct Bitmap {
     uint32_t width;
     uint32_t height;
-    uint32_t locks;  // holders of a raw pixel address (lock_bitmap)
-    bool orphaned;   // released while locked: freed by the last unlock
+    uint32_t locks; // holders of a raw pixel address (lock_bitmap)
+    bool orphaned;  // released while locked: freed by the last unlock
     uint32_t* pixels;
 };
 

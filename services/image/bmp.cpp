@@ -209,7 +209,7 @@ bool encode_bmp(const Bitmap* b, std::vector<uint8_t>& out, char* reason) {
             put32(out, 0x0000FF00);
             put32(out, 0x000000FF);
             put32(out, 0xFF000000);
-            put32(out, 0x73524742); // LCS_sRGB
+            put32(out, 0x73524742);                     // LCS_sRGB
             for (int i = 0; i < 12; ++i) put32(out, 0); // endpoints and gamma
         }
         for (uint32_t y = b->height; y-- > 0;) {

@@ -22,7 +22,9 @@ struct GifInput {
 int read_input(GifFileType* gif, GifByteType* out, int length) {
     auto* in = static_cast<GifInput*>(gif->UserData);
     size_t left = in->size - in->position;
-    size_t n = length < 0 ? 0 : static_cast<size_t>(length) < left ? static_cast<size_t>(length) : left;
+    size_t n = length < 0                           ? 0
+               : static_cast<size_t>(length) < left ? static_cast<size_t>(length)
+                                                    : left;
     std::memcpy(out, in->data + in->position, n);
     in->position += n;
     return static_cast<int>(n);
@@ -103,7 +105,8 @@ Bitmap* read_first_frame(GifFileType* gif, char* reason) {
         for (int i = 0; i < 256; ++i) {
             if (i < map->ColorCount && i != transparent) {
                 const GifColorType& c = map->Colors[i];
-                palette[i] = 0xFF000000u | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+                palette[i] =
+                    0xFF000000u | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
             } else {
                 palette[i] = 0; // transparent, or an index past the table
             }
@@ -193,8 +196,8 @@ bool index_pixels(const Bitmap* b, GifByteType* indexes, ColorMapObject* map, in
     if (fits) {
         for (uint64_t i = 0; i < n; ++i) {
             uint32_t p = b->pixels[i];
-            indexes[i] = (p >> 24) < 128 ? static_cast<GifByteType>(*transparent)
-                                         : exact[p & 0xFFFFFF];
+            indexes[i] =
+                (p >> 24) < 128 ? static_cast<GifByteType>(*transparent) : exact[p & 0xFFFFFF];
         }
         if (*transparent >= 0) map->Colors[*transparent] = {0, 0, 0};
         return true;
@@ -235,8 +238,8 @@ bool index_pixels(const Bitmap* b, GifByteType* indexes, ColorMapObject* map, in
 bool write_gif(GifFileType* gif, const Bitmap* b, const GifByteType* indexes, ColorMapObject* map,
                int transparent) {
     EGifSetGifVersion(gif, true);
-    if (EGifPutScreenDesc(gif, static_cast<int>(b->width), static_cast<int>(b->height), 8, 0, map) ==
-        GIF_ERROR)
+    if (EGifPutScreenDesc(gif, static_cast<int>(b->width), static_cast<int>(b->height), 8, 0,
+                          map) == GIF_ERROR)
         return false;
     if (transparent >= 0) {
         GraphicsControlBlock control{};

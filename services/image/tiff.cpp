@@ -16,7 +16,7 @@ namespace zep::image_codec {
 namespace {
 
 struct Memory {
-    const uint8_t* data; // reading
+    const uint8_t* data;       // reading
     std::vector<uint8_t>* out; // writing
     uint64_t size;
     uint64_t position;
