@@ -19,6 +19,7 @@ struct Bitmap {
     uint32_t locks; // holders of a raw pixel address (lock_bitmap)
     bool orphaned;  // released while locked: freed by the last unlock
     uint32_t* pixels;
+    size_t mapped; // bytes mapped for the pixels, or 0 when they are on the heap
 };
 
 inline uint64_t pixel_count(const Bitmap* b) {
