@@ -81,6 +81,10 @@ Bitmap* decode_jpeg(const uint8_t* data, size_t size, char* reason) {
                    info.image_height);
         longjmp(error.jump, 1);
     }
+    // Progressive files keep every coefficient until the end: two bytes for
+    // each of at most four components a pixel, beside the fixed allowance.
+    info.mem->max_memory_to_use +=
+        static_cast<long>(uint64_t{info.image_width} * info.image_height * 8);
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
