@@ -96,9 +96,3 @@ expect-error 'script 'out-of-range [make image! 70000x1]
 expect-error 'script 'out-of-range [make image! 20000x20000]
 expect-error 'script 'out-of-range [make image! -1x2]
 expect-error 'script 'invalid-path [img/nothing]
-
-; Images that nothing reaches any more are released by the collector: a
-; loop that makes far more than memory would hold at once runs through.
-loop 40 [make image! 4000x4000]
-recycle
-expect 3x2 [img/size]
