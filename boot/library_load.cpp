@@ -9,6 +9,7 @@
 #include "boot/library_handlers.h"
 #include "boot/library_payload.h"
 #include "boot/library_text.h"
+#include "boot/routines/image_codecs.h"
 #include "boot/routines/registry.h"
 #include "boot/routines/zepbin_codec.h"
 #include "boot/script.h"
@@ -121,6 +122,7 @@ void load_library() {
     }
     routines::store_field_routines();
     routines::install_zepbin_codec();
+    routines::install_image_codecs();
     if (!error::use_system_objects()) error::fire(error::Category::internal, "not-here");
     date::set_months_source(&locale_months);
     money::set_currency_list(routines::field_cell("system/locale/currencies/list"));

@@ -16,6 +16,7 @@
 #include "datatypes/float.h"
 #include "datatypes/function.h"
 #include "datatypes/hash.h"
+#include "datatypes/image.h"
 #include "datatypes/integer.h"
 #include "datatypes/issue.h"
 #include "datatypes/logic.h"
@@ -50,6 +51,7 @@
 #include "evaluator/actions.h"
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
+#include "evaluator/natives_loops.h"
 #include "evaluator/parse.h"
 #include "runtime/base/output_hooks.h"
 #include "runtime/base/platform.h"
@@ -124,6 +126,9 @@ void register_datatypes() {
     ref::init();
     point::init2();
     point::init3();
+    image::init();
+    natives::image_pixel_count = image::loop_pixel_count;
+    natives::image_set_loop_pixels = image::set_loop_pixels;
 }
 
 // The root block, holding the two stack blocks and the symbol block; answers

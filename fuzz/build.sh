@@ -2,6 +2,7 @@
 # Builds every fuzz/*_fuzz.cpp as a libFuzzer target with clang into
 # build-fuzz/ (outside the CMake build). Run one with, for example:
 #   mkdir -p fuzz/corpus-utf8 && build-fuzz/utf8_fuzz -max_total_time=120 fuzz/corpus-utf8
+# The image target's seeds: /usr/bin/python3 fuzz/image_seeds.py fuzz/corpus-image
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$root/build-fuzz"
@@ -19,6 +20,9 @@ core_sources=("${runtime_sources[@]}" "$root"/datatypes/*.cpp "$root"/evaluator/
               "$root"/evaluator/compiled/*.cpp
               "$root"/services/*.cpp "$root"/services/bytes/*.cpp "$root"/services/zepbin/*.cpp
               "$root"/boot/startup.cpp)
+# The image codecs need only the bottom layer and the codec libraries.
+image_targets=(image_fuzz)
+image_sources=("$root"/services/image/*.cpp)
 # Targets of the bottom layer's byte services need only that layer.
 base_targets=(lz_fuzz)
 base_sources=("$root"/runtime/base/*.cpp "$root"/runtime/unicode/*.cpp "$root"/services/bytes/lz.cpp)
@@ -26,6 +30,9 @@ for target in "$root"/fuzz/*_fuzz.cpp; do
     name="$(basename "$target" .cpp)"
     if [[ " ${core_targets[*]} " == *" $name "* ]]; then
         clang++ "${flags[@]}" "$target" "${core_sources[@]}" -lz -lcrypto -o "$out/$name"
+    elif [[ " ${image_targets[*]} " == *" $name "* ]]; then
+        clang++ "${flags[@]}" "$target" "${image_sources[@]}" -lpng16 -ljpeg -lgif -ltiff -lz \
+            -o "$out/$name"
     elif [[ " ${base_targets[*]} " == *" $name "* ]]; then
         clang++ "${flags[@]}" "$target" "${base_sources[@]}" -o "$out/$name"
     else

@@ -297,7 +297,26 @@ system: make object! [
 	tools: none
 ]
 
-; The codecs, under their names in the order searches walk them.
+; The codecs, under their names in the order searches walk them. The image
+; codecs' routines are stored once the objects exist; the five decode alike
+; (the format is found from the data).
+do func [/local key codec-name mime suffix-list] [foreach [key codec-name mime suffix-list] [
+	png PNG image/png [%.png]
+	jpeg JPEG image/jpeg [%.jpg %.jpeg %.jpe %.jfif]
+	bmp BMP image/bmp [%.bmp]
+	gif GIF image/gif [%.gif]
+	tiff TIFF image/tiff [%.tif %.tiff]
+][
+	put system/codecs key make object! compose/deep [
+		title: ""
+		name: (to lit-word! codec-name)
+		mime-type: [(mime)]
+		suffixes: [(suffix-list)]
+		encode: none
+		decode: none
+	]
+]]
+
 put system/codecs 'zepbin make object! [
 	title: "Zepbin codec"
 	name: 'Zepbin

@@ -47,9 +47,26 @@ void push_free(int32_t index) {
     free_chain = index;
 }
 
+// Before the tracked heap goes (at exit and when a core is forgotten):
+// every object still in use is released through its kind, and the table is
+// forgotten, so that nothing outlives the heap that recorded it.
+void release_all() {
+    for (int32_t i = in_use_chain; i != end_of_chain; i = entries[i].next)
+        release_entry(entries[i]);
+    kinds = nullptr;
+    kinds_used = 0;
+    entries = nullptr;
+    entry_capacity = 0;
+    free_chain = end_of_chain;
+    never_used = 0;
+    in_use_chain = end_of_chain;
+}
+
 } // namespace
 
 void init() {
+    static const bool hooked = (heap::on_free_all(release_all), true);
+    (void)hooked;
     heap::free(kinds);
     heap::free(entries);
     kinds = static_cast<Kind*>(heap::alloc_zeroed(sizeof(Kind) * max_kinds));

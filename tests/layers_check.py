@@ -18,7 +18,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Lowest first. Folders of one entry form one layer.
 LAYERS = [
-    ("base", ["runtime/base", "runtime/unicode", "services/bytes", "services/terminal"]),
+    ("base", ["runtime/base", "runtime/unicode", "services/bytes", "services/terminal",
+              "services/image"]),
     ("runtime", ["runtime"]),
     ("datatypes", ["datatypes"]),
     ("lexer, I/O, binary format", ["services", "services/io", "services/zepbin"]),

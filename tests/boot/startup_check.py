@@ -57,7 +57,7 @@ BUILT_TYPES = {
     33: "typeset!", 34: "error!",
     36: "hash!", 37: "pair!", 38: "percent!", 39: "tuple!", 40: "map!", 41: "binary!",
     42: "series!", 43: "time!", 44: "tag!", 45: "email!", 47: "date!", 49: "money!", 50: "ref!",
-    51: "point2D!", 52: "point3D!",
+    51: "point2D!", 52: "point3D!", 53: "image!",
 }
 if state.returncode != 0:
     failures.append(f"state: status {state.returncode}: {state.stderr!r}")
