@@ -15,6 +15,7 @@
 #include "datatypes/file.h"
 #include "datatypes/float.h"
 #include "datatypes/function.h"
+#include "datatypes/handle.h"
 #include "datatypes/hash.h"
 #include "datatypes/integer.h"
 #include "datatypes/issue.h"
@@ -46,6 +47,7 @@
 #include "datatypes/typeset.h"
 #include "datatypes/unset.h"
 #include "datatypes/url.h"
+#include "datatypes/vector.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/interp.h"
@@ -111,6 +113,7 @@ void register_datatypes() {
     float_::init();
     typeset::init();
     error::init();
+    vector::init();
     map::init();
     hash::init();
     pair::init();
@@ -119,6 +122,7 @@ void register_datatypes() {
     time::init();
     tag::init();
     email::init();
+    handle::init();
     date::init();
     money::init();
     ref::init();
