@@ -32,6 +32,7 @@
 #include "datatypes/path.h"
 #include "datatypes/percent.h"
 #include "datatypes/point.h"
+#include "datatypes/port.h"
 #include "datatypes/ref.h"
 #include "datatypes/registry.h"
 #include "datatypes/routine.h"
@@ -53,6 +54,7 @@
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
 #include "evaluator/parse.h"
+#include "evaluator/port_actions.h"
 #include "runtime/base/output_hooks.h"
 #include "runtime/base/platform.h"
 #include "runtime/base/raise.h"
@@ -124,6 +126,7 @@ void register_datatypes() {
     email::init();
     handle::init();
     date::init();
+    port::init();
     money::init();
     ref::init();
     point::init2();
@@ -180,6 +183,7 @@ void init_core() {
     object::reset_class_ids();
     error::init_catalog();
     interp::init();
+    port_actions::install();
     slots::init();
     roots::hold(slots::registry);
     error::install_raise();
@@ -195,6 +199,7 @@ void forget_core() {
     error::forget_catalog();
     error::trace_hook = nullptr;
     interp::forget();
+    port_actions::forget();
     natives::forget();
     parse::forget();
     ownership::forget();
