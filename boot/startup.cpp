@@ -15,6 +15,7 @@
 #include "datatypes/file.h"
 #include "datatypes/float.h"
 #include "datatypes/function.h"
+#include "datatypes/handle.h"
 #include "datatypes/hash.h"
 #include "datatypes/image.h"
 #include "datatypes/integer.h"
@@ -32,6 +33,7 @@
 #include "datatypes/path.h"
 #include "datatypes/percent.h"
 #include "datatypes/point.h"
+#include "datatypes/port.h"
 #include "datatypes/ref.h"
 #include "datatypes/registry.h"
 #include "datatypes/routine.h"
@@ -47,12 +49,14 @@
 #include "datatypes/typeset.h"
 #include "datatypes/unset.h"
 #include "datatypes/url.h"
+#include "datatypes/vector.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
 #include "evaluator/natives_loops.h"
 #include "evaluator/parse.h"
+#include "evaluator/port_actions.h"
 #include "runtime/base/output_hooks.h"
 #include "runtime/base/platform.h"
 #include "runtime/base/raise.h"
@@ -113,6 +117,7 @@ void register_datatypes() {
     float_::init();
     typeset::init();
     error::init();
+    vector::init();
     map::init();
     hash::init();
     pair::init();
@@ -121,7 +126,9 @@ void register_datatypes() {
     time::init();
     tag::init();
     email::init();
+    handle::init();
     date::init();
+    port::init();
     money::init();
     ref::init();
     point::init2();
@@ -181,6 +188,7 @@ void init_core() {
     object::reset_class_ids();
     error::init_catalog();
     interp::init();
+    port_actions::install();
     slots::init();
     roots::hold(slots::registry);
     error::install_raise();
@@ -196,6 +204,7 @@ void forget_core() {
     error::forget_catalog();
     error::trace_hook = nullptr;
     interp::forget();
+    port_actions::forget();
     natives::forget();
     parse::forget();
     ownership::forget();

@@ -497,4 +497,22 @@ void init() {
     datatype::register_type(type_id::context, 0, "context!", slots);
 }
 
+const Cell* global_path(std::initializer_list<const char*> steps) {
+    if (!global) return nullptr;
+    const Cell* at = nullptr;
+    Ref context = global;
+    for (const char* step : steps) {
+        if (at) {
+            if (cell_type(at) != type_id::object) return nullptr;
+            context = at->data1;
+        }
+        uint32_t symbol = symbol::find_any_case(step);
+        int32_t index = find_symbol(context, symbol, true);
+        if (index < 0) return nullptr;
+        at = value_at(context, index);
+        if (!at) return nullptr;
+    }
+    return at;
+}
+
 } // namespace zep::context

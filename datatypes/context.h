@@ -8,6 +8,7 @@
 // Contexts only grow, by appending a word and a value together.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "runtime/cell.h"
 #include "runtime/memory.h"
@@ -80,6 +81,10 @@ Cell* get_word_value(Cell* word, Ref context);
 Cell* value_of_symbol(Ref context, uint32_t symbol);
 // Allocates.
 Cell* global_value(uint32_t symbol);
+// The value at a path of words from a global word, each step a field of the
+// object before it (null when a step is missing or not an object), for
+// reading the system object. Valid until the next allocation. Allocates.
+const Cell* global_path(std::initializer_list<const char*> steps);
 // Allocates.
 Cell* set_global(uint32_t symbol, const Cell* value);
 // The context's word for the exact symbol, else a new word (in *out) bound

@@ -140,26 +140,6 @@ void build_prototype() {
     prototype_built = true;
 }
 
-// The value of a path of words from a global word (null when any step is
-// missing or not an object).
-const Cell* global_path(std::initializer_list<const char*> steps) {
-    if (!context::global) return nullptr;
-    const Cell* at = nullptr;
-    Ref context = context::global;
-    for (const char* step : steps) {
-        if (at) {
-            if (cell_type(at) != type_id::object) return nullptr;
-            context = at->data1;
-        }
-        uint32_t symbol = symbol::find_any_case(step);
-        int32_t index = context::find_symbol(context, symbol, true);
-        if (index < 0) return nullptr;
-        at = context::value_at(context, index);
-        if (!at) return nullptr;
-    }
-    return at;
-}
-
 Ref catalog_context() {
     return catalog_object()->data1;
 }
@@ -299,12 +279,12 @@ void init_catalog() {
 }
 
 bool use_system_objects() {
-    const Cell* catalog_cell = global_path({"system", "catalog", "errors"});
+    const Cell* catalog_cell = context::global_path({"system", "catalog", "errors"});
     if (!catalog_cell || cell_type(catalog_cell) != type_id::object) return false;
     Cell found_catalog = *catalog_cell;
     *root_cell(catalog_slot) = found_catalog;
     catalog_built = true;
-    const Cell* proto_cell = global_path({"system", "standard", "error"});
+    const Cell* proto_cell = context::global_path({"system", "standard", "error"});
     if (proto_cell && cell_type(proto_cell) == type_id::object) {
         Cell found_proto = *proto_cell;
         *root_cell(prototype_slot) = found_proto;
@@ -369,7 +349,7 @@ uint32_t get_id(const Cell* error) {
 }
 
 int32_t stack_trace_depth() {
-    const Cell* depth = global_path({"system", "state", "stack-trace"});
+    const Cell* depth = context::global_path({"system", "state", "stack-trace"});
     return depth && cell_type(depth) == type_id::integer ? value::integer_of(depth) : 0;
 }
 
@@ -388,7 +368,7 @@ void capture_stack(Cell* error) {
     Cell* frames = block::make_at(push_none(), 20);
     stack::trace_words(depth, frames, span);
     *field_of(held, field::stack) = *frames;
-    const Cell* files = global_path({"system", "state", "source-files"});
+    const Cell* files = context::global_path({"system", "state", "source-files"});
     if (files && cell_type(files) == type_id::block &&
         block::length(const_cast<Cell*>(files)) > 0) {
         Cell* source = stack::push(files);

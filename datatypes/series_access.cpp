@@ -91,7 +91,11 @@ Cell* poke(Cell* series, int32_t n, Cell* value, const Cell*) {
             error::fire(error::Category::script, "invalid-arg", value);
         if (value->data2 > 255) error::fire(error::Category::script, "out-of-range", value);
     } else if (type == type_id::vector) {
-        if (value_type != series->data3 || !vector_set_value)
+        // Integers go into float! and percent! elements too.
+        bool accepted = value_type == series->data3 ||
+                        (value_type == type_id::integer &&
+                         (series->data3 == type_id::float_ || series->data3 == type_id::percent));
+        if (!accepted || !vector_set_value)
             error::fire(error::Category::script, "invalid-arg", value);
     } else if (!block_like && value_type != type_id::char_) {
         error::fire(error::Category::script, "invalid-arg", value);

@@ -5,6 +5,7 @@
 
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
+#include "datatypes/vector.h"
 #include "runtime/base/raise.h"
 #include "runtime/stack.h"
 #include "runtime/unicode/units.h"
@@ -80,18 +81,10 @@ UnitView view_of(const Cell* series) {
 void element_at(const Cell* series, uint32_t index, Cell* out) {
     UnitView units = view_of(series);
     uint8_t type = cell_type(series);
-    if (type == type_id::vector && series->data3 == type_id::float_) {
-        const unsigned char* p = units.start + uint64_t{index} * units.unit;
-        double d;
-        if (units.unit == 8) {
-            std::memcpy(&d, p, 8);
-        } else {
-            float f;
-            std::memcpy(&f, p, 4);
-            d = f;
-        }
-        value::set_float(out, d);
-    } else if (type == type_id::binary || type == type_id::vector) {
+    if (type == type_id::vector) {
+        vector::read_element(units.start + uint64_t{index} * units.unit, units.unit, series->data3,
+                             out);
+    } else if (type == type_id::binary) {
         value::set_integer(out, static_cast<int32_t>(units.at(index)));
     } else {
         value::set_char(out, units.at(index));

@@ -7,6 +7,7 @@
 #include "datatypes/string_action_support.h"
 #include "datatypes/string_actions.h"
 #include "datatypes/string_buffer.h"
+#include "datatypes/vector.h"
 #include "runtime/case_fold.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
@@ -71,31 +72,18 @@ bool element_equals(const Cell* series, uint32_t index, const Cell* number) {
     SeriesBuffer* b = node_buffer(series->data2);
     uint32_t unit = buffer_unit(b);
     const unsigned char* p = buffer_head(b) + uint64_t{index} * unit;
-    bool floats = cell_type(series) == type_id::vector && series->data3 == type_id::float_;
     double wanted = cell_type(number) == type_id::float_
                         ? value::double_of(number)
                         : static_cast<double>(value::integer_of(number));
-    if (floats && unit == 8) {
-        double d;
-        std::memcpy(&d, p, 8);
+    if (cell_type(series) == type_id::vector) {
+        Cell element;
+        vector::read_element(p, unit, series->data3, &element);
+        double d = cell_type(&element) == type_id::integer || cell_type(&element) == type_id::char_
+                       ? static_cast<double>(value::integer_of(&element))
+                       : value::double_of(&element);
         return d == wanted;
     }
-    if (floats && unit == 4) {
-        float f;
-        std::memcpy(&f, p, 4);
-        return static_cast<double>(f) == wanted;
-    }
-    int64_t v;
-    if (unit == 8) {
-        std::memcpy(&v, p, 8);
-    } else if (unit == 4) {
-        int32_t w;
-        std::memcpy(&w, p, 4);
-        v = w;
-    } else {
-        v = unicode::read_unit(p, unit);
-    }
-    return static_cast<double>(v) == wanted;
+    return static_cast<double>(unicode::read_unit(p, unit)) == wanted;
 }
 
 // Builds the pattern; formed values are made into a new string on the

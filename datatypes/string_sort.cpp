@@ -9,6 +9,7 @@
 #include "datatypes/string_actions.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/string_internal.h"
+#include "datatypes/vector_internal.h"
 #include "runtime/base/sort.h"
 #include "runtime/case_fold.h"
 #include "runtime/stack.h"
@@ -29,6 +30,8 @@ struct RecordOrder {
     Fold fold;
     bool reverse;
     bool float_elements;
+    bool signed_elements;  // integer! vector elements
+    uint32_t element_type; // a vector's, else 0
     const Cell* function;
     uint8_t type; // of the records handed to a function
     uint32_t record_units;
@@ -77,6 +80,10 @@ int compare_units(const void* a, const void* b, intptr_t, intptr_t extra) {
         if (order.float_elements) {
             double u = float_at(x, order.unit), v = float_at(y, order.unit);
             result = u < v ? -1 : u > v ? 1 : 0;
+        } else if (order.signed_elements) {
+            int64_t u = vector::read_integer(x, order.unit, type_id::integer);
+            int64_t v = vector::read_integer(y, order.unit, type_id::integer);
+            result = u < v ? -1 : u > v ? 1 : 0;
         } else if (order.unit == 8) {
             int64_t u = integer_at(x, 8), v = integer_at(y, 8);
             result = u < v ? -1 : u > v ? 1 : 0;
@@ -100,7 +107,7 @@ Cell* push_record(const unsigned char* record, const RecordOrder& order) {
         SeriesBuffer* b = node_buffer(node);
         std::memcpy(buffer_head(b), record, order.unit);
         b->tail = b->head + order.unit;
-        value::set_series(&holder, order.type, node);
+        value::set_series(&holder, order.type, node, 0, order.element_type);
         support::element_at(&holder, 0, slot);
         return slot;
     }
@@ -108,7 +115,7 @@ Cell* push_record(const unsigned char* record, const RecordOrder& order) {
     SeriesBuffer* b = node_buffer(node);
     std::memcpy(buffer_head(b), record, uint64_t{order.record_units} * order.unit);
     b->tail = b->head + order.record_units * order.unit;
-    value::set_series(slot, order.type, node);
+    value::set_series(slot, order.type, node, 0, order.element_type);
     return slot;
 }
 
@@ -189,7 +196,10 @@ Cell* sort(Cell* series, bool case_, const Cell* skip, const Cell* comparator, c
     };
     order.fold = fold_for(units.unit);
     order.reverse = reverse;
-    order.float_elements = type == type_id::vector && series->data3 == type_id::float_;
+    bool is_vector = type == type_id::vector;
+    order.element_type = is_vector ? series->data3 : 0;
+    order.float_elements = is_vector && vector::is_floating(series->data3);
+    order.signed_elements = is_vector && series->data3 == type_id::integer;
     order.type = type;
     order.record_units = static_cast<uint32_t>(size);
     sort::Compare cmp = compare_units;

@@ -36,7 +36,8 @@ const PortActor* port_actor_of(const Cell* port) {
     if (!ctx || context::word_count(ctx) < 3) return nullptr;
     const Cell* values = context::values(ctx);
     if (!values || cell_type(values + 2) != type_id::handle) return nullptr;
-    int32_t index = static_cast<int32_t>(values[2].data2);
+    // The handle's table entry (its third payload word) holds the table.
+    int32_t index = static_cast<int32_t>(values[2].data3);
     if (index < 0 || static_cast<uint32_t>(index) >= handles::capacity()) return nullptr;
     return static_cast<const PortActor*>(handles::entry(index).object);
 }
@@ -84,6 +85,11 @@ ActionSlot get_action(uint8_t type, const Cell* value, int action) {
             if (!entry) error::fire(error::Category::access, "no-port-action");
             return entry;
         }
+        // No native actor: what the port type itself does not do, its actor
+        // would have had to.
+        ActionSlot own = slot_of(type, static_cast<uint32_t>(action));
+        if (!own) error::fire(error::Category::access, "no-port-action");
+        return own;
     }
     ActionSlot found = slot_of(type, static_cast<uint32_t>(action));
     if (!found) fire_expect_arg(type);

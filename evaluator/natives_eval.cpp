@@ -13,6 +13,7 @@
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/interp.h"
+#include "evaluator/library_calls.h"
 #include "evaluator/natives_control.h"
 #include "evaluator/natives_control_support.h"
 #include "runtime/base/raise.h"
@@ -37,44 +38,6 @@ void eval_single(const Cell* value, bool push) {
     Cell* code = block::push_new(1);
     block::append_value(code, value);
     interp::eval_expression(code, 0, 1, false, push);
-}
-
-// The value of a library function named by a word of the global context,
-// or of a field of a global object; script no-value naming the word when it
-// is not a function!.
-Cell library_function(const char* object_name, const char* name) {
-    Cell word = global_word(object_name ? object_name : name);
-    Cell field = global_word(name);
-    gc::Root roots(&word);
-    const Cell* found = context::value_of_symbol(context::global, value::word_symbol(&word));
-    if (found && object_name) {
-        if (cell_type(found) == type_id::object) {
-            found = context::value_of_symbol(found->data1, value::word_symbol(&field));
-            word = field;
-        } else {
-            found = nullptr;
-        }
-    }
-    if (!found || cell_type(found) != type_id::function)
-        error::fire(error::Category::script, "no-value", &word);
-    return *found;
-}
-
-// Calls a library function with positional arguments (it has no
-// refinements) inside a native frame and a function frame named like it;
-// the result goes into the current result slot.
-void call_library(const Cell* function, const char* name, const Cell* const* arguments,
-                  int32_t count) {
-    Cell* held = stack::push(function);
-    Cell* word = stack::push_slot();
-    *word = global_word(name);
-    stack::mark_native(word);
-    stack::mark_func(word, function::context_of(held));
-    for (int32_t i = 0; i < count; ++i) stack::push(arguments[i]);
-    function::init_locals(function::count_locals(function::spec_of(held), 0, false));
-    interp::call_function(held, word, 0);
-    stack::unwind_func_last();
-    stack::unwind_last();
 }
 
 // do/trace: the trace this call started and the frame it marked.

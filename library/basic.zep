@@ -100,6 +100,7 @@ body-of: func ["Returns the body of a value that supports reflection" value] [re
 words-of: func ["Returns the list of words of a value that supports reflection" value] [reflect :value 'words]
 class-of: func ["Returns the class ID of an object" value] [reflect :value 'class]
 values-of: func ["Returns the list of values of a value that supports reflection" value] [reflect :value 'values]
+keys-of: func ["Returns the list of keys of a map" value [map!]] [reflect :value 'words]
 
 ; The conversion family: to-integer is func ["Convert to integer! value"
 ; value] [to integer! :value], and so on for each datatype, in this order.

@@ -11,13 +11,22 @@ mod: func [
 	a [number! money! char! pair! tuple! vector! time!]
 	b [number! money! char! pair! tuple! vector! time!] "Must be nonzero"
 	return: [number! money! char! pair! tuple! vector! time!]
-	/local r
+	/local r i
 ][
 	; Pairs: each coordinate on its own.
 	if any [pair? a pair? b] [
 		a: to pair! a
 		b: to pair! b
 		return as-pair mod a/x b/x mod a/y b/y
+	]
+	; Vectors: element by element (with the scalar, or with the other
+	; vector's element at the same place), into a new vector.
+	if any [vector? a vector? b] [
+		r: copy either vector? a [a] [b]
+		repeat i length? r [
+			poke r i mod either vector? a [pick a i] [a] either vector? b [pick b i] [b]
+		]
+		return r
 	]
 	; Tuple bytes are never negative.
 	if tuple? r: a % b [return r]
@@ -39,8 +48,17 @@ modulo: func [
 	a [number! money! char! pair! tuple! vector! time!]
 	b [number! money! char! pair! tuple! vector! time!]
 	return: [number! money! char! pair! tuple! vector! time!]
-	/local r
+	/local r i
 ][
+	; Vectors: element by element (with the scalar, or with the other
+	; vector's element at the same place), into a new vector.
+	if any [vector? a vector? b] [
+		r: copy either vector? a [a] [b]
+		repeat i length? r [
+			poke r i modulo either vector? a [pick a i] [a] either vector? b [pick b i] [b]
+		]
+		return r
+	]
 	; Tuples have no sign (and no absolute value).
 	r: mod a either tuple? b [b] [absolute b]
 	either any [a - r = a r + b = b] [0] [r]

@@ -27,6 +27,7 @@
 #include "datatypes/routine.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/tuple.h"
+#include "datatypes/vector.h"
 #include "runtime/base/heap.h"
 #include "runtime/base/limits.h"
 #include "runtime/base/platform.h"
@@ -339,11 +340,11 @@ class Decoder {
         bool payload_routine = payload_ && type == type_id::routine;
         if (has_no_codec(type) && !payload_routine) refuse_type(type);
         if (is_shared) {
-            bool allowed = is_block_record(type) || is_text_record(type) ||
-                           type == type_id::binary || type == type_id::bitset ||
-                           type == type_id::map || type == type_id::function ||
-                           type == type_id::object || type == type_id::error ||
-                           type == type_id::native || type == type_id::action || payload_routine;
+            bool allowed =
+                is_block_record(type) || is_text_record(type) || type == type_id::binary ||
+                type == type_id::bitset || type == type_id::map || type == type_id::function ||
+                type == type_id::vector || type == type_id::object || type == type_id::error ||
+                type == type_id::native || type == type_id::action || payload_routine;
             if (!allowed) r_.fail(at);
         }
         if (is_block_record(type)) return block(place, type, ext, is_shared, at);
@@ -353,6 +354,8 @@ class Decoder {
         case type_id::binary:
         case type_id::bitset:
             return bytes(place, type, ext, is_shared, at);
+        case type_id::vector:
+            return vector_record(place, ext, is_shared, at);
         case type_id::map:
             return map(place, is_shared, at);
         case type_id::object:
@@ -612,6 +615,32 @@ class Decoder {
             bitset::make_at(&c, count, 0, ext);
             if (count) std::memcpy(bitset::get_data(&c), data, count);
         }
+        return put(place, &c);
+    }
+
+    Place vector_record(Place place, bool ext, bool is_shared, const uint8_t* at) {
+        uint32_t h = head(ext);
+        Cell c;
+        if (is_shared) {
+            c = shared(at, [](uint8_t t) { return t == type_id::vector; });
+            c.data1 = h;
+            return put(place, &c);
+        }
+        const uint8_t* field = r_.pos;
+        uint8_t e = r_.byte();
+        auto element_type = static_cast<uint8_t>(e >> 2);
+        uint32_t unit = 1u << (e & 3);
+        if (!vector::is_element_type(element_type) ||
+            !vector::is_valid_size(element_type, unit * 8))
+            r_.fail(field);
+        uint32_t count = r_.count(unit);
+        const uint8_t* data = r_.bytes(static_cast<size_t>(count) * unit);
+        if (h > count) r_.fail(at);
+        value::set_none(&c);
+        vector::make_at(&c, element_type, unit * 8, count);
+        if (count)
+            std::memcpy(buffer_head(node_buffer(c.data2)), data, static_cast<size_t>(count) * unit);
+        c.data1 = h;
         return put(place, &c);
     }
 

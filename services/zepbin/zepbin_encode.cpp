@@ -222,6 +222,9 @@ class Encoder {
         case type_id::bitset:
             bytes(v, type);
             break;
+        case type_id::vector:
+            vector_record(v);
+            break;
         case type_id::map:
             map(v);
             break;
@@ -330,6 +333,22 @@ class Encoder {
         w_.varint(count);
         b = node_buffer(node);
         w_.bytes(buffer_head(b), count);
+    }
+
+    void vector_record(const Cell& v) {
+        Ref node = value::series_node(&v);
+        SeriesBuffer* b = node_buffer(node);
+        uint32_t unit = buffer_unit(b);
+        uint32_t count = (b->tail - b->head) / unit;
+        int32_t head = clamped_head(v, count);
+        if (write_shared(node, type_id::vector, true, head)) return;
+        w_.lead_byte(type_id::vector, head > 0);
+        if (head > 0) w_.varint(static_cast<uint32_t>(head));
+        uint32_t size_log = unit == 1 ? 0 : unit == 2 ? 1 : unit == 4 ? 2 : 3;
+        w_.byte(static_cast<uint8_t>(v.data3 << 2 | size_log));
+        w_.varint(count);
+        b = node_buffer(node);
+        w_.bytes(buffer_head(b), static_cast<size_t>(count) * unit);
     }
 
     void map(const Cell& v) {

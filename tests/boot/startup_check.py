@@ -54,9 +54,10 @@ BUILT_TYPES = {
     18: "get-word!", 19: "refinement!", 20: "issue!", 21: "native!", 22: "action!",
     23: "op!", 24: "function!", 25: "path!", 26: "lit-path!", 27: "set-path!",
     28: "get-path!", 29: "routine!", 30: "bitset!", 31: "triple!", 32: "object!",
-    33: "typeset!", 34: "error!",
+    33: "typeset!", 34: "error!", 35: "vector!",
     36: "hash!", 37: "pair!", 38: "percent!", 39: "tuple!", 40: "map!", 41: "binary!",
-    42: "series!", 43: "time!", 44: "tag!", 45: "email!", 47: "date!", 49: "money!", 50: "ref!",
+    42: "series!", 43: "time!", 44: "tag!", 45: "email!", 46: "handle!", 47: "date!",
+    48: "port!", 49: "money!", 50: "ref!",
     51: "point2D!", 52: "point3D!", 53: "image!",
 }
 if state.returncode != 0:

@@ -40,6 +40,7 @@ foreach [code result] [
 	[body-of func [a][a + 1]] [a + 1]
 	[words-of context [a: 1 b: 2]] [a b]
 	[values-of context [a: 1 b: 2]] [1 2]
+	[keys-of make map! [b 1 "a" 2 c: 3]] [b "a" c]
 ][
 	expect result code
 ]

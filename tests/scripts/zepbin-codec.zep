@@ -18,6 +18,8 @@ foreach value reduce [
 	to get-path! [a b] to set-path! [a b] next [1 2 3] next "abc" skip #{0102} 1
 	make object! [a: 1 b: [2 3]] make error! "boom"
 	func [a [integer!] /r b][a + b] :append :add :+ as-point2D 1 2 as-point3D 1.5 2 -3
+	make vector! [1 -2] make vector! [integer! 8 [-1 2]] make vector! [float! 32 [1.5]]
+	next make vector! [char! 16 [#"a" #"z"]] make vector! [percent! [5%]]
 ][
 	foreach compact? [#(true) #(false)][
 		expect mold/all :value [mold/all trip :value compact?]
@@ -103,6 +105,10 @@ foreach [data position] [
 	#{5A455042494E020101052F002FD40F} 11
 	#{5A455042494E02010103070861} 14
 	#{5A455042494E020101010D} 11
+	#{5A455042494E020101012300} 12
+	#{5A455042494E02010101232F00} 12
+	#{5A455042494E02010101233000} 12
+	#{5A455042494E02010101232E05} 12
 ][
 	result: try [codec/decode data]
 	expect error! [type? result]
