@@ -71,8 +71,8 @@ std::string output;
 // Redirected standard input is read a byte at a time, so that nothing
 // after the line is taken from a process that shares the input. A byte that
 // broke a UTF-8 sequence is kept for the next read.
+// The end of the input is the platform's flag, which the console's loop reads.
 int pushed_back = -1;
-bool input_ended = false;
 
 void mark_edit_cells() {
     gc::mark_cells(edit_cells, edit_cells + 2);
@@ -589,13 +589,13 @@ int read_byte() {
         pushed_back = -1;
         return byte;
     }
-    if (input_ended) return -1;
+    if (platform::input_ended) return -1;
     for (;;) {
         unsigned char byte;
         ssize_t r = read(STDIN_FILENO, &byte, 1);
         if (r == 1) return byte;
         if (r < 0 && errno == EINTR) continue;
-        input_ended = true;
+        platform::input_ended = true;
         return -1;
     }
 }
@@ -678,7 +678,7 @@ void stdin_readline(Cell* line) {
 }
 
 bool is_input_at_end() {
-    return input_ended && pushed_back < 0;
+    return platform::input_ended && pushed_back < 0;
 }
 
 int32_t read_stdin(unsigned char* destination, int32_t count) {

@@ -9,27 +9,6 @@ Zep [
 	}
 ]
 
-; Until the line editor is built in, lines come from standard input as the
-; terminal's own line discipline edits them; the prompt is shown and the
-; line joins the history only when standard input is a terminal.
-unless value? '_read-input [
-	set [_set-buffer-history _read-input] bind reduce [
-		func [line [string!] hist [block!]] [target: line  history: hist]
-		func [prompt [string!] hidden? [logic!]] [
-			if _input-terminal? [prin prompt]
-			append target input-stdin
-			if all [
-				_input-terminal?
-				not hidden?
-				not empty? target
-				any [empty? history  target <> first history]
-			][
-				insert history target
-			]
-		]
-	] context [target: history: none]
-]
-
 ask: func [
 	"Prompt the user for input"
 	question [string!]

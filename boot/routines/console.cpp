@@ -73,44 +73,9 @@ const Cell* input_ended(Cell* const*, int32_t) {
     return answer(platform::input_ended);
 }
 
-// _input-terminal?: whether standard input is a terminal.
-const Cell* input_terminal(Cell* const*, int32_t) {
-    return answer(::isatty(STDIN_FILENO));
-}
-
-// Reads one byte of standard input; -1 at its end or on a read error (which
-// count as the end).
-int read_byte() {
-    for (;;) {
-        unsigned char byte;
-        ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-        if (n == 1) return byte;
-        if (n < 0 && errno == EINTR) continue;
-        platform::input_ended = true;
-        return -1;
-    }
-}
-
-// input-stdin: one line of standard input as a new string, without its line
-// feed; a carriage return stays. Read a byte at a time, so that nothing
-// after the line is taken from a process that shares the input. At the end
-// of the input the line is empty.
-const Cell* input_stdin(Cell* const*, int32_t) {
-    std::string bytes;
-    if (!platform::input_ended) {
-        for (int byte = read_byte(); byte >= 0 && byte != '\n'; byte = read_byte()) {
-            bytes.push_back(static_cast<char>(byte));
-        }
-    }
-    return string::load(reinterpret_cast<const unsigned char*>(bytes.data()),
-                        static_cast<uint32_t>(bytes.size()), string::encoding::utf8);
-}
-
 constexpr Definition definitions[] = {
     {"console-init", "str [string!]", console_init, "system/console/init"},
     {"_input-ended?", "{Internal Use Only} return: [logic!]", input_ended, nullptr},
-    {"_input-terminal?", "{Internal Use Only} return: [logic!]", input_terminal, nullptr},
-    {"input-stdin", "{Temporary function, internal use only}", input_stdin, nullptr},
 };
 
 } // namespace
