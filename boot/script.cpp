@@ -1,10 +1,7 @@
 #include "boot/script.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "datatypes/file.h"
 #include "evaluator/interp.h"
@@ -18,21 +15,6 @@
 namespace zep::boot::script {
 
 namespace {
-
-// Reads the whole descriptor; false on a read error.
-bool read_all(int fd, std::string* out) {
-    char chunk[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n > 0) {
-            out->append(chunk, static_cast<size_t>(n));
-        } else if (n == 0) {
-            return true;
-        } else if (errno != EINTR) {
-            return false;
-        }
-    }
-}
 
 // True when the block's first value is a word and its second a block: the
 // header that find_header located.

@@ -1,29 +1,12 @@
 Zep [
 	Title: "Console"
 	Purpose: {
-		The console: ASK and INPUT, the read-eval-print loop and the
-		command-line handling in system/console, the configuration file
-		that keeps the input history between runs (cli-console-ctx), and
-		the shell words LIST-DIR, LS, DIR, LL, PWD, CD, HALT and EXPAND.
+		The console: the read-eval-print loop and the command-line
+		handling in system/console, the configuration file that keeps the
+		input history between runs (cli-console-ctx), and the shell words LIST-DIR, LS, DIR, LL, PWD, CD, HALT and EXPAND.
 		Start-up calls cli-console-ctx/launch last.
 	}
 ]
-
-ask: func [
-	"Prompt the user for input"
-	question [string!]
-	/hide
-	/history blk [block!]
-	return: [string!]
-	/local buffer
-][
-	buffer: make string! 1
-	_set-buffer-history buffer head either history [blk] [system/console/history]
-	_read-input question hide
-	head buffer
-]
-
-input: func ["Wait for console user input" return: [string!]] [ask ""]
 
 system/console: context [
 	def-prompt: ">> "

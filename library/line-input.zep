@@ -1,10 +1,32 @@
 Zep [
-	Title: "Input completion"
+	Title: "Asking for input and completing it"
 	Purpose: {
-		ZEP-COMPLETE-CTX finds the candidates for the word, path or file
-		name before the cursor when Tab is pressed in the line editor.
+		ASK and INPUT read a line through the line editor. ZEP-COMPLETE-CTX
+		finds the candidates for the word, path or file name before the
+		cursor when Tab is pressed in the line editor.
 	}
 ]
+
+ask: func [
+	"Prompt the user for input"
+	question [string!]
+	/hide "Echo every character as *; the line is not added to the history"
+	/history "Use another history block than the console's"
+		blk [block!]
+	/local buffer
+][
+	buffer: make string! 1
+	blk: head any [
+		blk
+		all [object? system/console block? get in system/console 'history system/console/history]
+		make block! 1
+	]
+	_set-buffer-history buffer blk
+	_read-input question true = hide
+	head buffer
+]
+
+input: func ["Wait for console user input"] [ask ""]
 
 zep-complete-ctx: context [
 	has-common-part?: false

@@ -39,8 +39,8 @@ LOAD_ORDER = [
     "json.zep",             # load-json, to-json, system/codecs/json
     "csv.zep",              # load-csv, to-csv, system/codecs/csv
     "reactivity.zep",       # reactors, react, relate and system/reactivity
-    "console.zep",          # ask, system/console, cli-console-ctx, shell words
-    "line-input.zep",       # input completion
+    "console.zep",          # system/console, cli-console-ctx, shell words
+    "line-input.zep",       # ask, input and input completion
 ]
 
 # Files whose top level runs at every start, after all the others: they set
