@@ -152,6 +152,13 @@ void store(const char* key, const Definition& d) {
 
 } // namespace
 
+void register_image_codec_codes() {
+    for (const CodecRoutines& c : codecs) {
+        for (const Definition* d : {&c.encode, &c.decode})
+            if (routine::find_code(d->name) == 0) routine::register_cell_code(d->name, d->code);
+    }
+}
+
 void install_image_codecs() {
     for (const CodecRoutines& c : codecs) {
         store(c.key, c.encode);

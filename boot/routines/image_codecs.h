@@ -10,5 +10,8 @@ namespace zep::boot::routines {
 // Stores the ten routines into the codec objects that library/system.zep
 // made; internal not-here when one is missing. Allocates.
 void install_image_codecs();
+// Registers the codecs' routine code under their names, so that a payload
+// holding the codec records finds it before the records are installed.
+void register_image_codec_codes();
 
 } // namespace zep::boot::routines

@@ -5,6 +5,7 @@
 
 #include "boot/routines/codes.h"
 #include "boot/routines/console.h"
+#include "boot/routines/image_codecs.h"
 #include "boot/routines/text_codecs.h"
 #include "boot/routines/type_tests.h"
 #include "datatypes/context.h"
@@ -137,6 +138,7 @@ void register_codes() {
         context::global_index(symbol::make(r.name));
         if (r.code && routine::find_code(r.name) == 0) routine::register_cell_code(r.name, r.code);
     });
+    register_image_codec_codes();
 }
 
 Cell* field_cell(std::string_view path) {

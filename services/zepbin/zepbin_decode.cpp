@@ -884,7 +884,12 @@ class Decoder {
             if (symbol::resolve(there) != symbol::resolve(s)) r_.fail(at);
         } else {
             index = context::find_symbol(context, s, true);
-            if (index < 0) r_.fail(at);
+            // `self` is bound to the context without being one of its words:
+            // it stands for the context's object.
+            if (index < 0 &&
+                !(type == type_id::word && symbol::resolve(s) == symbol::find_any_case("self")))
+                r_.fail(at);
+            if (index < 0) index = -1;
         }
         Cell c;
         value::set_word(&c, type, context, s, index);

@@ -27,6 +27,12 @@ foreach value reduce [
 	]
 ]
 
+; A function of an object reaches the object through self.
+foreach compact? [#(true) #(false)][
+	o: trip make object! [a: 1 f: func [] [self/a]] compact?
+	expect 1 [o/f]
+]
+
 ; Shared series stay shared, cycles stay cycles.
 b: [1 2]
 d: trip reduce [b next b] true
