@@ -25,9 +25,14 @@ context [
 		s: none
 
 		; Ends the expansion after an error: back to the console's prompt, or,
-		; without a console, the end of the process with a failure status.
+		; without a running console, the end of the process with a failure
+		; status. The console object always exists; it is running once it has
+		; sized itself (its size is 0x0 until then).
 		do-quit: does [
-			either system/console [throw/name 'halt-request 'console] [quit/return 1]
+			either all [
+				object? system/console
+				0x0 <> system/console/size
+			] [throw/name 'halt-request 'console] [quit/return 1]
 		]
 
 		throw-error: func [error [error!] cmd [issue!] code [block!] /local where][

@@ -355,7 +355,8 @@ do bind [
 		/local width limit count source field reaction target text
 	][
 		width: attempt [system/console/size/x]
-		limit: -10 + either integer? width [width] [72]
+		; A console not yet sized (0x0 before it starts) counts as 72 wide.
+		limit: -10 + either all [integer? width width > 0] [width] [72]
 		count: 0
 		foreach [source field reaction target] relations [
 			count: count + 1

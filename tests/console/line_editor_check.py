@@ -159,7 +159,11 @@ def test_completion_lists(home):
     os.mkdir(folder)
     for name in ["alpha.txt", "alpine.txt", "beta.txt"]:
         open(os.path.join(folder, name), "w").close()
-    s = Session(home, command=f"cd {folder} && {zep} {os.path.join(home, 'driver.zep')}")
+    # A script runs in its own folder: the driver sits beside the files.
+    driver = os.path.join(folder, "driver.zep")
+    with open(driver, "w") as f:
+        f.write(DRIVER)
+    s = Session(home, command=f"{zep} {driver}")
     try:
         s.term.type("pri")
         s.term.keys("Tab")

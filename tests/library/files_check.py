@@ -136,17 +136,17 @@ with tempfile.TemporaryDirectory() as tmp:
         failures.append(f"arguments that are no UTF-8: status {r.returncode}, {r.stdout!r}")
 
 # A current directory removed before start: the path is the root (the
-# script comes through standard input, since a script file runs in its
-# own folder).
+# line comes through the console on standard input, since a script file runs
+# in its own folder).
 with tempfile.TemporaryDirectory() as tmp:
     gone = os.path.join(tmp, "gone")
     os.mkdir(gone)
     script_path = os.path.join(tmp, "s.zep")
     with open(script_path, "w") as f:
-        f.write("Zep [] print mold what-dir\n")
+        f.write("print mold what-dir\n")
     r = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && exec "$2" < "$3"', "sh", gone, zep,
                         script_path], capture_output=True, timeout=60 * TIME_SCALE)
-    if r.returncode != 0 or r.stdout != b"%/\n":
+    if r.returncode != 0 or b"\n%/\n" not in r.stdout:
         failures.append(f"removed current directory: status {r.returncode}, {r.stdout!r}")
 
 # ---- clock ----------------------------------------------------------------------

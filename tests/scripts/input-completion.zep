@@ -35,7 +35,10 @@ expect ["d/yearday" 10] [completed complete tail "d/yeard" true]
 expect [] [complete tail "no-such-word/x" true]
 expect [] [complete tail "system/no-such-field/x" true]
 
-; Files: names in the current folder or the folder typed.
+; Files: names in the current folder or the folder typed (a fresh one: the
+; script's own folder holds the script).
+make-dir %files
+change-dir %files
 write %alpha.txt ""
 write %alpine.txt ""
 make-dir %sub
