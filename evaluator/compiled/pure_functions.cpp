@@ -16,6 +16,7 @@
 #include "evaluator/interp_internal.h"
 #include "evaluator/interp_plain.h"
 #include "runtime/collector.h"
+#include "runtime/memory.h"
 #include "runtime/stack.h"
 
 namespace zep::interp::pure {
@@ -398,9 +399,16 @@ void refuse(const Cell* function) {
     set[0] = Refusal{function->data1, function->data2, function->data3};
 }
 
+// Whether a node a record names still lies in a node frame: the record's
+// function may have died and its frame been returned to the system since.
+bool in_node_frame(Ref node) {
+    return node == 0 || memory::node_frame_of(node) != 0;
+}
+
 // The records name nodes that no root holds: when node compaction moved
 // nodes, each record takes its nodes' new numbers and, as the more block's
-// number chooses the set, is filed again.
+// number chooses the set, is filed again. A record whose nodes are no longer
+// in any frame is dropped (reading them would fault).
 void remap_refusals(Ref (*moved)(Ref node)) {
     Refusal kept[2 * refusal_sets];
     std::copy_n(refusals, 2 * refusal_sets, kept);
@@ -410,6 +418,8 @@ void remap_refusals(Ref (*moved)(Ref node)) {
         for (uint32_t set = 0; set < refusal_sets; ++set) {
             const Refusal& r = kept[2 * set + way];
             if (!r.more) continue;
+            if (!in_node_frame(r.context) || !in_node_frame(r.spec) || !in_node_frame(r.more))
+                continue;
             Refusal now{moved(r.context), moved(r.spec), moved(r.more)};
             auto* into = const_cast<Refusal*>(refusal_set(now.more));
             into[1] = into[0];
