@@ -12,24 +12,28 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 # The runtime core (memory manager, raise, catch records) with the bottom
 # layer (heap, exits, Unicode) is all the conversion routines and text
 # loaders need.
-runtime_sources=("$root"/runtime/*.cpp "$root"/runtime/base/*.cpp "$root"/runtime/unicode/*.cpp)
+# (The bottom layer's error exit restores the terminal, hence services/terminal.)
+runtime_sources=("$root"/runtime/*.cpp "$root"/runtime/base/*.cpp "$root"/runtime/unicode/*.cpp
+                 "$root"/services/terminal/*.cpp)
 # Targets that need the whole core (datatypes, evaluator support, services
 # and start-up) are listed here; they link zlib and libcrypto as the core does.
 core_targets=(transcode_fuzz zepbin_fuzz)
 core_sources=("${runtime_sources[@]}" "$root"/datatypes/*.cpp "$root"/evaluator/*.cpp
               "$root"/evaluator/compiled/*.cpp
               "$root"/services/*.cpp "$root"/services/bytes/*.cpp "$root"/services/zepbin/*.cpp
-              "$root"/boot/startup.cpp)
+              "$root"/services/io/*.cpp "$root"/services/image/*.cpp "$root"/boot/startup.cpp)
 # The image codecs need only the bottom layer and the codec libraries.
 image_targets=(image_fuzz)
 image_sources=("$root"/services/image/*.cpp)
 # Targets of the bottom layer's byte services need only that layer.
 base_targets=(lz_fuzz)
-base_sources=("$root"/runtime/base/*.cpp "$root"/runtime/unicode/*.cpp "$root"/services/bytes/lz.cpp)
+base_sources=("$root"/runtime/base/*.cpp "$root"/runtime/unicode/*.cpp "$root"/services/terminal/*.cpp
+              "$root"/services/bytes/lz.cpp)
 for target in "$root"/fuzz/*_fuzz.cpp; do
     name="$(basename "$target" .cpp)"
     if [[ " ${core_targets[*]} " == *" $name "* ]]; then
-        clang++ "${flags[@]}" "$target" "${core_sources[@]}" -lz -lcrypto -o "$out/$name"
+        clang++ "${flags[@]}" "$target" "${core_sources[@]}" -lpng16 -ljpeg -lgif -ltiff -lz \
+            -lcrypto -o "$out/$name"
     elif [[ " ${image_targets[*]} " == *" $name "* ]]; then
         clang++ "${flags[@]}" "$target" "${image_sources[@]}" -lpng16 -ljpeg -lgif -ltiff -lz \
             -o "$out/$name"

@@ -43,7 +43,6 @@ inline bool has_no_codec(uint8_t type) {
     case type_id::handle:
     case type_id::port:
     case type_id::event:
-    case type_id::image:  // no image! datatype in this build
         return true;
     default:
         return false;

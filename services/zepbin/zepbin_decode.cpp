@@ -18,6 +18,7 @@
 #include "datatypes/error_value.h"
 #include "datatypes/function.h"
 #include "datatypes/hash.h"
+#include "datatypes/image.h"
 #include "datatypes/map.h"
 #include "datatypes/money.h"
 #include "datatypes/native.h"
@@ -356,6 +357,8 @@ class Decoder {
             return bytes(place, type, ext, is_shared, at);
         case type_id::vector:
             return vector_record(place, ext, is_shared, at);
+        case type_id::image:
+            return image_record(place, ext, is_shared, at);
         case type_id::map:
             return map(place, is_shared, at);
         case type_id::object:
@@ -640,6 +643,33 @@ class Decoder {
         vector::make_at(&c, element_type, unit * 8, count);
         if (count)
             std::memcpy(buffer_head(node_buffer(c.data2)), data, static_cast<size_t>(count) * unit);
+        c.data1 = h;
+        return put(place, &c);
+    }
+
+    Place image_record(Place place, bool ext, bool is_shared, const uint8_t* at) {
+        uint32_t h = head(ext);
+        Cell c;
+        if (is_shared) {
+            c = shared(at, [](uint8_t t) { return t == type_id::image; });
+            c.data1 = h;
+            return put(place, &c);
+        }
+        const uint8_t* size_at = r_.pos;
+        uint32_t width = r_.varint();
+        uint32_t height = r_.varint();
+        if (!image_codec::is_size_allowed(width, height)) r_.fail(size_at);
+        uint64_t total = uint64_t{width} * height;
+        const uint8_t* data = r_.bytes(static_cast<size_t>(total) * 4);
+        if (h > total) r_.fail(at);
+        value::set_none(&c);
+        image::make_at(&c, width, height, 0);
+        uint32_t* pixels = image::bitmap_of(&c)->pixels;
+        for (uint64_t i = 0; i < total; ++i) {
+            const uint8_t* p = data + i * 4;
+            pixels[i] =
+                uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+        }
         c.data1 = h;
         return put(place, &c);
     }

@@ -13,6 +13,7 @@
 #include "datatypes/context.h"
 #include "datatypes/error_value.h"
 #include "datatypes/function.h"
+#include "datatypes/image.h"
 #include "datatypes/money.h"
 #include "datatypes/native.h"
 #include "datatypes/object.h"
@@ -225,6 +226,9 @@ class Encoder {
         case type_id::vector:
             vector_record(v);
             break;
+        case type_id::image:
+            image_record(v);
+            break;
         case type_id::map:
             map(v);
             break;
@@ -349,6 +353,26 @@ class Encoder {
         w_.varint(count);
         b = node_buffer(node);
         w_.bytes(buffer_head(b), static_cast<size_t>(count) * unit);
+    }
+
+    void image_record(const Cell& v) {
+        Ref node = value::series_node(&v);
+        const image_codec::Bitmap* bitmap = image::bitmap_of(&v);
+        auto total = static_cast<uint32_t>(image_codec::pixel_count(bitmap));
+        int32_t head = clamped_head(v, total);
+        if (write_shared(node, type_id::image, true, head)) return;
+        w_.lead_byte(type_id::image, head > 0);
+        if (head > 0) w_.varint(static_cast<uint32_t>(head));
+        w_.varint(bitmap->width);
+        w_.varint(bitmap->height);
+        // Each pixel as its ARGB word, least significant byte first.
+        std::vector<uint8_t> bytes(static_cast<size_t>(total) * 4);
+        for (uint32_t i = 0; i < total; ++i) {
+            uint32_t p = bitmap->pixels[i];
+            for (int b = 0; b < 4; ++b)
+                bytes[size_t{i} * 4 + b] = static_cast<uint8_t>(p >> (8 * b));
+        }
+        w_.bytes(bytes.data(), bytes.size());
     }
 
     void map(const Cell& v) {

@@ -20,12 +20,19 @@ foreach value reduce [
 	func [a [integer!] /r b][a + b] :append :add :+ as-point2D 1 2 as-point3D 1.5 2 -3
 	make vector! [1 -2] make vector! [integer! 8 [-1 2]] make vector! [float! 32 [1.5]]
 	next make vector! [char! 16 [#"a" #"z"]] make vector! [percent! [5%]]
+	make image! 2x3 make image! [2x1 #{FF000000FF00} #{0080}] next make image! [3x1 255.0.0]
 ][
 	foreach compact? [#(true) #(false)][
 		expect mold/all :value [mold/all trip :value compact?]
 		expect type? :value [type? trip :value compact?]
 	]
 ]
+
+; An image keeps its position and its pixels.
+i: trip next make image! [2x1 #{FF000000FF00} #{0080}] true
+expect 2 [index? i]
+expect 0.255.0.128 [first i]
+expect 2x1 [i/size]
 
 ; A function of an object reaches the object through self.
 foreach compact? [#(true) #(false)][
@@ -115,6 +122,8 @@ foreach [data position] [
 	#{5A455042494E02010101232F00} 12
 	#{5A455042494E02010101233000} 12
 	#{5A455042494E02010101232E05} 12
+	#{5A455042494E0201010135020201} 12
+	#{5A455042494E020101013580800401} 12
 ][
 	result: try [codec/decode data]
 	expect error! [type? result]
