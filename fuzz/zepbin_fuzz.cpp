@@ -16,6 +16,7 @@
 #include "datatypes/runtime_words.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/platform.h"
+#include "runtime/handles.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
@@ -110,5 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block::make_at(payload_target, 1);
     guarded([&] { zepbin::decode_snapshot(input.data(), input.size(), payload_target); });
     stack::pop(1);
+    // Decoded images own bitmaps outside managed memory; nothing holds this
+    // input's values any more, so give them back as a collection would.
+    handles::sweep();
     return 0;
 }
