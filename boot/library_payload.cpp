@@ -188,8 +188,12 @@ bool run_payload() {
     if (node_cell_count(parts) != part::count ||
         cell_type(&node_cells(parts)[part::code]) != type_id::block)
         error::fire(error::Category::internal, "zep-system");
-    Ref code = value::series_node(&node_cells(parts)[part::code]);
-    for (uint32_t i = 0; i < node_cell_count(code); ++i) {
+    for (uint32_t i = 0;; ++i) {
+        // Running code collects, and node compaction renumbers nodes: the
+        // code block is found again from the rooted cell each time.
+        parts = value::series_node(&node_cells(value::series_node(&decoded))[0]);
+        Ref code = value::series_node(&node_cells(parts)[part::code]);
+        if (i >= node_cell_count(code)) break;
         Cell* block = stack::push_slot();
         *block = node_cells(code)[i];
         interp::eval_block(block, true);
