@@ -3,7 +3,7 @@
 Every y_ file must load (and, written back by to-json, give what Python's
 json module reads from the original), every n_ file must give the codec's
 error value, and every i_ file must end without a crash or a hang. The
-cases live beside the repository in shared/testdata/json-test-suite (set
+cases are kept in json-test-suite/ beside this file (see its SOURCE.md; set
 JSON_SUITE to use another copy).
 """
 import json
@@ -15,9 +15,8 @@ import tempfile
 
 TIME_SCALE = float(os.environ.get("ZEP_TEST_TIME_SCALE", "1"))
 zep = os.path.join(os.path.abspath(sys.argv[1]), "zep")
-repo = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-suite = os.environ.get(
-    "JSON_SUITE", os.path.join(repo, "..", "shared", "testdata", "json-test-suite", "test_parsing"))
+here = os.path.dirname(os.path.abspath(__file__))
+suite = os.environ.get("JSON_SUITE", os.path.join(here, "json-test-suite", "test_parsing"))
 if not os.path.isdir(suite):
     print(f"missing test cases: {suite}")
     sys.exit(1)
