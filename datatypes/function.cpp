@@ -105,6 +105,35 @@ Cell make_more_block(const Cell* body_copy, const Cell* second) {
 
 } // namespace
 
+namespace {
+
+// The function! cell from its own spec and body (copies already made, or
+// fresh series nothing else holds), pushed on the argument stack.
+Cell* push_made(Cell* spec_copy, Cell* body_copy, bool has_body, Ref context, const Cell* second,
+                uint32_t flags) {
+    gc::Root spec_root(spec_copy);
+    gc::Root body_root(body_copy);
+    Cell second_copy;
+    value::set_unset(&second_copy);
+    if (second) second_copy = *second;
+    gc::Root second_root(&second_copy);
+
+    bool own_context = context == 0;
+    if (own_context)
+        context = context::make_from_words(spec_copy, true, false, context::kind::function);
+    gc::RootRef context_root(context);
+    Cell more = make_more_block(body_copy, &second_copy);
+    Cell* made = stack::push_slot();
+    value::set_cell(made, type_id::function, context, value::series_node(spec_copy),
+                    value::series_node(&more));
+    made->header |= flags & flag::attributes;
+    *context::owner(context) = *made;
+    if (own_context && has_body) context::bind_deep(body_copy, context, false);
+    return made;
+}
+
+} // namespace
+
 Cell* push(const Cell* spec, const Cell* body, Ref context, const Cell* second, uint32_t flags) {
     Cell spec_copy = copy_from_head(spec);
     gc::Root spec_root(&spec_copy);
@@ -117,24 +146,19 @@ Cell* push(const Cell* spec, const Cell* body, Ref context, const Cell* second, 
         gc::Root clamped_root(&clamped);
         copy_block(&clamped, true, &body_copy);
     }
-    gc::Root body_root(&body_copy);
-    Cell second_copy;
-    value::set_unset(&second_copy);
-    if (second) second_copy = *second;
-    gc::Root second_root(&second_copy);
+    return push_made(&spec_copy, &body_copy, has_body, context, second, flags);
+}
 
-    bool own_context = context == 0;
-    if (own_context)
-        context = context::make_from_words(&spec_copy, true, false, context::kind::function);
-    gc::RootRef context_root(context);
-    Cell more = make_more_block(&body_copy, &second_copy);
-    Cell* made = stack::push_slot();
-    value::set_cell(made, type_id::function, context, value::series_node(&spec_copy),
-                    value::series_node(&more));
-    made->header |= flags & flag::attributes;
-    *context::owner(context) = *made;
-    if (own_context && has_body) context::bind_deep(&body_copy, context, false);
-    return made;
+Cell* adopt(const Cell* spec, const Cell* body, Ref context, const Cell* second, uint32_t flags) {
+    bool has_body = body && cell_type(body) == type_id::block;
+    if (head_of(spec) != 0 || (has_body && head_of(body) != 0))
+        return push(spec, body, context, second, flags);
+    Cell spec_own = *spec;
+    spec_own.data1 = 0;
+    Cell body_own;
+    value::set_none(&body_own);
+    if (has_body) body_own = *body;
+    return push_made(&spec_own, &body_own, has_body, context, second, flags);
 }
 
 int32_t count_locals(Ref spec, int32_t start, bool required) {

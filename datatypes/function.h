@@ -58,6 +58,12 @@ inline Cell* more_cell(const Cell* value, int32_t index) {
 // may point into series buffers: they are copied first. Allocates.
 Cell* push(const Cell* spec, const Cell* body, Ref context, const Cell* second, uint32_t flags);
 
+// As push, but the spec and body become the function's own as they stand,
+// neither copied nor rebound: fresh series that nothing else holds, with
+// the body's words already bound as the caller wants them (a decoder's
+// output). A spec or body not at its head is copied as push does. Allocates.
+Cell* adopt(const Cell* spec, const Cell* body, Ref context, const Cell* second, uint32_t flags);
+
 // Checks the spec grammar: answers the attribute flags (0, no_trace, trace
 // or both) or raises script bad-func-def, dup-vars, invalid-type-spec or
 // no-value. Allocates.

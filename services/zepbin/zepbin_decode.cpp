@@ -328,10 +328,18 @@ class Decoder {
     void assign_next(Place word_place, const uint8_t* at) {
         Cell word = *cell_of(word_place.node, static_cast<uint32_t>(word_place.index));
         if (cell_type(&word) == type_id::issue) r_.fail(at);
+        // Only a word that names a value slot of a context held in a series
+        // (not unbound, not `self`, not a function's words) can be set.
+        Ref context = value::word_context(&word);
+        int32_t index = value::word_index(&word);
+        if (context == 0 || index < 0 ||
+            static_cast<uint32_t>(index) >= context::word_count(context) ||
+            context::kind_of(context) == context::kind::function)
+            r_.fail(at);
         if (r_.pos >= r_.end) r_.fail();
         Place value_place = record(Place{word_place.node, -1});
         Cell value = *cell_of(value_place.node, static_cast<uint32_t>(value_place.index));
-        context::set_value(&word, &value, value::word_context(&word), false);
+        context::set_value(&word, &value, context, false);
         if (payload_) return;
         SeriesBuffer* b = node_buffer(value_place.node);
         b->tail = b->head + static_cast<uint32_t>(value_place.index) * sizeof(Cell);
@@ -765,7 +773,7 @@ class Decoder {
         value::set_integer(&second_cell, second);
         Cell* saved = stack::arguments.top;
         Cell* made =
-            function::push(&spec, &body, context, second >= 0 ? &second_cell : nullptr, flags);
+            function::adopt(&spec, &body, context, second >= 0 ? &second_cell : nullptr, flags);
         *c = *made;
         stack::arguments.top = saved;
     }

@@ -166,6 +166,16 @@ TEST_F(ZepbinTest, PayloadFormBindsPlainWordsGloballyAndWritesOwnersInFull) {
         "zb-invalid-record",
         decode_error(image({0x05, 0x00, 0x4F, 0x00, 0x01, 0x03, 0x01, 0x00, 0x85}), false, true));
     EXPECT_EQ("zb-invalid-record", decode_error(image({0x4F, 0x00, 0x01, 0x04})));
+
+    // An assignment sets only a word that names a value slot: an unbound
+    // set-word (kind 4) and one bound to a function's words (kind 2, an
+    // inline context of the words alone) are refused, not followed.
+    std::vector<std::vector<uint8_t>> unsettable = {
+        {0xC4, 0x50, 0x00, 0x01, 0x04, 0x85},
+        {0xC4, 0x50, 0x00, 0x01, 0x02, 0x0E, 0x04, 0x01, 0x00, 0x85},
+    };
+    for (const auto& records : unsettable)
+        EXPECT_EQ("zb-invalid-record", decode_error(image(records), false, true));
 }
 
 TEST_F(ZepbinTest, HostileCountsAndNestingAreRefused) {
