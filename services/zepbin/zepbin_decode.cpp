@@ -180,6 +180,7 @@ class Decoder {
     // Follows a reference path from the target block; answers a copy of the
     // cell it lands on.
     Cell follow_path() {
+        ++paths_followed_;
         const uint8_t* at = r_.pos;
         uint32_t n = r_.varint();
         if (n == 0 || n > max_path || static_cast<size_t>(n) * r_.field_size() > r_.left())
@@ -767,13 +768,17 @@ class Decoder {
             if (symbol::resolve(s) != symbol::resolve(words.symbols[i])) r_.fail(at);
         }
         contexts_.push_back(context);
+        uint32_t paths_before = paths_followed_;
         Cell body = scratch_record();
         if (cell_type(&body) != type_id::block && cell_type(&body) != type_id::none) r_.fail(at);
         Cell second_cell;
         value::set_integer(&second_cell, second);
         Cell* saved = stack::arguments.top;
-        Cell* made =
-            function::adopt(&spec, &body, context, second >= 0 ? &second_cell : nullptr, flags);
+        // A body that reached other values by reference may share a series
+        // with them: it is copied, as a function made from source copies its
+        // body; else the fresh body is the function's own.
+        auto make = paths_followed_ == paths_before ? function::adopt : function::push;
+        Cell* made = make(&spec, &body, context, second >= 0 ? &second_cell : nullptr, flags);
         *c = *made;
         stack::arguments.top = saved;
     }
@@ -952,6 +957,7 @@ class Decoder {
     std::vector<Ref> contexts_;
     std::vector<Ref> roots_;
     std::vector<uint32_t> steps_;
+    uint32_t paths_followed_ = 0; // reference paths read so far
     int depth_ = 0;
 };
 
