@@ -357,12 +357,11 @@ split: func [
 
 extract-boot-args: func [
 	"Process command-line arguments and store values in system/options (internal usage)"
-	/local line args blanks stops split? start pos second end-arg
+	/local line args blanks split? start pos second end-arg
 ][
 	unless line: system/script/args [exit]
 	args: make block! 4
 	blanks: make bitset! " ^-"
-	stops: make bitset! " ^-^""
 
 	; Keeps the argument between two positions, less its surrounding quotes.
 	end-arg: func [start end] [
@@ -388,9 +387,7 @@ extract-boot-args: func [
 				unless second [second: pos]
 				start: pos
 			]
-			; Characters that are neither a quote nor a blank only move on:
-			; go straight to the next one that is.
-			true [pos: any [find next pos stops tail pos]]
+			true [pos: next pos]
 		]
 	]
 	end-arg start pos
