@@ -188,8 +188,15 @@ int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t 
                 walk[current_slot] = next;
                 has_parent = true;
                 if (!get && is_function_type(cell_type(&next))) {
-                    position =
-                        eval_call(&next, code, position, end, true, nullptr, path, index, false);
+                    // A function the path ends at is called as one named by
+                    // that word in code.
+                    int32_t after = cell_type(&next) == type_id::function && index + 1 == tail
+                                        ? call_interpreted_from_code(&walk[current_slot], element,
+                                                                     code, position, end, true)
+                                        : -1;
+                    position = after >= 0 ? after
+                                          : eval_call(&next, code, position, end, true, nullptr,
+                                                      path, index, false);
                     walk[current_slot] = *stack::top();
                     break;
                 }
