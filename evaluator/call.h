@@ -172,11 +172,15 @@ int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const
 // The same for a native! or action! named by a word met in code. Allocates.
 int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell* code,
                               int32_t position, int32_t end, bool push);
+// The same for a routine! named by a word met in code. Allocates.
+int32_t call_routine_from_code(const Cell* routine, const Cell* word, const Cell* code,
+                               int32_t position, int32_t end, bool push);
 // The interpreted body runner (see the pending-exit protocol above).
 // Allocates.
 void run_function_body(const Cell* function, const Cell* body, const Cell* name);
 // Runs a routine! whose arguments are stacked from the current base; name
-// names it in errors. Allocates.
+// names it in errors. Both are stable cells (stack cells or rooted).
+// Allocates.
 void call_routine(const Cell* routine, const Cell* name);
 
 // Calls a function-like value (an op! is unwrapped) from C++ code with the

@@ -218,6 +218,18 @@ int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell
     return end_call(code, position, push, result_slot, result_slot);
 }
 
+int32_t call_routine_from_code(const Cell* routine, const Cell* word, const Cell* code,
+                               int32_t position, int32_t end, bool push) {
+    check_native_depth();
+    // The stack layout and frame of the general call (eval_call).
+    Cell* result_slot = stack::push(word);
+    const Cell* fn = stack::push(routine);
+    mark_polling_frame(result_slot, stack::frame_header::interp_native);
+    position = fetch_code_args(fn, code, position, end, false);
+    if (!is_exit_pending()) call_routine(fn, result_slot);
+    return end_call(code, position, push, result_slot, result_slot);
+}
+
 void call_function(const Cell* function, const Cell* name, uint32_t trace_filter) {
     Cell locals[2] = {*function, name ? *name : *words::global_word(words::global::anon)};
     gc::Root root(locals, 2);
@@ -240,6 +252,30 @@ void call_with(const Cell* function, const Cell* const* arguments, int32_t count
     if (!native && type != type_id::function && type != type_id::routine)
         error::fire(error::Category::script, "invalid-arg", &locals[0]);
     Ref spec = call_spec_of(&locals[0]);
+    const Cell* cached = call_spec_cache_cell(&locals[0]);
+    if (type == type_id::function && (cached->data3 & call_shape::plain)) {
+        // A spec of leading arguments and /local slots: its summary says
+        // how many of each, and nothing allocates until the body runs.
+        uint32_t shape = cached->data3;
+        const Cell* specs = node_cells(spec);
+        stack::mark_interp_func(&locals[1]);
+        Cell* frame_base = stack::base();
+        int32_t arity = call_shape::arguments(shape);
+        for (int32_t i = 0; i < arity; ++i) {
+            if (i < count)
+                stack::push(arguments[i]);
+            else
+                value::set_none(stack::push_slot());
+            if (!accepts(specs + i, stack::top_type()))
+                fire_expect_arg(&locals[0], i, stack::top());
+        }
+        function::init_locals(call_shape::locals(shape));
+        call_function_stable(&locals[0], &locals[1], 0);
+        int32_t given = count < arity ? count : arity;
+        if (read_back && read_index > 0 && read_index < given) *read_back = frame_base[read_index];
+        stack::unwind();
+        return;
+    }
     gc::RootRef spec_root(spec);
     if (type == type_id::function)
         stack::mark_interp_func(&locals[1]);
@@ -290,41 +326,55 @@ void call_with(const Cell* function, const Cell* const* arguments, int32_t count
     } else if (type == type_id::routine) {
         call_routine(&locals[0], &locals[1]);
     } else {
-        std::vector<int32_t> positions(static_cast<size_t>(refinement_count), -1);
+        // Every refinement is off.
+        std::vector<int32_t> many;
+        const int32_t* positions = refinement_count > 0 ? all_off() : nullptr;
+        if (refinement_count > call_shape::max_refinements) {
+            many.assign(static_cast<size_t>(refinement_count), -1);
+            positions = many.data();
+        }
         int32_t index = static_cast<int32_t>(locals[0].data1);
         natives::Entry entry =
             type == type_id::action ? actions::entry_at(index) : natives::entry_at(index);
         if (!entry) error::fire(error::Category::internal, "not-done");
         if (locals[0].header & native::flag::unlike_entry) check_unlike_entry_call(&locals[0]);
-        entry(false, positions.empty() ? nullptr : positions.data());
+        entry(false, positions);
     }
     if (read_back && read_index > 0 && read_index < given) *read_back = frame_base[read_index];
     stack::unwind();
 }
 
 void call_routine(const Cell* routine, const Cell* name) {
-    Cell locals[2] = {*routine, name ? *name : *words::global_word(words::global::anon)};
-    gc::Root root(locals, 2);
-    const Cell* code_cell = function::more_cell(&locals[0], function::more::code);
+    if (!name) name = words::global_word(words::global::anon);
+    const Cell* code_cell = function::more_cell(routine, function::more::code);
     const routine::CodeEntry* entry = cell_type(code_cell) == type_id::integer
                                           ? routine::code_at(value::integer_of(code_cell))
                                           : nullptr;
     if (!entry) error::fire(error::Category::internal, "not-done");
     Cell* base = stack::base();
-    if (locals[0].header & routine::cell_arguments) {
-        std::vector<Cell*> arguments;
-        for (Cell* c = base; c < stack::arguments.top; ++c) arguments.push_back(c);
+    if (routine->header & routine::cell_arguments) {
+        // The argument cells are stack cells, which never move; most
+        // routines take a few, so their pointers sit in a local array.
+        constexpr int32_t usual_count = 8;
+        auto count = static_cast<int32_t>(stack::arguments.top - base);
+        Cell* usual[usual_count];
+        std::vector<Cell*> many;
+        Cell** arguments = usual;
+        if (count > usual_count) {
+            many.resize(static_cast<size_t>(count));
+            arguments = many.data();
+        }
+        for (int32_t i = 0; i < count; ++i) arguments[i] = base + i;
         stack::mark_native(words::global_word(words::global::body));
-        const Cell* result =
-            entry->cell_code
-                ? entry->cell_code(arguments.data(), static_cast<int32_t>(arguments.size()))
-                : nullptr;
+        const Cell* result = entry->cell_code ? entry->cell_code(arguments, count) : nullptr;
         Cell copy = result ? *result : *base;
         stack::unwind_drop();
         *stack::base() = copy;
         stack::keep_first();
         return;
     }
+    Cell locals[2] = {*routine, *name};
+    gc::Root root(locals, 2);
     if (!entry->machine_code) error::fire(error::Category::internal, "not-done");
     int32_t arity = routine::get_arity(&locals[0]);
     std::vector<routine::MachineValue> arguments(static_cast<size_t>(arity));

@@ -349,8 +349,13 @@ int32_t detail::eval_expression_full(const Cell* code, int32_t position, int32_t
                     break;
                 }
             }
-            [[fallthrough]];
+            position = eval_call(found, code, position + 1, end, push, value, nullptr, -1, false);
+            break;
         case type_id::routine:
+            if (!tracing) {
+                position = call_routine_from_code(found, value, code, position + 1, end, push);
+                break;
+            }
             position = eval_call(found, code, position + 1, end, push, value, nullptr, -1, false);
             break;
         case type_id::native:

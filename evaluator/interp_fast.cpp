@@ -154,7 +154,7 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
 }
 
 // The expression at position (below code.count) when it is a call of a
-// function or native named by a word, made as eval_expression makes it
+// function, native or routine named by a word, made as eval_expression makes it
 // when nothing traces; -1 with nothing done for any other expression.
 // found is the word's value (not null).
 [[gnu::always_inline]] inline int32_t eval_call_of(const Cell* found, const Cell* code_value,
@@ -171,6 +171,8 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
         ; // if, unless or either in their common shape
     else if (type == type_id::native || type == type_id::action)
         next = call_native_from_code(found, word, code_value, position + 1, end, push);
+    else if (type == type_id::routine)
+        next = call_routine_from_code(found, word, code_value, position + 1, end, push);
     else
         return -1;
     if (next < 0) return -1;

@@ -10,6 +10,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 #include "runtime/stack.h"
+#include "runtime/symbol.h"
 
 namespace zep::interp {
 
@@ -87,6 +88,37 @@ void store_back(Cell* changed, int32_t step, Cell* first_word, Cell* history,
     }
 }
 
+// Where the fields last read through paths were found: a field's index by
+// object context and canonical symbol. An entry is only a guess, checked
+// against the context's word at that index before use, so a context that
+// gained words, or a node number reused by another context, costs one miss.
+struct FieldGuess {
+    Ref context;
+    uint32_t symbol;
+    int32_t index;
+};
+FieldGuess field_guesses[256];
+
+// The value of the object's field named by a word, read as the object's
+// eval-path action reads it; null (nothing done) when the field is missing
+// or unset, which the action reports. Allocates nothing.
+const Cell* object_field(const Cell* object, const Cell* element) {
+    Ref context = object->data1;
+    uint32_t symbol = symbol::resolve(value::word_symbol(element));
+    FieldGuess& guess = field_guesses[((context * 0x9E3779B1u) ^ (symbol * 0x85EBCA6Bu)) >> 24];
+    int32_t index = guess.index;
+    if (guess.context != context || guess.symbol != symbol) {
+        index = context::find_symbol(context, value::word_symbol(element), true);
+        if (index < 0) return nullptr;
+        guess = {context, symbol, index};
+    }
+    if (static_cast<uint32_t>(index) >= context::word_count(context) ||
+        symbol::resolve(value::word_symbol(context::word_at(context, index))) != symbol)
+        return nullptr;
+    const Cell* found = context::value_at(context, index);
+    return found && cell_type(found) != type_id::unset ? found : nullptr;
+}
+
 } // namespace
 
 int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t end, bool set,
@@ -145,6 +177,32 @@ int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t 
     for (int32_t index = head + 1; index < tail; ++index) {
         if (traces(trace_bit::fetch))
             trace_event(trace_bit::fetch, path, index, nullptr, cell_at(path, index));
+        if (!set && !tracing && cell_type(walk) == type_id::object) {
+            // A field named by a word: read in place.
+            const Cell* element = cell_at(path, index);
+            const Cell* field =
+                cell_type(element) == type_id::word ? object_field(walk, element) : nullptr;
+            if (field) {
+                Cell next = *field;
+                walk[parent_slot] = walk[current_slot];
+                walk[current_slot] = next;
+                has_parent = true;
+                if (!get && is_function_type(cell_type(&next))) {
+                    // A function the path ends at is called as one named by
+                    // that word in code.
+                    int32_t after = cell_type(&next) == type_id::function && index + 1 == tail
+                                        ? call_interpreted_from_code(&walk[current_slot], element,
+                                                                     code, position, end, true)
+                                        : -1;
+                    position = after >= 0 ? after
+                                          : eval_call(&next, code, position, end, true, nullptr,
+                                                      path, index, false);
+                    walk[current_slot] = *stack::top();
+                    break;
+                }
+                continue;
+            }
+        }
         select_element(path, index, walk, walk_top);
         if (traces(trace_bit::push))
             trace_event(trace_bit::push, path, index, nullptr, &walk[selector_slot]);

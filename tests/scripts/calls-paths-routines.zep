@@ -1,0 +1,67 @@
+Zep [
+	Title: "Object fields read through paths, routine calls, calls from natives"
+	Purpose: {A path step that reads an object's field keeps a guess of the
+	field's index per object and word; routines named by words and
+	functions called by natives (sort's comparator) take short paths. The
+	values, errors and where they point must be those of the general
+	evaluation.}
+]
+
+; Many objects (more than the guesses kept), fields in different orders,
+; any spelling: each object answers its own field.
+objs: make block! 0
+repeat i 600 [
+	append objs either odd? i [make object! [a: i b: i * 2]] [make object! [b: i * 2 z: 0 a: i]]
+]
+sum: 0
+foreach o objs [sum: sum + o/a + o/B]
+expect 540900 [sum]
+p: make object! [a: 1 b: 2]
+q: make object! [b: 20 a: 10]
+f: func [o] [o/a]
+expect [1 10 1 10] [reduce [f p f q f p f q]]
+
+; Objects made, dropped and collected: new ones, perhaps on the same
+; nodes, with other layouts, still answer their own fields.
+repeat round 3 [
+	objs: make block! 0
+	repeat i 300 [append objs make object! [pad: round x: i * round]]
+	recycle
+	sum: 0
+	foreach o objs [sum: sum + o/x]
+	expect 45150 * round [sum]
+]
+
+; Unset and missing fields, nested objects, a changed field.
+p/b: none
+expect none [p/b]
+unset in p 'a
+expect-error 'script 'unset-path [p/a]
+expect-error 'script 'unset-path [p/nothing]
+n: make object! [inner: make object! [v: 7]]
+expect 7 [n/inner/v]
+n/inner/v: 8
+expect 8 [n/inner/v]
+n/inner: make object! [w: 1 v: 9]
+expect 9 [n/inner/v]
+
+; A function field is called with its arguments; a get-path gives it.
+o: make object! [total: 0 add: func [step] [total: total + step] twice: func [x] [x * 2]]
+repeat i 10 [o/add i]
+expect 55 [o/total]
+expect 8 [o/TWICE 4]
+expect function! [type? :o/twice]
+e: try [o/twice]
+expect [no-arg twice x] [reduce [e/id e/arg1 e/arg2]]
+
+; Routines named by words: results, type errors and missing arguments.
+expect reduce [true false true] [reduce [integer? 1 block? 1 none? none]]
+expect true [all [integer? 1 not vector? 1]]
+e: try [do [integer?]]
+expect [no-arg integer? value] [reduce [e/id e/arg1 e/arg2]]
+
+; A comparator called by sort: typed arguments, /local words, refusals.
+expect [1 2 3 5] [sort/compare [3 1 5 2] func [a [integer!] b [integer!] /local t] [t: a < b t]]
+e: try [sort/compare [3 "x" 1] func [a [integer!] b [integer!]] [a < b]]
+expect reduce ['expect-arg string!] [reduce [e/id e/arg2]]
+expect [3 2 1] [sort/compare [1 2 3] func [a b] [a > b]]
