@@ -13,6 +13,8 @@
 #include <cstdint>
 
 #include "runtime/cell.h"
+#include "runtime/memory.h"
+#include "runtime/value_make.h"
 
 namespace zep::parse {
 
@@ -64,9 +66,14 @@ struct RuleFrame {
 Cell* input_stack();
 Cell* rule_stack();
 // Used cells from the head.
-int32_t used_cells(const Cell* stack);
+inline int32_t used_cells(const Cell* stack) {
+    return static_cast<int32_t>(node_cell_count(value::series_node(stack))) -
+           value::series_head(stack);
+}
 // The cell `back` cells below the tail (1: the last one).
-Cell* stack_cell(const Cell* stack, int32_t back);
+inline Cell* stack_cell(const Cell* stack, int32_t back) {
+    return reinterpret_cast<Cell*>(buffer_tail(node_buffer(value::series_node(stack)))) - back;
+}
 // Raises script parse-stack when either stack holds more than the limit.
 void check_stack_limit();
 // Appends copies of the cells (checked first against the limit). Allocates.
@@ -270,8 +277,12 @@ class Engine {
     void keep_items(int32_t start);
 
     // --- Tracing and evaluation (parse_trace.cpp) ---
-    // Sends an event to the trace callback; a false answer stops parsing. Allocates.
-    void event(Event e);
+    // Sends an event to the trace callback, when there is one; a false answer
+    // stops parsing. Allocates.
+    void event(Event e) {
+        if (tracing_) send_event(e);
+    }
+    void send_event(Event e); // Allocates.
     // Evaluates the paren at index (the rule block's cell) into out (an
     // argument-stack cell); sends the paren event. Allocates.
     void eval_paren(int32_t index, Cell* out);

@@ -32,6 +32,29 @@ const char* const keyword_names[keyword::count] = {
     "collect", "case",  "reject", "set",  "none",   "copy",   "only",   "pick",  "after"};
 uint32_t keyword_symbols[keyword::count] = {};
 
+// Keyword lookup by canonical symbol: an open-addressed table of
+// keyword_slots entries (symbol, keyword), so that a word costs one probe or
+// two rather than a walk over the keyword list.
+constexpr uint32_t keyword_slots = 128;
+struct KeywordSlot {
+    uint32_t symbol;
+    keyword::Id id;
+};
+KeywordSlot keyword_table[keyword_slots] = {};
+
+uint32_t keyword_slot_of(uint32_t symbol) {
+    return (symbol * 2654435761u) >> 25; // the top 7 bits: 0..127
+}
+
+void build_keyword_table() {
+    for (KeywordSlot& slot : keyword_table) slot = {0, keyword::count};
+    for (int i = 0; i < keyword::count; ++i) {
+        uint32_t slot = keyword_slot_of(keyword_symbols[i]);
+        while (keyword_table[slot].symbol != 0) slot = (slot + 1) % keyword_slots;
+        keyword_table[slot] = {keyword_symbols[i], static_cast<keyword::Id>(i)};
+    }
+}
+
 Cell* root_cell(uint32_t offset) {
     Cell* state = node_cells(roots::block) + state_root;
     return node_cells(value::series_node(state)) + offset;
@@ -66,6 +89,7 @@ void init() {
     }
     for (int i = 0; i < keyword::count; ++i)
         keyword_symbols[i] = symbol::resolve(symbol::make(keyword_names[i]));
+    build_keyword_table();
 }
 
 void forget() {
@@ -119,14 +143,6 @@ const Cell* event_word(Event event) {
     return root_cell(2 + static_cast<uint32_t>(event));
 }
 
-int32_t used_cells(const Cell* stack) {
-    return total_cells(stack) - value::series_head(stack);
-}
-
-Cell* stack_cell(const Cell* stack, int32_t back) {
-    return node_cells(value::series_node(stack)) + total_cells(stack) - back;
-}
-
 void check_stack_limit() {
     if (total_cells(input_stack()) > static_cast<int32_t>(stack_limit) ||
         total_cells(rule_stack()) > static_cast<int32_t>(stack_limit))
@@ -135,6 +151,14 @@ void check_stack_limit() {
 
 void push_cells(Cell* stack, const Cell* cells, int32_t count) {
     check_stack_limit();
+    // With room at the tail nothing allocates: the cells go straight in.
+    SeriesBuffer* b = node_buffer(value::series_node(stack));
+    uint64_t bytes = uint64_t(count) * sizeof(Cell);
+    if (uint64_t{b->tail} + bytes <= arena::ref(buffer_end(b))) {
+        std::copy(cells, cells + count, arena::at<Cell>(b->tail));
+        b->tail += static_cast<Ref>(bytes);
+        return;
+    }
     Cell copies[frame_cells];
     std::copy(cells, cells + count, copies);
     gc::Root root(copies, static_cast<size_t>(count));
@@ -153,10 +177,13 @@ void drop_cells(Cell* stack, int32_t count) {
 keyword::Id keyword_of(const Cell* word) {
     if (cell_type(word) != type_id::word) return keyword::count;
     uint32_t symbol = symbol::resolve(value::word_symbol(word));
-    // The modifiers (only, pick, after) are no keywords on their own.
-    for (int i = 0; i < keyword::only; ++i)
-        if (keyword_symbols[i] == symbol) return static_cast<keyword::Id>(i);
-    return keyword::count;
+    if (symbol == 0) return keyword::count;
+    for (uint32_t slot = keyword_slot_of(symbol);; slot = (slot + 1) % keyword_slots) {
+        const KeywordSlot& entry = keyword_table[slot];
+        if (entry.symbol == 0) return keyword::count;
+        // The modifiers (only, pick, after) are no keywords on their own.
+        if (entry.symbol == symbol) return entry.id < keyword::only ? entry.id : keyword::count;
+    }
 }
 
 bool is_keyword(const Cell* cell, keyword::Id id) {
