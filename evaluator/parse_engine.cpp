@@ -476,6 +476,16 @@ Step Engine::complete_capture(const RuleFrame& f) {
 
 void Engine::copy_input(int32_t from, int32_t to, Cell* out) {
     int32_t start = std::max(0, std::min(from, to));
+    if (input_kind(input()) != InputKind::block) {
+        // Text and binary copy their units as the series copy does.
+        int32_t tail = input_tail(input());
+        start = std::min(start, tail);
+        int32_t count = std::min(std::abs(to - from), tail - start);
+        Ref node =
+            series::copy_range(input(), static_cast<uint32_t>(start), static_cast<uint32_t>(count));
+        value::set_series(out, cell_type(input()), node);
+        return;
+    }
     Cell* series = stack::push(input());
     series->data1 = static_cast<uint32_t>(start);
     Cell* part = stack::push_slot();
