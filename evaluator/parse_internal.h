@@ -60,11 +60,19 @@ struct RuleFrame {
 
 // ---- The global stacks (parse_stacks.cpp) ---------------------------------------
 
-// The cells naming the two stacks (valid until the next
-// allocation). A stack's used cells run from its cell's head index to the
-// buffer's tail.
-Cell* input_stack();
-Cell* rule_stack();
+namespace detail {
+// The parse state cells (parse_stacks.cpp): a static buffer that never moves.
+extern Cell* state_cells;
+} // namespace detail
+
+// The cells naming the two stacks. A stack's used cells run from its cell's
+// head index to the buffer's tail.
+inline Cell* input_stack() {
+    return detail::state_cells;
+}
+inline Cell* rule_stack() {
+    return detail::state_cells + 1;
+}
 // Used cells from the head.
 inline int32_t used_cells(const Cell* stack) {
     return static_cast<int32_t>(node_cell_count(value::series_node(stack))) -

@@ -16,15 +16,19 @@
 
 namespace zep::parse {
 
+Cell* detail::state_cells = nullptr;
+
 namespace {
 
 constexpr uint32_t input_stack_cells = 8;
 constexpr uint32_t rule_stack_cells = 100;
 constexpr int event_count = 7;
 
-// Root-block index of the parse state block: the input stack, the rule stack,
-// then the event words. 0 until init.
-uint32_t state_root = 0;
+// The parse state cells: the input stack, the rule stack, then the event
+// words. They live in a static buffer (held by the root block), which the
+// collector never moves, so the engine reaches them without a lookup. Null
+// until init.
+constexpr uint32_t state_count = 2 + event_count;
 
 const char* const keyword_names[keyword::count] = {
     "|",       "skip",  "any",    "some", "to",     "thru",   "remove", "break", "opt",  "keep",
@@ -55,16 +59,10 @@ void build_keyword_table() {
     }
 }
 
-Cell* root_cell(uint32_t offset) {
-    Cell* state = node_cells(roots::block) + state_root;
-    return node_cells(value::series_node(state)) + offset;
-}
+using detail::state_cells;
 
-void append_state(const Cell* value) {
-    Cell copy = *value;
-    gc::Root root(&copy);
-    Cell* state = node_cells(roots::block) + state_root;
-    *series::alloc_tail_cell(node_buffer(value::series_node(state))) = copy;
+Cell* root_cell(uint32_t offset) {
+    return state_cells + offset;
 }
 
 int32_t total_cells(const Cell* stack) {
@@ -74,34 +72,27 @@ int32_t total_cells(const Cell* stack) {
 } // namespace
 
 void init() {
-    Cell cell;
-    state_root = roots::length();
-    roots::hold(series::alloc_cells(2 + event_count));
-    value::set_series(&cell, type_id::block, series::alloc_cells(input_stack_cells));
-    append_state(&cell);
-    value::set_series(&cell, type_id::block, series::alloc_cells(rule_stack_cells));
-    append_state(&cell);
+    Ref node = series::alloc_static(state_count, sizeof(Cell), 0);
+    SeriesBuffer* b = node_buffer(node);
+    b->tail = b->head + state_count * sizeof(Cell);
+    state_cells = node_cells(node);
+    for (uint32_t i = 0; i < state_count; ++i) value::set_none(&state_cells[i]);
+    roots::hold(node);
+    Ref input = series::alloc_cells(input_stack_cells);
+    value::set_series(&state_cells[0], type_id::block, input);
+    Ref rules = series::alloc_cells(rule_stack_cells);
+    value::set_series(&state_cells[1], type_id::block, rules);
     static const char* const event_names[event_count] = {"push",    "pop",   "fetch", "match",
                                                          "iterate", "paren", "end"};
-    for (const char* name : event_names) {
-        word::make_at_result(symbol::make(name), &cell);
-        append_state(&cell);
-    }
+    for (int i = 0; i < event_count; ++i)
+        word::make_at_result(symbol::make(event_names[i]), &state_cells[2 + i]);
     for (int i = 0; i < keyword::count; ++i)
         keyword_symbols[i] = symbol::resolve(symbol::make(keyword_names[i]));
     build_keyword_table();
 }
 
 void forget() {
-    state_root = 0;
-}
-
-Cell* input_stack() {
-    return root_cell(0);
-}
-
-Cell* rule_stack() {
-    return root_cell(1);
+    state_cells = nullptr;
 }
 
 const char* kind_name(int32_t rule_kind) {
