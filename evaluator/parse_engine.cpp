@@ -50,15 +50,6 @@ Engine::Engine(const Cell* input, const Cell* rules, int code, int32_t limit, co
 
 // ---- Access ------------------------------------------------------------------------
 
-int32_t Engine::rules_tail() const {
-    return static_cast<int32_t>(node_cell_count(value::series_node(rules())));
-}
-
-Cell* Engine::rule_at(int32_t index) const {
-    if (index < 0 || index >= rules_tail()) return nullptr;
-    return node_cells(value::series_node(rules())) + index;
-}
-
 int32_t Engine::input_end() const {
     int32_t tail = input_tail(input());
     return input_depth_ == 1 && limit_ >= 1 ? std::min(tail, limit_) : tail;

@@ -168,7 +168,10 @@ enum class InputKind : uint8_t { block, text, binary };
 InputKind input_kind(const Cell* input);
 bool is_block_input(uint8_t type);
 // Units from the buffer's first used unit to its tail.
-int32_t input_tail(const Cell* input);
+inline int32_t input_tail(const Cell* input) {
+    const SeriesBuffer* b = node_buffer(value::series_node(input));
+    return static_cast<int32_t>((b->tail - b->head) / buffer_unit(b));
+}
 
 // ---- The engine (parse_engine.cpp and the keyword modules) -------------------------
 
@@ -196,9 +199,14 @@ class Engine {
     Cell* scratch(int n) const { return cells_ + 4 + n; }
     int32_t position() const { return static_cast<int32_t>(input()->data1); }
     void set_position(int32_t p) { input()->data1 = static_cast<uint32_t>(p); }
-    int32_t rules_tail() const;
+    int32_t rules_tail() const {
+        return static_cast<int32_t>(node_cell_count(value::series_node(rules())));
+    }
     // The rule cell at an index (valid until the next allocation), or null.
-    Cell* rule_at(int32_t index) const;
+    Cell* rule_at(int32_t index) const {
+        if (index < 0 || index >= rules_tail()) return nullptr;
+        return node_cells(value::series_node(rules())) + index;
+    }
     // The end of the input: its tail, or the limit when one is set and the
     // input is the native's own.
     int32_t input_end() const;

@@ -144,11 +144,6 @@ InputKind input_kind(const Cell* input) {
     return InputKind::block;
 }
 
-int32_t input_tail(const Cell* input) {
-    const SeriesBuffer* b = node_buffer(value::series_node(input));
-    return static_cast<int32_t>((b->tail - b->head) / buffer_unit(b));
-}
-
 bool is_same_series(const Cell* value, const Cell* input) {
     return cell_type(value) == cell_type(input) &&
            value::series_node(value) == value::series_node(input);
