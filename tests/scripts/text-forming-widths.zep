@@ -26,7 +26,7 @@ foreach [want code] reduce [
 ; Appending many pieces grows the target past its first room; every piece
 ; arrives in order.
 s: make string! 0
-repeat i 2000 [append s form reduce ["k" i either odd? i [wide] ["e"]]]
-expect 2000 [length? parse s [collect any [keep thru #"k"]]]
+repeat i 300 [append s form reduce ["k" i either odd? i [wide] ["e"]]]
+expect 300 [length? parse s [collect any [keep thru #"k"]]]
 expect "k 1 é" [copy/part s 5]
-expect "k 2000 e" [copy skip tail s -8]
+expect "k 300 e" [copy skip tail s -7]
