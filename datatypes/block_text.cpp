@@ -9,6 +9,7 @@
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
 #include "runtime/base/raise.h"
+#include "runtime/unicode/units.h"
 
 namespace zep::block {
 
@@ -18,13 +19,15 @@ using detail::cells_of;
 
 // The last character of the output, or 0 when it is empty.
 uint32_t last_char(const Cell* out) {
-    uint32_t n = string::total_length(out);
-    return n ? string::char_at(out, n - 1) : 0;
+    SeriesBuffer* b = node_buffer(out->data2);
+    uint32_t unit = buffer_unit(b);
+    return b->tail - b->head >= unit ? unicode::read_unit(buffer_tail(b) - unit, unit) : 0;
 }
 
 int32_t write(Cell* out, const char* text, int32_t limit) {
-    string::append_text(out, text);
-    return limit - static_cast<int32_t>(std::strlen(text));
+    auto n = static_cast<uint32_t>(std::strlen(text));
+    string::append_bytes(out, reinterpret_cast<const unsigned char*>(text), n);
+    return limit - static_cast<int32_t>(n);
 }
 
 // The cells are read again after each nested call: a nested form or mold

@@ -7,6 +7,7 @@
 
 #include "datatypes/float.h"
 #include "datatypes/string_buffer.h"
+#include "datatypes/unit_text.h"
 #include "runtime/base/float_text.h"
 
 namespace zep::float_ {
@@ -160,9 +161,7 @@ const char* form_float(double x, int kind) {
 }
 
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
-    const char* text = form_float(get(value), kind::float_);
-    string::append_text(out_string, text);
-    return part_limit - static_cast<int32_t>(std::strlen(text));
+    return unit_text::write(out_string, form_float(get(value), kind::float_), part_limit);
 }
 
 int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool, int32_t part_limit, int32_t) {

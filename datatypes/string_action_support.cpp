@@ -1,6 +1,7 @@
 // Helpers shared by the string actions.
 #include "datatypes/string_action_support.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "datatypes/series.h"
@@ -8,6 +9,7 @@
 #include "datatypes/vector.h"
 #include "runtime/base/raise.h"
 #include "runtime/stack.h"
+#include "runtime/type_sets.h"
 #include "runtime/unicode/units.h"
 #include "runtime/value_make.h"
 
@@ -111,9 +113,12 @@ uint64_t known_length_in(const Cell* block, int64_t elements, uint32_t* budget) 
         --*budget;
         if (elements > 0) --elements;
         uint8_t type = cell_type(element);
-        if (is_any_string(type) || type == type_id::binary)
-            sum += view_of(element).total - clamped_head(element);
-        else if (type == type_id::block || type == type_id::paren)
+        if (type_set::is_any_string(type) || type == type_id::binary) {
+            SeriesBuffer* text = node_buffer(element->data2);
+            uint32_t total = (text->tail - text->head) / buffer_unit(text);
+            int32_t from = value::series_head(element);
+            sum += total - (from < 0 ? 0 : std::min(static_cast<uint32_t>(from), total));
+        } else if (type == type_id::block || type == type_id::paren)
             sum += known_length_in(element, -1, budget);
     }
     return sum;

@@ -15,6 +15,7 @@
 // never an address taken before the call.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "runtime/cell.h"
@@ -150,11 +151,33 @@ Cell* clear_buffer(Cell* value);
 
 // ---- Text in and out -------------------------------------------------------
 
+// append_bytes when the bytes do not go straight in (see there). Allocates.
+void append_bytes_widening(Cell* value, const unsigned char* bytes, uint32_t n);
+// Appends n bytes as code points. The bytes must not lie in a managed buffer.
+// Allocates. The usual case, ASCII into a one-byte text with room, is copied
+// inline: forming values appends many short texts.
+inline void append_bytes(Cell* value, const unsigned char* bytes, uint32_t n) {
+    SeriesBuffer* b = node_buffer(value->data2);
+    if (buffer_unit(b) == 1 && uint64_t{b->tail} + n <= arena::ref(buffer_end(b))) {
+        unsigned char* out = buffer_tail(b);
+        uint32_t i = 0;
+        while (i < n && bytes[i] < 0x80) {
+            out[i] = bytes[i];
+            ++i;
+        }
+        if (i == n) {
+            b->tail += n;
+            return;
+        }
+    }
+    append_bytes_widening(value, bytes, n);
+}
 // Appends each byte of the NUL-terminated text as a code point. The text
 // must not lie in a managed buffer. Allocates.
-void append_text(Cell* value, const char* text);
-// Appends n bytes as code points. The bytes must not lie in a managed buffer. Allocates.
-void append_bytes(Cell* value, const unsigned char* bytes, uint32_t n);
+inline void append_text(Cell* value, const char* text) {
+    append_bytes(value, reinterpret_cast<const unsigned char*>(text),
+                 static_cast<uint32_t>(std::strlen(text)));
+}
 // Appends (mode 0), inserts at head + offset (mode 1) or overwrites from head
 // + offset (mode 2) the source's text from its head, cut to `limit` units when
 // limit >= 0. A symbol! target or source stands for its name. Unless

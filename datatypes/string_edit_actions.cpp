@@ -135,10 +135,21 @@ uint32_t units_of(const Cell* text) {
     return detail::used_units(node_buffer(text->data2));
 }
 
-// The text built for an addition, made on first use.
-Cell* built_text(const Gather& gather) {
-    if (cell_type(gather.built) == type_id::none) make_at(gather.built, 16);
+// The text built for an addition, made on first use with room for
+// `capacity` units.
+Cell* built_text(const Gather& gather, uint32_t capacity = 16) {
+    if (cell_type(gather.built) == type_id::none) make_at(gather.built, capacity);
     return gather.built;
+}
+
+// Room for a list's formed elements: a few characters each, so that the
+// usual short values are formed without growing the text.
+uint32_t formed_capacity(const Cell* list) {
+    SeriesBuffer* b = node_buffer(list->data2);
+    uint32_t count = (b->tail - b->head) / sizeof(Cell);
+    int32_t head = value::series_head(list);
+    uint32_t left = head <= 0 ? count : count - std::min(count, static_cast<uint32_t>(head));
+    return 16 + 8 * std::min<uint32_t>(left, 8192);
 }
 
 // Appends count units of the buffer `source` from its unit index `head` to
@@ -235,7 +246,7 @@ Addition addition_of(const Cell* series, const Cell* value, int32_t part, bool o
         out.count = n;
         return out;
     }
-    Cell* text = built_text(gather);
+    Cell* text = built_text(gather, type_set::is_any_list(type) ? formed_capacity(value) : 16);
     if (type_set::is_any_list(type))
         add_elements(text, value, only ? -1 : part, only ? part : -1, gather.floor, gather.dup);
     else

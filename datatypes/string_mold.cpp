@@ -1,11 +1,15 @@
 // form and mold of text: form copies the text; mold writes it between double
 // quotes or braces with the escapes that let the lexer read it back.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "datatypes/string_action_support.h"
 #include "datatypes/string_actions.h"
 #include "datatypes/string_buffer.h"
+#include "runtime/unicode/units.h"
+#include "runtime/value_make.h"
 
 namespace zep::string {
 
@@ -41,9 +45,46 @@ void append_plain(Cell* out, uint32_t cp) {
 
 } // namespace
 
+namespace {
+
+// Appends the text's units from its head when the target is at least as wide
+// and has the room, so that nothing allocates; false (nothing changed)
+// otherwise.
+bool append_in_place(Cell* out_string, const Cell* value, uint32_t* count) {
+    if (cell_type(value) == type_id::symbol || cell_type(out_string) == type_id::symbol)
+        return false;
+    SeriesBuffer* source = node_buffer(value->data2);
+    SeriesBuffer* target = node_buffer(out_string->data2);
+    uint32_t su = buffer_unit(source);
+    uint32_t tu = buffer_unit(target);
+    uint32_t total = (source->tail - source->head) / su;
+    int32_t head = value::series_head(value);
+    uint32_t from = head < 0 ? 0 : std::min(static_cast<uint32_t>(head), total);
+    uint32_t n = total - from;
+    if (su > tu || uint64_t{target->tail} + uint64_t{n} * tu > arena::ref(buffer_end(target)))
+        return false;
+    const unsigned char* in = buffer_head(source) + uint64_t{from} * su;
+    unsigned char* out = buffer_tail(target);
+    if (su == tu) {
+        std::memmove(out, in, uint64_t{n} * su);
+    } else {
+        for (uint32_t i = 0; i < n; ++i)
+            unicode::write_unit(out + uint64_t{i} * tu, tu,
+                                unicode::read_unit(in + uint64_t{i} * su, su));
+    }
+    target->tail += n * tu;
+    *count = n;
+    return true;
+}
+
+} // namespace
+
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
-    uint32_t n = length(value);
-    concatenate(out_string, value, -1, 0, true, concat_mode::append);
+    uint32_t n = 0;
+    if (!append_in_place(out_string, value, &n)) {
+        n = length(value);
+        concatenate(out_string, value, -1, 0, true, concat_mode::append);
+    }
     return static_cast<int32_t>(int64_t{part_limit} - n < INT32_MIN ? INT32_MIN
                                                                     : int64_t{part_limit} - n);
 }

@@ -18,7 +18,7 @@ using detail::clamped_head;
 using detail::unit_address;
 using detail::used_units;
 
-void append_bytes(Cell* value, const unsigned char* bytes, uint32_t n) {
+void append_bytes_widening(Cell* value, const unsigned char* bytes, uint32_t n) {
     SeriesBuffer* b = node_buffer(value->data2);
     if (buffer_unit(b) == 1 &&
         std::any_of(bytes, bytes + n, [](unsigned char c) { return c > 0x7F; }))
@@ -33,11 +33,6 @@ void append_bytes(Cell* value, const unsigned char* bytes, uint32_t n) {
             unicode::write_unit(out + uint64_t{i} * unit, unit, bytes[i]);
     }
     b->tail += n * unit;
-}
-
-void append_text(Cell* value, const char* text) {
-    append_bytes(value, reinterpret_cast<const unsigned char*>(text),
-                 static_cast<uint32_t>(std::strlen(text)));
 }
 
 namespace {

@@ -11,8 +11,9 @@ namespace zep::unit_text {
 
 // Appends the text to the string and answers the part limit left. Allocates.
 inline int32_t write(Cell* out_string, const char* text, int32_t part_limit) {
-    string::append_text(out_string, text);
-    return part_limit - static_cast<int32_t>(std::strlen(text));
+    auto n = static_cast<uint32_t>(std::strlen(text));
+    string::append_bytes(out_string, reinterpret_cast<const unsigned char*>(text), n);
+    return part_limit - static_cast<int32_t>(n);
 }
 
 // mold/all of a unit value: "#(" + text + ")". Allocates.

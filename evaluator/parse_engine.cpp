@@ -50,15 +50,6 @@ Engine::Engine(const Cell* input, const Cell* rules, int code, int32_t limit, co
 
 // ---- Access ------------------------------------------------------------------------
 
-int32_t Engine::rules_tail() const {
-    return static_cast<int32_t>(node_cell_count(value::series_node(rules())));
-}
-
-Cell* Engine::rule_at(int32_t index) const {
-    if (index < 0 || index >= rules_tail()) return nullptr;
-    return node_cells(value::series_node(rules())) + index;
-}
-
 int32_t Engine::input_end() const {
     int32_t tail = input_tail(input());
     return input_depth_ == 1 && limit_ >= 1 ? std::min(tail, limit_) : tail;
@@ -476,6 +467,16 @@ Step Engine::complete_capture(const RuleFrame& f) {
 
 void Engine::copy_input(int32_t from, int32_t to, Cell* out) {
     int32_t start = std::max(0, std::min(from, to));
+    if (input_kind(input()) != InputKind::block) {
+        // Text and binary copy their units as the series copy does.
+        int32_t tail = input_tail(input());
+        start = std::min(start, tail);
+        int32_t count = std::min(std::abs(to - from), tail - start);
+        Ref node =
+            series::copy_range(input(), static_cast<uint32_t>(start), static_cast<uint32_t>(count));
+        value::set_series(out, cell_type(input()), node);
+        return;
+    }
     Cell* series = stack::push(input());
     series->data1 = static_cast<uint32_t>(start);
     Cell* part = stack::push_slot();

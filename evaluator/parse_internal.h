@@ -13,6 +13,8 @@
 #include <cstdint>
 
 #include "runtime/cell.h"
+#include "runtime/memory.h"
+#include "runtime/value_make.h"
 
 namespace zep::parse {
 
@@ -58,15 +60,28 @@ struct RuleFrame {
 
 // ---- The global stacks (parse_stacks.cpp) ---------------------------------------
 
-// The cells naming the two stacks (valid until the next
-// allocation). A stack's used cells run from its cell's head index to the
-// buffer's tail.
-Cell* input_stack();
-Cell* rule_stack();
+namespace detail {
+// The parse state cells (parse_stacks.cpp): a static buffer that never moves.
+extern Cell* state_cells;
+} // namespace detail
+
+// The cells naming the two stacks. A stack's used cells run from its cell's
+// head index to the buffer's tail.
+inline Cell* input_stack() {
+    return detail::state_cells;
+}
+inline Cell* rule_stack() {
+    return detail::state_cells + 1;
+}
 // Used cells from the head.
-int32_t used_cells(const Cell* stack);
+inline int32_t used_cells(const Cell* stack) {
+    return static_cast<int32_t>(node_cell_count(value::series_node(stack))) -
+           value::series_head(stack);
+}
 // The cell `back` cells below the tail (1: the last one).
-Cell* stack_cell(const Cell* stack, int32_t back);
+inline Cell* stack_cell(const Cell* stack, int32_t back) {
+    return reinterpret_cast<Cell*>(buffer_tail(node_buffer(value::series_node(stack)))) - back;
+}
 // Raises script parse-stack when either stack holds more than the limit.
 void check_stack_limit();
 // Appends copies of the cells (checked first against the limit). Allocates.
@@ -153,7 +168,10 @@ enum class InputKind : uint8_t { block, text, binary };
 InputKind input_kind(const Cell* input);
 bool is_block_input(uint8_t type);
 // Units from the buffer's first used unit to its tail.
-int32_t input_tail(const Cell* input);
+inline int32_t input_tail(const Cell* input) {
+    const SeriesBuffer* b = node_buffer(value::series_node(input));
+    return static_cast<int32_t>((b->tail - b->head) / buffer_unit(b));
+}
 
 // ---- The engine (parse_engine.cpp and the keyword modules) -------------------------
 
@@ -181,9 +199,14 @@ class Engine {
     Cell* scratch(int n) const { return cells_ + 4 + n; }
     int32_t position() const { return static_cast<int32_t>(input()->data1); }
     void set_position(int32_t p) { input()->data1 = static_cast<uint32_t>(p); }
-    int32_t rules_tail() const;
+    int32_t rules_tail() const {
+        return static_cast<int32_t>(node_cell_count(value::series_node(rules())));
+    }
     // The rule cell at an index (valid until the next allocation), or null.
-    Cell* rule_at(int32_t index) const;
+    Cell* rule_at(int32_t index) const {
+        if (index < 0 || index >= rules_tail()) return nullptr;
+        return node_cells(value::series_node(rules())) + index;
+    }
     // The end of the input: its tail, or the limit when one is set and the
     // input is the native's own.
     int32_t input_end() const;
@@ -270,8 +293,12 @@ class Engine {
     void keep_items(int32_t start);
 
     // --- Tracing and evaluation (parse_trace.cpp) ---
-    // Sends an event to the trace callback; a false answer stops parsing. Allocates.
-    void event(Event e);
+    // Sends an event to the trace callback, when there is one; a false answer
+    // stops parsing. Allocates.
+    void event(Event e) {
+        if (tracing_) send_event(e);
+    }
+    void send_event(Event e); // Allocates.
     // Evaluates the paren at index (the rule block's cell) into out (an
     // argument-stack cell); sends the paren event. Allocates.
     void eval_paren(int32_t index, Cell* out);

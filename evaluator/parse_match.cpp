@@ -144,11 +144,6 @@ InputKind input_kind(const Cell* input) {
     return InputKind::block;
 }
 
-int32_t input_tail(const Cell* input) {
-    const SeriesBuffer* b = node_buffer(value::series_node(input));
-    return static_cast<int32_t>((b->tail - b->head) / buffer_unit(b));
-}
-
 bool is_same_series(const Cell* value, const Cell* input) {
     return cell_type(value) == cell_type(input) &&
            value::series_node(value) == value::series_node(input);
@@ -262,6 +257,38 @@ bool first_char_of(const Cell* input, const Cell* rule, int code, uint32_t* firs
 
 } // namespace
 
+namespace {
+
+// The first position from `p` before `end` whose character, folded as the
+// comparison folds it, is `first`; `end` when there is none. Reads the units
+// in place: nothing allocates during the scan.
+int32_t next_candidate(const Cell* input, int32_t p, int32_t end, uint32_t first,
+                       bool case_sensitive) {
+    SeriesBuffer* b = node_buffer(value::series_node(input));
+    uint32_t unit = buffer_unit(b);
+    const unsigned char* units = buffer_head(b);
+    // An ASCII letter also matches its other case without folding.
+    uint32_t other = first;
+    if (!case_sensitive && first < 0x80) other = case_::fold_char(first, case_::to_lower);
+    if (unit == 1) {
+        for (; p < end; ++p) {
+            uint32_t c = units[p];
+            if (c == first || c == other) return p;
+            if (!case_sensitive && c >= 0x80 && case_::fold_char(c, case_::to_upper) == first)
+                return p;
+        }
+        return end;
+    }
+    for (; p < end; ++p) {
+        uint32_t c = string::get_char(units + static_cast<size_t>(p) * unit, unit);
+        if (c == first || c == other) return p;
+        if (!case_sensitive && c >= 0x80 && case_::fold_char(c, case_::to_upper) == first) return p;
+    }
+    return end;
+}
+
+} // namespace
+
 int32_t find_literal(const Cell* input, int32_t end, const Cell* rule, int code, int32_t* after) {
     int32_t start = value::series_head(input);
     Cell view = *input;
@@ -271,12 +298,16 @@ int32_t find_literal(const Cell* input, int32_t end, const Cell* rule, int code,
     uint32_t first = 0;
     bool case_sensitive = false;
     bool by_first = first_char_of(input, rule, code, &first, &case_sensitive);
+    bool single = by_first && (cell_type(rule) == type_id::char_ || string::length(rule) == 1);
     for (int32_t p = start; p <= end; ++p) {
         if (by_first) {
+            p = next_candidate(&view, p, end, first, case_sensitive);
             if (p >= end) break; // only an empty rule matches at the end
-            uint32_t c = string::char_at(&view, static_cast<uint32_t>(p));
-            if (!case_sensitive) c = case_::fold_char(c, case_::to_upper);
-            if (c != first) continue;
+        }
+        if (by_first && single) {
+            // A rule of one character is matched by its first character.
+            *after = p + 1;
+            return p;
         }
         view.data1 = static_cast<uint32_t>(p);
         int32_t length = literal_length(&view, end, rule, code);

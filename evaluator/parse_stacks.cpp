@@ -16,15 +16,19 @@
 
 namespace zep::parse {
 
+Cell* detail::state_cells = nullptr;
+
 namespace {
 
 constexpr uint32_t input_stack_cells = 8;
 constexpr uint32_t rule_stack_cells = 100;
 constexpr int event_count = 7;
 
-// Root-block index of the parse state block: the input stack, the rule stack,
-// then the event words. 0 until init.
-uint32_t state_root = 0;
+// The parse state cells: the input stack, the rule stack, then the event
+// words. They live in a static buffer (held by the root block), which the
+// collector never moves, so the engine reaches them without a lookup. Null
+// until init.
+constexpr uint32_t state_count = 2 + event_count;
 
 const char* const keyword_names[keyword::count] = {
     "|",       "skip",  "any",    "some", "to",     "thru",   "remove", "break", "opt",  "keep",
@@ -32,16 +36,33 @@ const char* const keyword_names[keyword::count] = {
     "collect", "case",  "reject", "set",  "none",   "copy",   "only",   "pick",  "after"};
 uint32_t keyword_symbols[keyword::count] = {};
 
-Cell* root_cell(uint32_t offset) {
-    Cell* state = node_cells(roots::block) + state_root;
-    return node_cells(value::series_node(state)) + offset;
+// Keyword lookup by canonical symbol: an open-addressed table of
+// keyword_slots entries (symbol, keyword), so that a word costs one probe or
+// two rather than a walk over the keyword list.
+constexpr uint32_t keyword_slots = 128;
+struct KeywordSlot {
+    uint32_t symbol;
+    keyword::Id id;
+};
+KeywordSlot keyword_table[keyword_slots] = {};
+
+uint32_t keyword_slot_of(uint32_t symbol) {
+    return (symbol * 2654435761u) >> 25; // the top 7 bits: 0..127
 }
 
-void append_state(const Cell* value) {
-    Cell copy = *value;
-    gc::Root root(&copy);
-    Cell* state = node_cells(roots::block) + state_root;
-    *series::alloc_tail_cell(node_buffer(value::series_node(state))) = copy;
+void build_keyword_table() {
+    for (KeywordSlot& slot : keyword_table) slot = {0, keyword::count};
+    for (int i = 0; i < keyword::count; ++i) {
+        uint32_t slot = keyword_slot_of(keyword_symbols[i]);
+        while (keyword_table[slot].symbol != 0) slot = (slot + 1) % keyword_slots;
+        keyword_table[slot] = {keyword_symbols[i], static_cast<keyword::Id>(i)};
+    }
+}
+
+using detail::state_cells;
+
+Cell* root_cell(uint32_t offset) {
+    return state_cells + offset;
 }
 
 int32_t total_cells(const Cell* stack) {
@@ -51,33 +72,27 @@ int32_t total_cells(const Cell* stack) {
 } // namespace
 
 void init() {
-    Cell cell;
-    state_root = roots::length();
-    roots::hold(series::alloc_cells(2 + event_count));
-    value::set_series(&cell, type_id::block, series::alloc_cells(input_stack_cells));
-    append_state(&cell);
-    value::set_series(&cell, type_id::block, series::alloc_cells(rule_stack_cells));
-    append_state(&cell);
+    Ref node = series::alloc_static(state_count, sizeof(Cell), 0);
+    SeriesBuffer* b = node_buffer(node);
+    b->tail = b->head + state_count * sizeof(Cell);
+    state_cells = node_cells(node);
+    for (uint32_t i = 0; i < state_count; ++i) value::set_none(&state_cells[i]);
+    roots::hold(node);
+    Ref input = series::alloc_cells(input_stack_cells);
+    value::set_series(&state_cells[0], type_id::block, input);
+    Ref rules = series::alloc_cells(rule_stack_cells);
+    value::set_series(&state_cells[1], type_id::block, rules);
     static const char* const event_names[event_count] = {"push",    "pop",   "fetch", "match",
                                                          "iterate", "paren", "end"};
-    for (const char* name : event_names) {
-        word::make_at_result(symbol::make(name), &cell);
-        append_state(&cell);
-    }
+    for (int i = 0; i < event_count; ++i)
+        word::make_at_result(symbol::make(event_names[i]), &state_cells[2 + i]);
     for (int i = 0; i < keyword::count; ++i)
         keyword_symbols[i] = symbol::resolve(symbol::make(keyword_names[i]));
+    build_keyword_table();
 }
 
 void forget() {
-    state_root = 0;
-}
-
-Cell* input_stack() {
-    return root_cell(0);
-}
-
-Cell* rule_stack() {
-    return root_cell(1);
+    state_cells = nullptr;
 }
 
 const char* kind_name(int32_t rule_kind) {
@@ -119,14 +134,6 @@ const Cell* event_word(Event event) {
     return root_cell(2 + static_cast<uint32_t>(event));
 }
 
-int32_t used_cells(const Cell* stack) {
-    return total_cells(stack) - value::series_head(stack);
-}
-
-Cell* stack_cell(const Cell* stack, int32_t back) {
-    return node_cells(value::series_node(stack)) + total_cells(stack) - back;
-}
-
 void check_stack_limit() {
     if (total_cells(input_stack()) > static_cast<int32_t>(stack_limit) ||
         total_cells(rule_stack()) > static_cast<int32_t>(stack_limit))
@@ -135,6 +142,14 @@ void check_stack_limit() {
 
 void push_cells(Cell* stack, const Cell* cells, int32_t count) {
     check_stack_limit();
+    // With room at the tail nothing allocates: the cells go straight in.
+    SeriesBuffer* b = node_buffer(value::series_node(stack));
+    uint64_t bytes = uint64_t(count) * sizeof(Cell);
+    if (uint64_t{b->tail} + bytes <= arena::ref(buffer_end(b))) {
+        std::copy(cells, cells + count, arena::at<Cell>(b->tail));
+        b->tail += static_cast<Ref>(bytes);
+        return;
+    }
     Cell copies[frame_cells];
     std::copy(cells, cells + count, copies);
     gc::Root root(copies, static_cast<size_t>(count));
@@ -153,10 +168,13 @@ void drop_cells(Cell* stack, int32_t count) {
 keyword::Id keyword_of(const Cell* word) {
     if (cell_type(word) != type_id::word) return keyword::count;
     uint32_t symbol = symbol::resolve(value::word_symbol(word));
-    // The modifiers (only, pick, after) are no keywords on their own.
-    for (int i = 0; i < keyword::only; ++i)
-        if (keyword_symbols[i] == symbol) return static_cast<keyword::Id>(i);
-    return keyword::count;
+    if (symbol == 0) return keyword::count;
+    for (uint32_t slot = keyword_slot_of(symbol);; slot = (slot + 1) % keyword_slots) {
+        const KeywordSlot& entry = keyword_table[slot];
+        if (entry.symbol == 0) return keyword::count;
+        // The modifiers (only, pick, after) are no keywords on their own.
+        if (entry.symbol == symbol) return entry.id < keyword::only ? entry.id : keyword::count;
+    }
 }
 
 bool is_keyword(const Cell* cell, keyword::Id id) {

@@ -20,8 +20,7 @@ bool is_truthy(const Cell* value) {
 
 } // namespace
 
-void Engine::event(Event e) {
-    if (!tracing_) return;
+void Engine::send_event(Event e) {
     Cell* top = stack::arguments.top;
     Cell* args = stack::push(event_word(e));
     value::set_logic(stack::push_slot(), match_);

@@ -51,6 +51,17 @@ check [
 	true "abc" [to "" "abc"]
 	false "ab" [to "abc" to end]
 	true "ab" [skip to "b" "b" end]
+	; texts of wider units, other cases and characters beyond ASCII
+	true "aéb=c" [to "=" "=c"]
+	true "a😀b=c" [thru "=" "c"]
+	true "xxÉy" [to "é" "Éy"]
+	false "xxÉy" [case yes to "é" to end]
+	true "xxéÉy" [case yes thru "É" "y"]
+	true "aKb" [to "k" "Kb"]
+	true "a😀K" [thru #"k" end]
+	true "abc" [thru "c" end]
+	true "ab=c" [to "=c" "=c"]
+	false "ab=" [to "=c" to end]
 ]
 
 ; not ahead if quote case
