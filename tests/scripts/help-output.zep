@@ -26,6 +26,7 @@ foreach width [60 100] [
 	system/console/size: to pair! reduce [width 40]
 	print ["=== width" width]
 	foreach case-code [
+		[help-string]
 		[help-string prin]
 		[help-string append]
 		[help-string +]
