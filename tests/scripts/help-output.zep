@@ -21,6 +21,8 @@ zz-probe-one: 1
 zz-probe-two: "two"
 zz-probe-three: func ["Third of the probes, with a doc string long enough to be cut at the narrower width"] []
 greeting: "hello"
+; An object holding the help buffer itself: its value column stays empty.
+holder: context [buffer: help-ctx/output-buffer count: 1]
 
 foreach width [60 100] [
 	system/console/size: to pair! reduce [width 40]
@@ -33,6 +35,7 @@ foreach width [60 100] [
 		[help-string area]
 		[help-string logic!]
 		[help-string shape]
+		[help-string holder]
 		[help-string sizes]
 		[help-string greeting]
 		[help-string "hello"]
