@@ -61,11 +61,15 @@ FIB = "fib: func [n] [either n < 2 [n] [(fib n - 1) + (fib n - 2)]]\n"
 expected = {"fib": 0, "<": 0, "either": 0, "-": 0, "+": 0}
 fib_calls(10, expected)
 
-for option, key, descending in [("", 2, True), ("/by 'count", 2, True),
-                                 ("/by 'name", 1, False), ("/by 'time", 3, True)]:
-    code = FIB + (f"profile{option.split(' ')[0]} [fib 10] {option.split(' ')[1]}\n"
-                  if option else "profile [fib 10]\n")
-    output = run(code)
+# One run profiles fib 10 under each sort option; a line of its own
+# separates the reports.
+ORDERS = [("", 2, True), ("/by 'count", 2, True), ("/by 'name", 1, False), ("/by 'time", 3, True)]
+code = FIB
+for option, _, _ in ORDERS:
+    word = option.split(" ")
+    code += f'print "~~~"\nprofile{word[0]} [fib 10] {word[1] if option else ""}\n'
+whole = run(code)
+for (option, key, descending), output in zip(ORDERS, whole.split("~~~\n")[1:]):
     rows = report(output)
     check(output.startswith("== 55\n"), f"profile{option}: the result first", output)
     check({name: count for _, name, count, _ in rows} == expected,
@@ -75,10 +79,11 @@ for option, key, descending in [("", 2, True), ("/by 'count", 2, True),
     values = {1: [r[1] for r in rows], 2: [r[2] for r in rows],
               3: [seconds(r[3]) for r in rows]}[key]
     check(values == sorted(values, reverse=descending), f"profile{option}: the order", output)
+check(len(whole.split("~~~\n")) == 5, "four reports", whole)
 
 # Anonymous functions are numbered from 1, across calls of profile; code
-# that calls nothing prints its result and no table; the sort options are
-# checked.
+# that calls nothing prints its result and no table; an unknown sort order
+# is refused.
 output = run("profile [do reduce [func [x] [x] 1] do reduce [func [x] [x] 2]]\n"
              "profile [do reduce [func [x] [x] 3]]\n"
              "profile [42]\n"
@@ -90,14 +95,15 @@ check("== 42\nmake error!" in output, "profile of no call: the result and no tab
 check("id: 'invalid-arg" in output, "profile/by of an unknown order is refused", output)
 
 # The tracer shows each step, indented by depth.
-output = run("trace [x: 1 + 2 print x]\n")
+output, later = run("trace [x: 1 + 2 print x]\nprint \"~~~\"\n"
+                    "debug/later [a: 1 @stop b: 2 @go c: 3]\nprint [a b c]\n").split("~~~\n")
 for line in ["  SET x: 3", "    CALL + (action!)", "  RETURN + 3", "3"]:
     check(line in output.splitlines(), f"trace shows {line!r}", output)
 
 # debug/later shows nothing until @stop, and @go ends the display. Commands
 # are read from the redirected input, which has ended: each is empty, so
 # evaluation goes on.
-output = run("debug/later [a: 1 @stop b: 2 @go c: 3]\nprint [a b c]\n")
+output = later
 shown = [line for line in output.splitlines() if line.startswith("-----> ")]
 check(shown == ["-----> EVAL @stop", "-----> PUSH @stop", "-----> EVAL b:", "-----> PUSH b:",
                 "-----> EVAL 2", "-----> PUSH 2", "-----> SET b: 2"],

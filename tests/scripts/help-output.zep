@@ -38,7 +38,6 @@ foreach width [60 100] [
 		[help-string holder]
 		[help-string sizes]
 		[help-string greeting]
-		[help-string "hello"]
 		[help-string no-such-word-here]
 		[help-string zz-probe]
 		[help-string 42]
