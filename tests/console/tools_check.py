@@ -94,10 +94,11 @@ check([n for n in names if n.startswith("<anon")] == ["<anon1>", "<anon2>", "<an
 check("== 42\nmake error!" in output, "profile of no call: the result and no table", output)
 check("id: 'invalid-arg" in output, "profile/by of an unknown order is refused", output)
 
-# The tracer shows each step, indented by depth.
+# The tracer shows each step, indented by depth; a return names the
+# function called, not its result.
 output, later = run("trace [x: 1 + 2 print x]\nprint \"~~~\"\n"
                     "debug/later [a: 1 @stop b: 2 @go c: 3]\nprint [a b c]\n").split("~~~\n")
-for line in ["  SET x: 3", "    CALL + (action!)", "  RETURN + 3", "3"]:
+for line in ["  SET x: 3", "    CALL + (action!)", "  RETURN + 3", "3", "  RETURN print unset"]:
     check(line in output.splitlines(), f"trace shows {line!r}", output)
 
 # debug/later shows nothing until @stop, and @go ends the display. Commands
