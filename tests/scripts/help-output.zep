@@ -24,24 +24,30 @@ greeting: "hello"
 ; An object holding the help buffer itself: its value column stays empty.
 holder: context [buffer: help-ctx/output-buffer count: 1]
 
-foreach width [60 100] [
+; The whole table at one width; at the other the cases whose lines are cut
+; at the narrower one.
+cases: [
+	[help-string]
+	[help-string prin]
+	[help-string append]
+	[help-string +]
+	[help-string area]
+	[help-string logic!]
+	[help-string shape]
+	[help-string holder]
+	[help-string sizes]
+	[help-string greeting]
+	[help-string no-such-word-here]
+	[help-string zz-probe]
+	[help-string 42]
+]
+foreach [width table] reduce [
+	60 cases
+	100 [[help-string sizes] [help-string zz-probe]]
+][
 	system/console/size: to pair! reduce [width 40]
 	print ["=== width" width]
-	foreach case-code [
-		[help-string]
-		[help-string prin]
-		[help-string append]
-		[help-string +]
-		[help-string area]
-		[help-string logic!]
-		[help-string shape]
-		[help-string holder]
-		[help-string sizes]
-		[help-string greeting]
-		[help-string no-such-word-here]
-		[help-string zz-probe]
-		[help-string 42]
-	][
+	foreach case-code table [
 		print ["---" mold case-code]
 		print do case-code
 	]
