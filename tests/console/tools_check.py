@@ -58,20 +58,23 @@ def seconds(text):
 
 
 FIB = "fib: func [n] [either n < 2 [n] [(fib n - 1) + (fib n - 2)]]\n"
-expected = {"fib": 0, "<": 0, "either": 0, "-": 0, "+": 0}
-fib_calls(10, expected)
 
-# One run profiles fib 10 under each sort option; a line of its own
-# separates the reports.
-ORDERS = [("", 2, True), ("/by 'count", 2, True), ("/by 'name", 1, False), ("/by 'time", 3, True)]
+# One run profiles fib 10 in the default order and fib 6 under each sort
+# option; a line of its own separates the reports.
+ORDERS = [("", 10, 55, 2, True), ("/by 'count", 6, 8, 2, True),
+          ("/by 'name", 6, 8, 1, False), ("/by 'time", 6, 8, 3, True)]
 code = FIB
-for option, _, _ in ORDERS:
+for option, n, _, _, _ in ORDERS:
     word = option.split(" ")
-    code += f'print "~~~"\nprofile{word[0]} [fib 10] {word[1] if option else ""}\n'
+    code += f'print "~~~"\nprofile{word[0]} [fib {n}] {word[1] if option else ""}\n'
 whole = run(code)
-for (option, key, descending), output in zip(ORDERS, whole.split("~~~\n")[1:]):
+parts = whole.split("~~~\n")
+check(len(parts) == 5, "four reports", whole)
+for (option, n, result, key, descending), output in zip(ORDERS, parts[1:]):
+    expected = {"fib": 0, "<": 0, "either": 0, "-": 0, "+": 0}
+    fib_calls(n, expected)
     rows = report(output)
-    check(output.startswith("== 55\n"), f"profile{option}: the result first", output)
+    check(output.startswith(f"== {result}\n"), f"profile{option}: the result first", output)
     check({name: count for _, name, count, _ in rows} == expected,
           f"profile{option}: the counts {expected}", output)
     check([rank for rank, _, _, _ in rows] == list(range(1, len(rows) + 1)),
@@ -79,7 +82,8 @@ for (option, key, descending), output in zip(ORDERS, whole.split("~~~\n")[1:]):
     values = {1: [r[1] for r in rows], 2: [r[2] for r in rows],
               3: [seconds(r[3]) for r in rows]}[key]
     check(values == sorted(values, reverse=descending), f"profile{option}: the order", output)
-check(len(whole.split("~~~\n")) == 5, "four reports", whole)
+check(("fib", 177) in [(r[1], r[2]) for r in report(parts[1])], "fib 10 calls fib 177 times",
+      parts[1] if len(parts) > 1 else whole)
 
 # Anonymous functions are numbered from 1, across calls of profile; code
 # that calls nothing prints its result and no table; an unknown sort order
