@@ -8,6 +8,7 @@
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
 #include "runtime/cell.h"
+#include "runtime/gc_roots.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/value_make.h"
@@ -276,13 +277,20 @@ inline bool is_function_type(uint8_t type) {
 // (only the tracer of the return event).
 inline int32_t end_call(const Cell* code, int32_t position, bool push, const Cell* name,
                         Cell* result_slot) {
+    // Unwinding may write the result over the name's cell (it is the result
+    // slot), so the return event reports a copy taken before.
+    bool report = traces(trace_bit::return_);
+    Cell reported_name;
+    if (report) reported_name = *name;
     if (push)
         stack::unwind();
     else
         stack::unwind_last();
     if (is_exit_pending()) return position;
-    if (traces(trace_bit::return_))
-        trace_event(trace_bit::return_, code, position, name, stack::top());
+    if (report) {
+        gc::Root root(&reported_name);
+        trace_event(trace_bit::return_, code, position, &reported_name, stack::top());
+    }
     if (result_slot) {
         *result_slot = *stack::top();
         stack::arguments.top = result_slot + 1;

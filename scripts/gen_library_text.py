@@ -41,6 +41,8 @@ LOAD_ORDER = [
     "reactivity.zep",       # reactors, react, relate and system/reactivity
     "console.zep",          # system/console, cli-console-ctx, shell words
     "line-input.zep",       # ask, input and input completion
+    "help.zep",             # help, ?, what, source, about and the spec parser
+    "tools.zep",            # system/tools: debug, profile and trace
 ]
 
 # Files whose top level runs at every start, after all the others: they set

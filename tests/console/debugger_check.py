@@ -1,0 +1,106 @@
+"""The debugger at a real terminal (tmux): the console runs `debug` and the
+check types commands at the "debug> " prompt: next (and just Enter),
+stack, watch, parents, help, an unknown command, an option switched off,
+and quit. Afterwards the options are as before and the console history
+holds none of the commands typed at the prompt.
+
+    debugger_check.py BUILD_DIR
+"""
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_terminal import Terminal, available  # noqa: E402
+
+if not available():
+    print("skipped: no tmux")
+    sys.exit(0)
+
+zep = os.path.join(os.path.abspath(sys.argv[1]), "zep")
+failures = []
+PROMPT = "debug> "
+
+
+def last_line(screen):
+    lines = [line for line in screen.split("\n") if line.strip()]
+    return lines[-1] if lines else ""
+
+
+class Debugging:
+    def __init__(self, term):
+        self.term = term
+
+    def command(self, text, shows):
+        """Types a command at the prompt and waits for the next prompt with
+        `shows` printed since the command."""
+        if text:
+            self.term.raw(text.encode())  # as bytes: "-s" is no tmux option
+        self.term.keys("Enter")
+        typed = PROMPT + text
+
+        def ready(screen):
+            if not screen.rstrip().endswith(PROMPT.rstrip()):
+                return False
+            after = screen[screen.rfind(typed):] if typed in screen else ""
+            return shows in after and after.rstrip().endswith(PROMPT.rstrip()) and \
+                after.count(PROMPT.rstrip()) >= 2
+        return self.term.wait_for(ready, f"{shows!r} after {text!r}")
+
+
+with tempfile.TemporaryDirectory() as home:
+    term = Terminal(zep, columns=100, rows=50, env={"HOME": home, "TERM": "screen"})
+    try:
+        term.wait_for(lambda s: s.rstrip().endswith(">>"), "the console prompt")
+        term.type("f: func [x] [x + 1]")
+        term.keys("Enter")
+        term.wait_text("== func [x]")
+        term.type("debug [y: f 2]")
+        term.keys("Enter")
+        term.wait_for(lambda s: "-----> EVAL y:" in s and s.rstrip().endswith(PROMPT.rstrip()),
+                      "the first event")
+        dbg = Debugging(term)
+        dbg.command("n", "-----> PUSH y:")
+        dbg.command("", "-----> EVAL f")
+        dbg.command("next", "-----> OPEN f\n")
+        dbg.command("s", "Stack: y:\nStack: f")
+        dbg.command("watch y", PROMPT)
+        dbg.command("n", "-----> EVAL 2")
+        dbg.command("n", "-----> PUSH 2")
+        dbg.command("n", "-----> CALL f (function!)")
+        dbg.command("n", "-----> EVAL x")
+        dbg.command("p", "Call: f")
+        dbg.command("help", "`quit` or `q`: exit debugger and stop evaluation.")
+        dbg.command("zork", "Unknown command!")
+        dbg.command(":f", "  > x ")
+        dbg.command(":system/version", "== \"0.")
+        dbg.command("-s", PROMPT)
+        screen = dbg.command("n", "-----> PUSH 2")
+        tail = screen[screen.rfind(PROMPT + "n"):]
+        if "Stack:" in tail:
+            failures.append(f"-s: the stack is still shown:\n{screen}")
+        term.type("q")
+        term.keys("Enter")
+        term.wait_for(lambda s: s.rstrip().endswith("(halted)\n>>") or
+                      s.rstrip().endswith("(halted)\n\n>>"), "the console after quit")
+        term.type('print [system/tools/options/debug/show-stack? system/tools/options/debug/active?'
+                  ' value? \'y] print mold system/console/history')
+        term.keys("Enter")
+        screen = term.wait_text("true false false\n")
+        history = screen[screen.rfind("true false false\n"):]
+        for typed in ['"debug [y: f 2]"', '"f: func [x] [x + 1]"']:
+            if typed not in history:
+                failures.append(f"the history lacks {typed}:\n{screen}")
+        for typed in ['"n"', '"next"', '"s"', '"watch y"', '"p"', '"help"', '"zork"', '":f"',
+                      '"-s"', '"q"']:
+            if typed in history:
+                failures.append(f"the history holds the debugger command {typed}:\n{screen}")
+    except AssertionError as e:
+        failures.append(str(e))
+    finally:
+        term.close()
+
+if failures:
+    print("\n\n".join(failures))
+    sys.exit(1)
+print("ok")
