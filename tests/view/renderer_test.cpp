@@ -90,7 +90,10 @@ TEST_F(RendererTest, SgrColorsAndDifferences) {
              {underline, dim, "\x1b[2m\x1b[24m"},
              {0, dim | reverse | bold | italic | strike | underline,
               "\x1b[2m\x1b[7m\x1b[1m\x1b[3m\x1b[9m\x1b[4m"},
-             {dim | bold, 0, "\x1b[22m\x1b[22m"},
+             {dim | bold, 0, "\x1b[22m"},
+             // 22 ends both: the one that stays on is written again
+             {dim | bold, bold, "\x1b[22m\x1b[1m"},
+             {dim | bold | underline, dim, "\x1b[22m\x1b[2m\x1b[24m"},
              {0, blink | hidden | masked | covered, ""},
          }) {
         std::string out;
@@ -169,6 +172,21 @@ TEST_F(RendererTest, ChangedCellsOnly) {
     put(1, 0, 0, 0, 0, 0);
     put(0, 0, 'w');
     EXPECT_EQ("\r\x1b[2Aw \r\x1b[2B", frame());
+}
+
+TEST_F(RendererTest, EveryCellTakesOneColumn) {
+    // A wide character whose right half was painted over, a right half
+    // whose wide character was, a combining mark, a control character and
+    // a masked wide character: each cell still moves the cursor by one.
+    screen(7, 1);
+    put(0, 0, 0x4e2d);
+    put(1, 0, 'b');
+    put(2, 0, 'c', 0, 0, tui::attr::covered);
+    put(3, 0, 0x301);
+    put(4, 0, 0x1b);
+    put(5, 0, 0x4e2d, 0, 0, tui::attr::masked);
+    put(6, 0, 0, 0, 0, tui::attr::covered);
+    EXPECT_EQ("\x1b[?25l\r\x1b[0J b  \xcc\x81\xef\xbf\xbd* ", frame());
 }
 
 TEST_F(RendererTest, EraseInlineUi) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "runtime/unicode/width.h"
 #include "view/terminal/colors.h"
 
 namespace zep::tui {
@@ -89,12 +90,42 @@ void append_glyph(std::string& out, const TuiCell& cell) {
     }
 }
 
-// Writes cells [from, to) of row y, styles included; answers the style left.
-TuiCell write_cells(std::string& out, const TuiCell* row, int from, int to, TuiCell style) {
+// A cell whose glyph takes two columns on the terminal: a wide character
+// with its right half (a covered cell) after it.
+bool is_wide_lead(const TuiCell* row, int x, int width) {
+    const TuiCell& cell = row[x];
+    return cell.code_point >= 0x1100 && !(cell.attributes & (attr::covered | attr::masked)) &&
+           x + 1 < width && (row[x + 1].attributes & attr::covered) &&
+           unicode::char_width(cell.code_point) == 2;
+}
+
+// Writes cells [from, to) of a row of `width` cells, styles included;
+// answers the style left. Every cell moves the terminal's cursor by exactly
+// one column, so that the screen keeps the grid even where painters left it
+// inconsistent: a wide character without its right half, or a right half
+// whose wide character was painted over, is written as a space; a
+// zero-width character is written on a space.
+TuiCell write_cells(std::string& out, const TuiCell* row, int from, int to, int width,
+                    TuiCell style) {
     for (int x = from; x < to; ++x) {
         const TuiCell& cell = row[x];
-        if (cell.attributes & attr::covered) continue;
+        if (cell.attributes & attr::covered) {
+            if (x > 0 && is_wide_lead(row, x - 1, width)) continue;
+            style = sgr_diff(out, style, cell);
+            out.push_back(' ');
+            continue;
+        }
         style = sgr_diff(out, style, cell);
+        uint32_t cp = cell.code_point;
+        if (cp >= 0x300 && !(cell.attributes & attr::masked)) {
+            int columns = unicode::char_width(cp);
+            if (columns == 0) {
+                out.push_back(' ');
+            } else if (columns == 2 && !is_wide_lead(row, x, width)) {
+                out.push_back(' ');
+                continue;
+            }
+        }
         append_glyph(out, cell);
     }
     return style;
@@ -143,7 +174,8 @@ void compose_whole(bool caret) {
     }
     TuiCell style = blank_style;
     for (int y = 0; y < b.height; ++y) {
-        style = write_cells(output, b.cells + static_cast<long>(y) * b.width, 0, b.width, style);
+        style = write_cells(output, b.cells + static_cast<long>(y) * b.width, 0, b.width, b.width,
+                            style);
         if (y + 1 < b.height) {
             style.background = 0;
             output += "\x1b[49m\r\n";
@@ -186,8 +218,12 @@ void compose_changes(bool caret) {
                 continue;
             }
             int start = x;
-            // A changed right half is written through its glyph's left half.
-            while (start > 0 && (now[start].attributes & attr::covered)) --start;
+            // A run starts on a glyph's left half: the one on screen now
+            // (a wide glyph is rewritten whole) and the one the previous
+            // frame left there (writing into its right half clears both).
+            while (start > 0 && ((now[start].attributes & attr::covered) ||
+                                 is_wide_lead(before, start - 1, b.width)))
+                --start;
             int end = x + 1;
             for (;;) {
                 int next = end;
@@ -205,7 +241,7 @@ void compose_changes(bool caret) {
             wrote = true;
             move_to(output, start, y, cursor_row);
             cursor_row = y;
-            style = write_cells(output, now, start, end, style);
+            style = write_cells(output, now, start, end, b.width, style);
             x = end;
         }
     }
@@ -245,8 +281,15 @@ void forget_previous_frame() {
 
 const TuiCell& sgr_diff(std::string& out, const TuiCell& previous_cell, const TuiCell& next) {
     uint32_t a = previous_cell.attributes, b = next.attributes;
-    if (((a ^ b) & (attr::dim | attr::reverse | attr::bold | attr::italic | attr::strike |
-                    attr::underline)) != 0) {
+    constexpr uint32_t written =
+        attr::dim | attr::reverse | attr::bold | attr::italic | attr::strike | attr::underline;
+    if (((a ^ b) & written) != 0) {
+        // "\e[22m" ends bold and dim alike: written once when either goes
+        // off, after which the one that stays on is switched on again.
+        if ((a & ~b & (attr::bold | attr::dim)) != 0) {
+            out += "\x1b[22m";
+            a &= ~(attr::bold | attr::dim);
+        }
         attribute_change(out, a, b, attr::dim, "\x1b[2m", "\x1b[22m");
         attribute_change(out, a, b, attr::reverse, "\x1b[7m", "\x1b[27m");
         attribute_change(out, a, b, attr::bold, "\x1b[1m", "\x1b[22m");
