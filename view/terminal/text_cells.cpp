@@ -176,18 +176,25 @@ void text_to_cells(const TextSource* text, int x, int y, Rect clip, const TextSt
     uint32_t n = source.length();
     uint32_t i = 0;
     long col = x, row = y;
+    // A line that wrapped at the right edge has ended: a newline right
+    // after it ends no further line (else every line as wide as the box,
+    // which right alignment makes of the widest, left an empty one).
+    bool wrapped = false;
     // Lines above the clip only move the position.
     while (i < n && row < clip.y0) {
         uint32_t c = source.at(i++);
         if (c == line_feed) {
+            if (!wrapped) ++row;
             col = x;
-            ++row;
+            wrapped = false;
             continue;
         }
         col += char_width(c);
+        wrapped = false;
         if (wrap && col >= clip.x1) {
             col = x;
             ++row;
+            wrapped = true;
         }
     }
     col = x;
@@ -211,12 +218,14 @@ void text_to_cells(const TextSource* text, int x, int y, Rect clip, const TextSt
             }
         }
         if (c == line_feed) {
-            ++row;
+            if (!wrapped) ++row;
+            wrapped = false;
             col = x;
             write_x = left;
             ++i;
             continue;
         }
+        wrapped = false;
         int w = char_width(c);
         if (col < left) {
             col += w;
@@ -251,6 +260,7 @@ void text_to_cells(const TextSource* text, int x, int y, Rect clip, const TextSt
                 ++row;
                 col = x;
                 write_x = left;
+                wrapped = true;
             } else {
                 while (i < n && source.at(i) != line_feed) ++i;
             }
