@@ -151,9 +151,9 @@ bool has_caret(bool caret) {
     return caret && (render_state.caret_column >= 0 || render_state.caret_row >= 0);
 }
 
-void remember_frame(int cursor_row, int cursor_column) {
+void remember_frame(int cursor_row, int cursor_column, bool cells_changed = true) {
     const CellBuffer& b = cell_buffer;
-    previous.cells.assign(b.cells, b.cells + static_cast<long>(b.width) * b.height);
+    if (cells_changed) previous.cells.assign(b.cells, b.cells + static_cast<long>(b.width) * b.height);
     previous.width = b.width;
     previous.height = b.height;
     previous.alternate = render_state.alternate_screen;
@@ -265,7 +265,7 @@ void compose_changes(bool caret) {
         cursor_visible = 0;
     }
     render_state.rows_up = target_row;
-    remember_frame(target_row, target_column);
+    remember_frame(target_row, target_column, wrote);
 }
 
 } // namespace
