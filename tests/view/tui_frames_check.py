@@ -21,8 +21,6 @@ except ImportError:  # pyte is a Debian package, for the system's interpreter
 import subprocess
 import unicodedata
 
-BUILD = sys.argv[1]
-PROBE = os.path.join(BUILD, "probes", "tui_frames_probe")
 
 BASIC_NAMES = ["black", "red", "green", "brown", "blue", "magenta", "cyan", "white"]
 DIM, REVERSE, BOLD, UNDERLINE, STRIKE, ITALIC, COVERED, MASKED = 0x4, 0x8, 0x2, 0x10, 0x40, 0x100, 0x400, 0x800
@@ -45,18 +43,18 @@ def model_color(word):
     """A cell's colour word as the model names it."""
     kind, value = word >> 24, word & 0xFFFFFF
     if kind == 0:
-        return "default", False
+        return "default"
     if kind == 1:
         if value < 8:
-            return BASIC_NAMES[value], False
+            return BASIC_NAMES[value]
         if value == 9:
-            return "default", False
+            return "default"
         if 10 <= value <= 17:
-            return "bright" + BASIC_NAMES[value - 10], False
+            return "bright" + BASIC_NAMES[value - 10]
     if kind == 2:
-        return graphics.FG_BG_256[value & 0xFF], False
+        return graphics.FG_BG_256[value & 0xFF]
     if kind == 4:
-        return "%06x" % value, False
+        return "%06x" % value
     raise AssertionError("unexpected colour word %x" % word)
 
 
@@ -79,8 +77,42 @@ def glyph(row, x):
     return chr(cp)
 
 
+def compare_rows(screen, rows, label):
+    """Differences between the model's screen and the cells' rows."""
+    failures = []
+    for y, row in enumerate(rows):
+        for x in range(len(row)):
+            cp, bg, fg, attributes = row[x]
+            got = screen.buffer[y][x]
+            where = "%s cell %d,%d" % (label, x, y)
+            if attributes & COVERED and x > 0 and glyph(row, x - 1) != " " and is_wide(row[x - 1][0]) \
+                    and not row[x - 1][3] & MASKED:
+                if got.data != "":
+                    failures.append("%s: covered cell shows %r" % (where, got.data))
+                continue
+            shown = " " if attributes & COVERED else glyph(row, x)
+            if got.data != shown:
+                failures.append("%s: %r, expected %r" % (where, got.data, shown))
+            fg_name = model_color(fg)
+            bg_name = model_color(bg)
+            expected = {
+                "fg": fg_name,
+                "bg": bg_name,
+                "bold": bool(attributes & BOLD),
+                "italics": bool(attributes & ITALIC),
+                "underscore": bool(attributes & UNDERLINE),
+                "strikethrough": bool(attributes & STRIKE),
+                "reverse": bool(attributes & REVERSE),
+            }
+            for key, value in expected.items():
+                if getattr(got, key) != value:
+                    failures.append("%s: %s %r, expected %r" % (where, key, getattr(got, key), value))
+    return failures
+
+
 def check(mode, width, height):
-    out = subprocess.run([PROBE, mode, str(width), str(height)], capture_output=True, timeout=60, check=True).stdout
+    probe = os.path.join(sys.argv[1], "probes", "tui_frames_probe")
+    out = subprocess.run([probe, mode, str(width), str(height)], capture_output=True, timeout=60, check=True).stdout
     parts = out.split(b"\0")
     screen = Screen(width, height + 2)
     stream = pyte.ByteStream(screen)
@@ -92,34 +124,8 @@ def check(mode, width, height):
         w, h, caret, cx, cy = map(int, cells[0].split())
         if frame_index == 6 and frame:
             failures.append("%s: an unchanged frame wrote %r" % (mode, frame))
-        for y in range(h):
-            row = [tuple(map(int, cells[1 + y * w + x].split())) for x in range(w)]
-            for x in range(w):
-                cp, bg, fg, attributes = row[x]
-                got = screen.buffer[y][x]
-                where = "%s frame %d cell %d,%d" % (mode, frame_index, x, y)
-                if attributes & COVERED and x > 0 and glyph(row, x - 1) != " " and is_wide(row[x - 1][0]) \
-                        and not row[x - 1][3] & MASKED:
-                    if got.data != "":
-                        failures.append("%s: covered cell shows %r" % (where, got.data))
-                    continue
-                shown = " " if attributes & COVERED else glyph(row, x)
-                if got.data != shown:
-                    failures.append("%s: %r, expected %r" % (where, got.data, shown))
-                fg_name, bright = model_color(fg)
-                bg_name, _ = model_color(bg)
-                expected = {
-                    "fg": fg_name,
-                    "bg": bg_name,
-                    "bold": bool(attributes & BOLD) or bright,
-                    "italics": bool(attributes & ITALIC),
-                    "underscore": bool(attributes & UNDERLINE),
-                    "strikethrough": bool(attributes & STRIKE),
-                    "reverse": bool(attributes & REVERSE),
-                }
-                for key, value in expected.items():
-                    if getattr(got, key) != value:
-                        failures.append("%s: %s %r, expected %r" % (where, key, getattr(got, key), value))
+        rows = [[tuple(map(int, cells[1 + y * w + x].split())) for x in range(w)] for y in range(h)]
+        failures += compare_rows(screen, rows, "%s frame %d" % (mode, frame_index))
         for y in range(h, height + 2):  # nothing below the window
             line = "".join(screen.buffer[y][x].data for x in range(width))
             if line.strip():
@@ -146,4 +152,5 @@ def main():
     print("frames match the terminal model")
 
 
-main()
+if __name__ == "__main__":
+    main()

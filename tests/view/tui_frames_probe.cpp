@@ -2,9 +2,12 @@
 // source, cell buffer, composition, one write to standard output) and, after
 // each frame, the cell buffer it was made from, for a terminal model to
 // compare (tui_frames_check.py).
-//   tui_frames_probe inline|alternate WIDTH HEIGHT
+//   tui_frames_probe inline|alternate WIDTH HEIGHT [CELLS-FILE]
 // Output per frame: the frame bytes, NUL, "width height caret x y" and one
 // line "cp bg fg attributes" per cell, NUL. Frame bytes never hold NUL.
+// Given a file, only the frames are written (to a real terminal); the cells
+// of the last one go to the file, and the probe waits for a line of input
+// before it ends, leaving the screen as the frames made it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,8 +154,8 @@ bool caret_focused() {
 
 const FrameSource source{window_box, draw, caret_focused, nullptr};
 
-void dump_cells() {
-    std::string out(1, '\0');
+std::string cells_text() {
+    std::string out;
     char line[96];
     std::snprintf(line, sizeof line, "%d %d %d %d %d\n", cell_buffer.width, cell_buffer.height,
                   caret ? 1 : 0, render_state.caret_column, render_state.caret_row);
@@ -164,7 +167,11 @@ void dump_cells() {
                           c->foreground, c->attributes);
             out += line;
         }
-    out.push_back('\0');
+    return out;
+}
+
+void dump_cells() {
+    std::string out = '\0' + cells_text() + '\0';
     write_all(1, out.data(), out.size());
 }
 
@@ -178,10 +185,21 @@ int main(int argc, char** argv) {
     console_columns = width;
     console_rows = height;
     set_frame_source(&source);
+    const char* cells_file = argc > 4 ? argv[4] : nullptr;
     for (scene = 0; scene < 40; ++scene) {
         mark_redraw();
         render(1);
-        dump_cells();
+        if (!cells_file) dump_cells();
+    }
+    if (cells_file) {
+        std::string text = cells_text();
+        FILE* f = std::fopen(cells_file, "w");
+        if (!f) return 1;
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        char c;
+        while (read(0, &c, 1) == 1 && c != '\n' && c != '\r') {
+        }
     }
     reset_renderer();
     return 0;
