@@ -155,6 +155,7 @@ void faces() {
                 "parent clip");
     Widget window = widget("panel", "window", 0, 0, 10, 5);
     inner.parent = &window;
+    inner.face = *global("child");
     screen(10, 5);
     render_face(1, 2, &inner, 0);
     expect_rows({U"..........", U"..........", U".abcdef...", U".ghijkl...", U".mnopqr..."},
@@ -211,6 +212,7 @@ void images() {
         expect(e[1].code_point == ' ' && e[1].background == 0 && e[1].foreground == 0,
                "a transparent top pixel gives a blank cell");
         clear_cell_buffer();
+        w.face = *global("pictured"); // a collection may have renumbered its node
         render_face(0, 0, &w, 0);
         expect_rows({U"\u2584 ..", U"\u2584\u2584.."}, "image drawn");
         image_to_cells(&w, nullptr);
