@@ -106,7 +106,8 @@ int main() {
         mark_redraw();
         bytes = render(fd);
     }
-    std::printf("%-13s %8.1f us CPU %9zu bytes per frame\n", "whole", (cpu_seconds() - start) / 200 * 1e6, bytes);
+    std::printf("%-13s %8.1f us CPU %9zu bytes per frame\n", "whole",
+                (cpu_seconds() - start) / 200 * 1e6, bytes);
     reset_renderer();
     close(fd);
     return 0;

@@ -153,7 +153,8 @@ bool has_caret(bool caret) {
 
 void remember_frame(int cursor_row, int cursor_column, bool cells_changed = true) {
     const CellBuffer& b = cell_buffer;
-    if (cells_changed) previous.cells.assign(b.cells, b.cells + static_cast<long>(b.width) * b.height);
+    if (cells_changed)
+        previous.cells.assign(b.cells, b.cells + static_cast<long>(b.width) * b.height);
     previous.width = b.width;
     previous.height = b.height;
     previous.alternate = render_state.alternate_screen;
