@@ -1,0 +1,49 @@
+// The backend's record of a face that has been made: its box in cells
+// relative to its parent, its look derived from the face (image cells, ui
+// text) and its callbacks. The painters read it; the widget tree owns it.
+#pragma once
+#include <cstdint>
+
+#include "runtime/cell.h"
+#include "view/terminal/cells.h"
+
+namespace zep::tui {
+
+struct Widget;
+using UpdateCallback = int (*)(Widget*);
+using RenderCallback = void (*)(Widget*, int x, int y);
+using EventCallback = int (*)(Widget*, void* event);
+
+struct Widget {
+    uint32_t type;  // canonical symbol of the face's type word
+    uint32_t flags; // widget_flag:: bits
+    float x0, y0, x1, y1;
+    Widget* parent;          // null for a window
+    StyledRuns* image_cells; // made from the face image, or null
+    Ref ui;                  // node of the ui text lines, or 0
+    void* type_state;        // per type (rich-text: a RichTextState)
+    UpdateCallback update;
+    RenderCallback render;
+    EventCallback event;
+    Cell face; // the face object (kept alive by the backend's mark callback)
+};
+
+// The owned type state of a rich-text widget starts with its styled runs.
+struct RichTextState {
+    StyledRuns* runs;
+};
+
+namespace widget_flag {
+constexpr uint32_t caret = 0x200000;
+constexpr uint32_t focused = 0x2000000;
+constexpr uint32_t password = 0x10000000;
+} // namespace widget_flag
+
+inline int widget_width(const Widget* w) {
+    return static_cast<int>(w->x1 - w->x0);
+}
+inline int widget_height(const Widget* w) {
+    return static_cast<int>(w->y1 - w->y0);
+}
+
+} // namespace zep::tui
