@@ -22,6 +22,9 @@ namespace {
 
 constexpr int32_t cycle_ms = 33;
 
+// Cursor position requests not answered yet.
+int32_t reports_pending = 0;
+
 // Blocking loop levels not yet asked to end: the level entered at depth d
 // runs while the depth is above d.
 int32_t loop_depth = 0;
@@ -94,6 +97,8 @@ void leave_alternate_screen() {
     update_restore_sequence();
 }
 
+void drain_reports();
+
 // Runtime output while the terminal is ours: the inline UI goes away first
 // and comes back below the text.
 void before_output() {
@@ -115,12 +120,12 @@ void setup() {
     terminal::take_resized();
     read_size();
     state.active = true;
-    output::terminal_hooks = {before_output, after_output};
+    output::terminal_hooks = {before_output, after_output, drain_reports};
 }
 
 void restore() {
     if (!state.active) return;
-    output::terminal_hooks = {nullptr, nullptr};
+    output::terminal_hooks = {nullptr, nullptr, nullptr};
     terminal::set_restore_sequence(STDOUT_FILENO, nullptr);
     terminal::restore_mode();
     state.active = false;
@@ -160,7 +165,7 @@ void on_key(int32_t code, bool special) {
     bool taken = hooks.key ? hooks.key(code, special) : deliver::key(code, special);
     // Raw input turns Ctrl-C into a key: one that nothing took ends the
     // program as Ctrl-C does elsewhere.
-    if (code == 3 && !special && !taken) raise(SIGINT);
+    if (code == 3 && !special && !taken) kill(getpid(), SIGINT);
 }
 
 void on_mouse(const input::MouseEvent& e) {
@@ -171,6 +176,7 @@ void on_mouse(const input::MouseEvent& e) {
 }
 
 void on_cursor_report(int32_t row, int32_t column) {
+    if (reports_pending > 0) --reports_pending;
     state.inline_top = row;
     state.inline_column = column;
 }
@@ -195,6 +201,23 @@ void cycle_work(int32_t step) {
     if (hooks.tick) hooks.tick();
 }
 
+void ignore_key(int32_t, bool) {}
+void ignore_mouse(const input::MouseEvent&) {}
+const input::Handler reports_only{ignore_key, ignore_mouse, on_cursor_report};
+
+// Waits a little for the answers to cursor position requests, so that none
+// arrives after the terminal was given back (where it would be echoed and
+// read by whatever reads the terminal next). Keys met meanwhile are dropped,
+// as all input pending at the end is.
+void drain_reports() {
+    for (int waited = 0; state.active && reports_pending > 0 && waited < 250; waited += 10) {
+        wait_for_input(10);
+        read_input(true);
+        input::parse(reports_only, now_ms());
+    }
+    reports_pending = 0;
+}
+
 // The terminal given back as it was found; the shell goes on below the UI.
 void finish_outermost() {
     if (state.active && !state.alternate_entered) {
@@ -209,6 +232,7 @@ void finish_outermost() {
     if (state.mouse_on) switch_mouse(false);
     if (state.alternate_entered) leave_alternate_screen();
     show_cursor(true);
+    drain_reports();
     read_input(false);
     restore();
     input::clear();
@@ -241,6 +265,7 @@ void request_cursor_position() {
     // Only a terminal we read answers it; the answer is read with the input.
     if (!state.active) return;
     write_sequence("\x1b[6n", 4);
+    ++reports_pending;
 }
 
 void read_size() {
