@@ -2,7 +2,9 @@
 
 #include <initializer_list>
 
+#include "datatypes/block.h"
 #include "datatypes/context.h"
+#include "datatypes/pair.h"
 #include "datatypes/word.h"
 #include "evaluator/call.h"
 #include "evaluator/interp.h"
@@ -102,6 +104,20 @@ void mouse(const input::MouseEvent& e) {
 void resize(int32_t columns, int32_t rows) {
     to_face({event::type::resize, nullptr, static_cast<float>(columns), static_cast<float>(rows), 0,
              0, 0});
+}
+
+void set_screen_size(int32_t columns, int32_t rows) {
+    uint32_t size_symbol = symbol::make("size");
+    Cell* screens = find_field({"system", "view", "screens"});
+    if (!screens || cell_type(screens) != type_id::block) return;
+    Cell list = *screens;
+    if (block::length(&list) < 1) return;
+    Cell screen = *block::cell_at(&list, 0);
+    if (cell_type(&screen) != type_id::object) return;
+    int32_t index = context::find_symbol(screen.data1, size_symbol, true);
+    Cell* values = index < 0 ? nullptr : context::values(screen.data1);
+    if (!values || static_cast<uint32_t>(index) >= context::word_count(screen.data1)) return;
+    pair::make_in(values + index, columns, rows);
 }
 
 bool mouse_wanted() {

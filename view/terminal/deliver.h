@@ -22,6 +22,10 @@ bool key(int32_t code, bool special);
 void mouse(const input::MouseEvent& event);
 void resize(int32_t columns, int32_t rows);
 
+// The first face of system/view/screens (when that is a block) gets the
+// size as a pair. Allocates.
+void set_screen_size(int32_t columns, int32_t rows);
+
 // system/view/platform/mouse-event? is true.
 bool mouse_wanted();
 

@@ -177,7 +177,9 @@ void on_mouse(const input::MouseEvent& e) {
 
 void on_cursor_report(int32_t row, int32_t column) {
     if (reports_pending > 0) --reports_pending;
-    state.inline_top = row;
+    int32_t height = hooks.ui_height ? hooks.ui_height() : 0;
+    if (row + height > state.rows) row = state.rows - height;
+    state.inline_top = row < 0 ? 0 : row;
     state.inline_column = column;
 }
 
@@ -185,6 +187,7 @@ const input::Handler input_handler{on_key, on_mouse, on_cursor_report};
 
 void on_resize() {
     read_size();
+    deliver::set_screen_size(state.columns, state.rows);
     if (hooks.resize)
         hooks.resize(state.columns, state.rows);
     else

@@ -24,6 +24,9 @@ struct Hooks {
     // When the outermost loop ends: rows of the UI below the terminal
     // cursor, which is moved down past them.
     int32_t (*rows_below_cursor)();
+    // Rows of the inline UI: a UI that would reach below the window is
+    // anchored higher.
+    int32_t (*ui_height)();
     // Number of open windows (a loop with more than one open is nested).
     int32_t (*window_count)();
     // Input: answers whether the key was taken. Defaults deliver to

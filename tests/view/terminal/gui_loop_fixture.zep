@@ -2,7 +2,8 @@ Zep [
 	Title: "A script that runs the GUI event loop, for the terminal tests"
 	Purpose: {Mouse reporting on, a timer, keys and clicks printed while
 	the loop runs. Keys: q ends the loop, x quits with status 3, e makes
-	the next frame raise an error, Ctrl-C is left to the loop.}
+	the next frame raise an error, w waits (the loop stays live meanwhile),
+	Ctrl-C is left to the loop.}
 ]
 
 system/view/platform: make object! [mouse-event?: true]
@@ -22,6 +23,7 @@ system/view/awake: func [event] [
 				#"q" [exit-event-loop]
 				#"x" [quit/return 3]
 				#"e" [boom: true]
+				#"w" [wait 1 print "WAITED"]
 			]
 		]
 		down [print ["DOWN" event/offset]]

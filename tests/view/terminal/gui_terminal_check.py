@@ -1,7 +1,7 @@
 """The GUI event loop at a real terminal (tmux): while the loop runs, mouse
 reporting is on, the alternate screen is entered for a fullscreen window and
 the cursor is hidden; keys, SGR mouse reports and size changes reach the
-script; and after every way out (the loop's end, quit, an error escaping a
+script, also while a handler waits; and after every way out (the loop's end, quit, an error escaping a
 cycle, Ctrl-C, SIGTERM, a fatal signal) the terminal's modes and settings
 are as they were. Also: with standard input not a terminal, the loop writes
 no cursor position request and never waits for an answer.
@@ -129,6 +129,13 @@ def test_inline(tmp):
         x, y = r.t.cursor()
         r.t.raw(sgr(0, 7, y + 3))
         r.t.wait_text("DOWN 6x2")
+        # Keys typed while a handler waits are read during the wait.
+        r.t.type("w")
+        r.t.wait_text('KEY #"w"')
+        r.t.type("b")
+        screen = r.t.wait_text("WAITED")
+        if not 0 <= screen.find('KEY #"b"') < screen.find("WAITED"):
+            failures.append(f"inline: the loop was not live during wait:\n{screen}")
         # The size is the window's, read again on SIGWINCH.
         r.t.resize(70, 12)
         r.t.wait_text("RESIZE 70x12")
