@@ -235,61 +235,68 @@ bool bound_value(const Cell* word, Cell* out) {
     return true;
 }
 
+// The flag bits of the words in a block held on the stack. Allocates.
+uint32_t flag_bits(const Cell* held_block) {
+    uint32_t bits = 0;
+    int32_t count = block::length(const_cast<Cell*>(held_block));
+    for (int32_t j = 0; j < count; ++j) {
+        Cell w = *block::cell_at(held_block, j);
+        if (cell_type(&w) == type_id::word) bits |= flag_bit(&w);
+    }
+    return bits;
+}
+
 Cell* make(Cell* result, const Cell* spec, uint8_t) {
-    Cell e;
-    value::set_cell(&e, type_id::event, 0, 0, 0);
-    e.header |= made_flag;
-    Cell stored[block_size];
+    uint32_t type = 0, flags = 0;
+    // The spec and the values taken from it are held on the stack, where
+    // the collector keeps them current (names take allocations to read).
+    Cell* held_spec = stack::push(spec);
+    Cell* stored = stack::push_slot();
+    for (int32_t i = 1; i < block_size; ++i) stack::push_slot();
     value::set_none(&stored[face_value]);
     value::set_none(&stored[window_value]);
     pair::make_in(&stored[offset_value], 0, 0);
     value::set_integer(&stored[picked_value], 0);
+    Cell* v = stack::push_slot();
     bool any_stored = false;
-    if (cell_type(spec) == type_id::block) {
-        Cell block = *spec;
-        int32_t length = block::length(&block);
+    if (cell_type(held_spec) == type_id::block) {
+        int32_t length = block::length(held_spec);
         for (int32_t i = 0; i + 1 < length; ++i) {
-            Cell name = *block::cell_at(&block, i);
+            Cell name = *block::cell_at(held_spec, i);
             if (cell_type(&name) != type_id::set_word) continue;
-            Cell v = *block::cell_at(&block, i + 1);
-            if (cell_type(&v) == type_id::word || cell_type(&v) == type_id::get_word) {
+            *v = *block::cell_at(held_spec, i + 1);
+            if (cell_type(v) == type_id::word || cell_type(v) == type_id::get_word) {
                 Cell bound;
-                if (bound_value(&v, &bound)) v = bound;
+                if (bound_value(v, &bound)) *v = bound;
             }
             int32_t n = field_index(&name);
-            uint8_t t = cell_type(&v);
+            uint8_t t = cell_type(v);
             switch (n) {
             case field::type:
-                if (t == type_id::word || t == type_id::lit_word) e.data1 = type_of_word(&v);
+                if (t == type_id::word || t == type_id::lit_word) type = type_of_word(v);
                 break;
             case field::key:
-                if (t == type_id::char_) e.data3 |= v.data2 & 0xFFFF;
+                if (t == type_id::char_) flags |= v->data2 & 0xFFFF;
                 break;
             case field::flags:
-                if (t == type_id::block) {
-                    int32_t count = block::length(&v);
-                    for (int32_t j = 0; j < count; ++j) {
-                        Cell w = *block::cell_at(&v, j);
-                        if (cell_type(&w) == type_id::word) e.data3 |= flag_bit(&w);
-                    }
-                }
+                if (t == type_id::block) flags |= flag_bits(v);
                 break;
             case field::face:
             case field::window:
                 if (t == type_id::object) {
-                    stored[n == field::face ? face_value : window_value] = v;
+                    stored[n == field::face ? face_value : window_value] = *v;
                     any_stored = true;
                 }
                 break;
             case field::offset:
                 if (t == type_id::pair || t == type_id::point2d) {
-                    stored[offset_value] = v;
+                    stored[offset_value] = *v;
                     any_stored = true;
                 }
                 break;
             case field::picked:
                 if (t == type_id::integer) {
-                    stored[picked_value] = v;
+                    stored[picked_value] = *v;
                     any_stored = true;
                 }
                 break;
@@ -298,14 +305,14 @@ Cell* make(Cell* result, const Cell* spec, uint8_t) {
             }
         }
     }
+    Ref values = 0;
     if (any_stored) {
-        // The stored objects stay reachable through the spec until the
-        // block holds them.
         Cell* held = block::push_new(block_size);
-        for (const Cell& c : stored) block::append_value(held, &c);
-        e.data2 = value::series_node(held);
+        for (int32_t i = 0; i < block_size; ++i) block::append_value(held, &stored[i]);
+        values = value::series_node(held);
     }
-    *result = e;
+    value::set_cell(result, type_id::event, type, values, flags);
+    result->header |= made_flag;
     return result;
 }
 
