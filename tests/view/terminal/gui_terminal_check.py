@@ -120,6 +120,9 @@ def test_inline(tmp):
     try:
         if modes(r.t) != "0 1 0":
             failures.append(f"inline: modes while the loop runs: {modes(r.t)}")
+        # A lone Esc is a key of its own once no more bytes follow it.
+        r.t.keys("Escape")
+        r.t.wait_text('KEY #"^["')
         # Mouse rows count from the cursor's row, asked for after each print.
         r.t.type("a")
         r.t.wait_text('KEY #"a"')
