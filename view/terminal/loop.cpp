@@ -291,7 +291,10 @@ void post_quit_msg() {
 
 bool do_events(bool no_wait) {
     int32_t windows = hooks.window_count ? hooks.window_count() : 0;
-    bool nested = no_wait || windows > 1;
+    // A loop started inside a running one is nested too, whatever the
+    // number of windows: only the outermost gives the terminal back and
+    // frees the windows.
+    bool nested = no_wait || windows > 1 || loop_depth > 0;
     int32_t saved = loop_depth;
     if (!no_wait) ++loop_depth;
     if (nested) {

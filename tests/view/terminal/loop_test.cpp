@@ -121,5 +121,25 @@ TEST_F(GuiLoop, ALevelIsLoweredOncePerLoop) {
     EXPECT_EQ(depth(), 0);
 }
 
+// A loop run from inside a running one, even with one window, leaves the
+// terminal and the windows to the outermost.
+int shutdowns = 0, cycles = 0;
+
+TEST_F(GuiLoop, OnlyTheOutermostLoopShutsDown) {
+    shutdowns = cycles = 0;
+    hooks.shutdown = [] { ++shutdowns; };
+    hooks.render_frame = [] {
+        ++cycles;
+        if (cycles == 1) {
+            do_events(false);
+            EXPECT_EQ(shutdowns, 0);
+        }
+        post_quit_msg();
+    };
+    do_events(false);
+    EXPECT_EQ(cycles, 2);
+    EXPECT_EQ(shutdowns, 1);
+}
+
 } // namespace
 } // namespace zep::gui
