@@ -142,8 +142,15 @@ def test_inline(tmp):
         # The size is the window's, read again on SIGWINCH.
         r.t.resize(70, 12)
         r.t.wait_text("RESIZE 70x12")
+        # The UI is erased before each print and drawn again below it.
+        screen = r.t.wait_for(lambda s: s.rstrip().endswith("[UI]"), "the UI below the output")
+        if screen.count("[UI]") != 1:
+            failures.append(f"inline: the UI was not erased before output:\n{screen}")
         r.t.type("q")
-        r.finish("inline", 0)
+        screen = r.finish("inline", 0)
+        # The shell goes on below the UI, on a line of its own.
+        if "DONE" not in screen.split("\n"):
+            failures.append(f"inline: the output after the loop is not below the UI:\n{screen}")
     finally:
         r.close()
 

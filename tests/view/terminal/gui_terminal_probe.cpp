@@ -4,7 +4,8 @@
 //   gui_terminal_probe [--fullscreen] SCRIPT
 // --fullscreen asks for the alternate screen, as a fullscreen window does.
 // The first frame hides the cursor, as showing a window without a caret
-// does. A frame drawn while the script's global word `boom` is true raises
+// does; the frames draw a one-line UI, erased before runtime output and
+// drawn again after it. A frame drawn while the script's global word `boom` is true raises
 // an error there, which escapes the loop's cycle.
 #include <cstring>
 
@@ -34,9 +35,26 @@ bool boom_set() {
     return cell_type(value) == type_id::logic && value->data1 != 0;
 }
 
+// A one-line inline UI: "[UI]" where the cursor is, drawn when marked,
+// erased before runtime output.
+bool drawn = false, marked = true;
+
 void render_frame() {
-    if (zep::gui::state.active) zep::gui::show_cursor(false);
+    if (zep::gui::state.active) {
+        zep::gui::show_cursor(false);
+        if (marked && !drawn) zep::gui::write_sequence("[UI]", 4), drawn = true;
+        marked = false;
+    }
     if (boom_set()) zep::error::fire(zep::error::Category::script, "invalid-arg");
+}
+
+void erase_ui() {
+    if (drawn) zep::gui::write_sequence("\r\x1b[K", 4);
+    drawn = false;
+}
+
+void mark_redraw() {
+    marked = true;
 }
 
 void run() {
@@ -46,6 +64,8 @@ void run() {
     zep::gui::install_routines();
     zep::gui::state.alternate_wanted = fullscreen;
     zep::gui::hooks.render_frame = render_frame;
+    zep::gui::hooks.erase_ui = erase_ui;
+    zep::gui::hooks.mark_redraw = mark_redraw;
     zep::memory::torture_paused = false;
     zep::boot::script::run_file(script);
 }
