@@ -7,6 +7,7 @@
 // does; the frames draw a one-line UI, erased before runtime output and
 // drawn again after it. A frame drawn while the script's global word `boom` is true raises
 // an error there, which escapes the loop's cycle.
+#include <cstdlib>
 #include <cstring>
 
 #include "boot/library_load.h"
@@ -58,6 +59,7 @@ void mark_redraw() {
 }
 
 void run() {
+    zep::memory::torture_paused = std::getenv("ZEP_TORTURE_STARTUP") == nullptr;
     zep::boot::init_interpreter();
     zep::boot::bootstrap_library();
     zep::boot::load_library();
