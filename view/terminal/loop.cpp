@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -38,10 +39,10 @@ struct Timer {
     void* owner = nullptr;
     void (*callback)(void*) = nullptr;
 };
-std::vector<Timer*> timers;
+std::vector<std::unique_ptr<Timer>> timers;
 // Timers removed while a pass visits them are freed after it.
 int timer_passes = 0;
-std::vector<Timer*> removed_timers;
+std::vector<std::unique_ptr<Timer>> removed_timers;
 
 int64_t now_ms() {
     timespec ts{};
@@ -343,36 +344,33 @@ bool do_events(bool no_wait) {
 }
 
 void add_rate_timer(void* owner, int32_t interval_ms, void (*callback)(void*)) {
-    Timer* t = new Timer;
+    auto t = std::make_unique<Timer>();
     t->interval = interval_ms;
     t->owner = owner;
     t->callback = callback;
-    timers.push_back(t);
+    timers.push_back(std::move(t));
 }
 
 void remove_rate_timer(void* owner) {
     for (size_t i = timers.size(); i-- > 0;) {
         if (timers[i]->owner != owner) continue;
-        Timer* t = timers[i];
+        std::unique_ptr<Timer> t = std::move(timers[i]);
         timers.erase(timers.begin() + static_cast<std::ptrdiff_t>(i));
         if (timer_passes > 0) {
             t->removed = true;
-            removed_timers.push_back(t);
-        } else {
-            delete t;
+            removed_timers.push_back(std::move(t));
         }
         return;
     }
 }
 
 void advance_timers(int32_t step_ms) {
-    std::vector<Timer*> visiting = timers;
+    std::vector<Timer*> visiting;
+    for (auto& t : timers) visiting.push_back(t.get());
     struct Pass {
         Pass() { ++timer_passes; }
         ~Pass() {
-            if (--timer_passes > 0) return;
-            for (Timer* t : removed_timers) delete t;
-            removed_timers.clear();
+            if (--timer_passes == 0) removed_timers.clear();
         }
     } pass;
     for (Timer* t : visiting) {
