@@ -19,8 +19,8 @@ system/view/awake: func [event] [
 _add-rate-timer fast 40
 _add-rate-timer slow 100
 expect false [do-event-loop false]
-; About 3 cycles per slow tick, one per fast one (40 ms pass in 2 cycles).
-expect true [(length? log) = 6]
+; The loop ends after the cycle that asked: both timers may fire in it.
+expect true [to-logic find [6 7] length? log]
 expect true [to-logic find log "slow"]
 expect "fast" [first log]
 
