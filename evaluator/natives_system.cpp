@@ -131,13 +131,13 @@ double monotonic_seconds() {
 
 // Sleeps, giving the wait hook a turn about every 33 ms while it has work.
 void wait_for(double seconds) {
-    if (!wait_hook || !(seconds > 0)) return platform::sleep(seconds);
     double deadline = monotonic_seconds() + seconds;
+    if (!wait_hook || !(seconds > 0) || !wait_hook()) return platform::sleep(seconds);
     for (;;) {
-        if (!wait_hook()) return platform::sleep(deadline - monotonic_seconds());
         double left = deadline - monotonic_seconds();
         if (left <= 0) return;
         platform::sleep(left < 0.033 ? left : 0.033);
+        if (!wait_hook()) return platform::sleep(deadline - monotonic_seconds());
     }
 }
 
