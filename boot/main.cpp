@@ -21,6 +21,7 @@
 #include "runtime/base/platform.h"
 #include "runtime/base/record.h"
 #include "runtime/memory.h"
+#include "view/terminal/routines.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void run() {
     zep::boot::bootstrap_library();
     zep::boot::load_library();
     zep::terminal::install_routines();
+    zep::gui::install_routines();
     zep::terminal::init();
     zep::memory::torture_paused = false;
     if (const char* script = script_argument()) {

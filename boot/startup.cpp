@@ -12,6 +12,7 @@
 #include "datatypes/email.h"
 #include "datatypes/error.h"
 #include "datatypes/error_value.h"
+#include "datatypes/event.h"
 #include "datatypes/file.h"
 #include "datatypes/float.h"
 #include "datatypes/function.h"
@@ -134,6 +135,7 @@ void register_datatypes() {
     point::init2();
     point::init3();
     image::init();
+    event::init();
     natives::image_pixel_count = image::loop_pixel_count;
     natives::image_set_loop_pixels = image::set_loop_pixels;
 }

@@ -14,6 +14,7 @@
 #include "runtime/text_cell.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
+#include "services/terminal/tty.h"
 
 namespace zep::error {
 
@@ -76,6 +77,8 @@ void print(const Cell* error) {
 void report_uncaught(const Cell* error) {
     print(error);
     output::restore_terminal();
+    output::leave_terminal();
+    terminal::restore_mode_from_signal();
     runtime::release_heap();
     std::fflush(nullptr);
     std::_Exit(-2);

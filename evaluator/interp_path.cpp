@@ -38,6 +38,7 @@ bool held_by_value(const Cell* value) {
     case type_id::tuple:
     case type_id::point2d:
     case type_id::point3d:
+    case type_id::event:
         return true;
     default:
         return false;

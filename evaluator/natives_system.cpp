@@ -119,6 +119,30 @@ Clock read_clock(bool precise) {
 
 } // namespace
 
+bool (*wait_hook)() = nullptr;
+
+namespace {
+
+double monotonic_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Sleeps, giving the wait hook a turn about every 33 ms while it has work.
+void wait_for(double seconds) {
+    double deadline = monotonic_seconds() + seconds;
+    if (!wait_hook || !(seconds > 0) || !wait_hook()) return platform::sleep(seconds);
+    for (;;) {
+        double left = deadline - monotonic_seconds();
+        if (left <= 0) return;
+        platform::sleep(left < 0.033 ? left : 0.033);
+        if (!wait_hook()) return platform::sleep(deadline - monotonic_seconds());
+    }
+}
+
+} // namespace
+
 void wait(bool check, const int32_t*) {
     Cell* value = arg(0);
     expect(check, "wait", value,
@@ -135,7 +159,7 @@ void wait(bool check, const int32_t*) {
     default:
         error::fire(error::Category::script, "invalid-arg", value);
     }
-    platform::sleep(seconds);
+    wait_for(seconds);
     set_result(value::set_none);
 }
 

@@ -46,6 +46,10 @@ void decompress(bool check, const int32_t* refinements); // Allocates.
 
 // Refinements: /all.
 void wait(bool check, const int32_t* refinements);
+// Called by wait while it waits, about every 33 ms, when installed (by the
+// terminal GUI): answers false when it has nothing to do, and wait then
+// sleeps the rest of its time at once.
+extern bool (*wait_hook)();
 void set_env(bool check, const int32_t* refinements);
 void get_env(bool check, const int32_t* refinements);  // Allocates.
 void list_env(bool check, const int32_t* refinements); // Allocates.

@@ -291,7 +291,7 @@ next: make action! [[
 
 pick: make action! [[
 	"Returns the series value at a given index"
-	series [series! port! bitset! pair! tuple! date! time! any-point!]
+	series [series! port! bitset! pair! tuple! date! time! any-point! event!]
 	index [scalar! any-string! any-word! block! logic!]
 	return: [any-type!]
 ] 39]

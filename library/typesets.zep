@@ -17,7 +17,7 @@ any-type!: make typeset! [
 	refinement! issue! native! action! op! function! path! lit-path!
 	set-path! get-path! routine! bitset! triple! object! typeset! error!
 	vector! hash! pair! percent! tuple! map! binary! series! time! tag!
-	email! handle! date! port! money! ref! point2D! point3D! image!
+	email! handle! date! port! money! ref! point2D! point3D! image! event!
 ]
 
 any-list!: make typeset! [block! paren! hash!]

@@ -30,8 +30,6 @@ bool draining = false;
 
 // An op! whose header byte 2 names the type it wraps.
 constexpr uint32_t op_wrapped_shift = 16;
-// An event! made by `make` holds a block.
-constexpr uint32_t event_made_flag = 0x1000;
 
 void mark_series_field(Ref* field) {
     mark_node(field);
@@ -103,7 +101,7 @@ void mark_cell(Cell* c) {
         }
         break;
     case Refs::event:
-        if (c->header & event_made_flag) mark_block(&c->data2);
+        if (c->data2) mark_block(&c->data2);
         break;
     }
 }

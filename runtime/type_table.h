@@ -28,7 +28,7 @@ enum class Refs : uint8_t {
     context,         // data1 the word table, data2 the values' block unless they are on the stack
     handle,          // data3 an index into the handle table, negative when none
     image,           // data2 a node when set, whose release the image layer hears of
-    event,           // data2 a block when the event was made by `make`
+    event,           // data2 a block when the event carries one (0: none)
 };
 
 // How the value hash reads a cell.

@@ -9,10 +9,12 @@
 #include "datatypes/file.h"
 #include "datatypes/string_buffer.h"
 #include "runtime/base/console_output.h"
+#include "runtime/base/output_hooks.h"
 #include "runtime/base/platform.h"
 #include "runtime/base/raise.h"
 #include "runtime/stack.h"
 #include "runtime/value_make.h"
+#include "services/terminal/tty.h"
 
 namespace zep::boot::routines {
 
@@ -28,9 +30,14 @@ bool local_path(const Cell* path, std::string* out) {
 } // namespace
 
 // Ends the process at once with the status; nothing is saved. Output is
-// written as it is printed, so nothing waits in a buffer.
+// written as it is printed, so nothing waits in a buffer. A terminal taken
+// over (raw input, the GUI's modes) is given back first.
 const Cell* quit_return(Cell* const* arguments, int32_t) {
-    std::_Exit(value::integer_of(arguments[0]));
+    int status = value::integer_of(arguments[0]);
+    output::restore_terminal();
+    output::leave_terminal();
+    terminal::restore_mode_from_signal();
+    std::_Exit(status);
 }
 
 const Cell* is_last_lf(Cell* const*, int32_t) {

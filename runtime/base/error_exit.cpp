@@ -65,6 +65,7 @@ void error_exit(uint32_t code, uintptr_t address) {
                      text("h\n")});
     }
     output::restore_terminal();
+    output::leave_terminal();
     terminal::restore_mode_from_signal();
     release_heap();
     std::fflush(nullptr);

@@ -8,7 +8,7 @@
 
 namespace zep::output {
 
-TerminalHooks terminal_hooks{nullptr, nullptr};
+TerminalHooks terminal_hooks{nullptr, nullptr, nullptr};
 
 namespace {
 

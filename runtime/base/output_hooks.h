@@ -46,6 +46,10 @@ void console_writer(const TextView& text, bool new_line);
 struct TerminalHooks {
     void (*restore)();
     void (*resume)();
+    // The process is about to end: settle with the terminal (answers it
+    // still owes) before its modes are put back. Not called from signal
+    // handlers.
+    void (*leave)();
 };
 extern TerminalHooks terminal_hooks;
 
@@ -54,6 +58,9 @@ inline void restore_terminal() {
 }
 inline void resume_terminal() {
     if (terminal_hooks.resume) terminal_hooks.resume();
+}
+inline void leave_terminal() {
+    if (terminal_hooks.leave) terminal_hooks.leave();
 }
 
 } // namespace zep::output

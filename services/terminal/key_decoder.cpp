@@ -75,28 +75,41 @@ int32_t tilde_key(int number) {
 }
 
 // ESC [ parameters final: parameters are digits and ";" (and the private
-// markers "<=>?"), the final byte lies in 0x40-0x7E.
-DecodedKey decode_csi(const unsigned char* bytes, size_t count) {
+// markers "<=>?"), the final byte lies in 0x40-0x7E. Up to four parameters
+// are kept; more are dropped.
+DecodedInput decode_csi(const unsigned char* bytes, size_t count) {
+    using Kind = DecodedInput::Kind;
     int first = -1;
-    bool in_first = true;
+    int32_t params[4] = {0, 0, 0, 0};
+    int param_count = 1;
     for (size_t i = 2; i < count; ++i) {
         unsigned char b = bytes[i];
         if (b >= 0x40 && b <= 0x7E) {
-            if (b == '~') return {i + 1, tilde_key(first)};
-            return {i + 1, letter_key(b)};
+            if ((b == 'M' || b == 'm') && param_count == 3)
+                return {i + 1,
+                        b == 'M' ? Kind::mouse_press : Kind::mouse_release,
+                        key::none,
+                        {params[0], params[1], params[2]}};
+            if (b == 'R' && param_count == 2)
+                return {i + 1, Kind::cursor_report, key::none, {params[0], params[1], 0}};
+            if (b == 'Z') return {i + 1, Kind::key, key::back_tab, {}};
+            if (b == '~') return {i + 1, Kind::key, tilde_key(first), {}};
+            return {i + 1, Kind::key, letter_key(b), {}};
         }
         if (b >= '0' && b <= '9') {
-            if (in_first) first = (first < 0 ? 0 : first) * 10 + (b - '0');
+            if (param_count == 1) first = (first < 0 ? 0 : first) * 10 + (b - '0');
             if (first > 1000) first = 1000;
+            int32_t& p = params[param_count <= 4 ? param_count - 1 : 3];
+            if (param_count <= 4 && p < 100000) p = p * 10 + (b - '0');
         } else if (b == ';') {
-            in_first = false;
+            ++param_count;
         } else if (b < 0x20 || b > 0x3F) {
             // Not part of a sequence: the escape and "[" were typed keys.
-            return {1, key::escape};
+            return {1, Kind::key, key::escape, {}};
         }
-        if (i + 1 >= longest_sequence) return {i + 1, key::none};
+        if (i + 1 >= longest_sequence) return {i + 1, Kind::key, key::none, {}};
     }
-    return {0, key::none};
+    return {0, Kind::key, key::none, {}};
 }
 
 DecodedKey decode_character(const unsigned char* bytes, size_t count) {
@@ -120,21 +133,30 @@ size_t malformed_length(const unsigned char* p, size_t available, size_t asked) 
     return n;
 }
 
-DecodedKey decode_key(const unsigned char* bytes, size_t count) {
-    if (count == 0) return {0, key::none};
-    if (bytes[0] != esc) return decode_character(bytes, count);
-    if (count == 1) return {0, key::none};
+DecodedInput decode_input(const unsigned char* bytes, size_t count) {
+    using Kind = DecodedInput::Kind;
+    auto as_input = [](DecodedKey k) { return DecodedInput{k.length, Kind::key, k.code, {}}; };
+    if (count == 0) return {0, Kind::key, key::none, {}};
+    if (bytes[0] != esc) return as_input(decode_character(bytes, count));
+    if (count == 1) return {0, Kind::key, key::none, {}};
     unsigned char second = bytes[1];
     if (second == '[') return decode_csi(bytes, count);
     if (second == 'O') {
-        if (count < 3) return {0, key::none};
-        return {3, letter_key(bytes[2])};
+        if (count < 3) return {0, Kind::key, key::none, {}};
+        return {3, Kind::key, letter_key(bytes[2]), {}};
     }
-    if (second == esc) return {1, key::escape};
+    if (second == esc) return {1, Kind::key, key::escape, {}};
     // Alt and a character: the character.
     DecodedKey c = decode_character(bytes + 1, count - 1);
-    if (c.length == 0) return c;
-    return {c.length + 1, c.code};
+    if (c.length == 0) return as_input(c);
+    return {c.length + 1, Kind::key, c.code, {}};
+}
+
+DecodedKey decode_key(const unsigned char* bytes, size_t count) {
+    DecodedInput in = decode_input(bytes, count);
+    if (in.kind != DecodedInput::Kind::key || in.code == key::back_tab)
+        return {in.length, key::none};
+    return {in.length, in.code};
 }
 
 DecodedKey decode_incomplete(const unsigned char* bytes, size_t count) {

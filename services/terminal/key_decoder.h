@@ -22,7 +22,8 @@ constexpr int32_t insert = -26;
 constexpr int32_t delete_ = -27;
 constexpr int32_t page_up = -28;
 constexpr int32_t page_down = -29;
-constexpr int32_t f1 = -31; // F1 to F12 are -31 to -42
+constexpr int32_t back_tab = -30; // Shift-Tab; decode_key answers key::none for it
+constexpr int32_t f1 = -31;       // F1 to F12 are -31 to -42
 constexpr int32_t f12 = -42;
 } // namespace key
 
@@ -38,6 +39,22 @@ struct DecodedKey {
 // (Alt held). Unknown sequences are taken whole as key::none; malformed
 // UTF-8 gives U+FFFD for the bytes that cannot form a character.
 DecodedKey decode_key(const unsigned char* bytes, size_t count);
+
+// Everything a terminal sends on its input: keys, mouse reports (mouse
+// modes 1000, 1003, 1006) and cursor position reports.
+struct DecodedInput {
+    enum class Kind : uint8_t { key, mouse_press, mouse_release, cursor_report };
+    size_t length; // bytes taken; 0 when the input is not complete yet
+    Kind kind;
+    int32_t code;     // key: as decode_key, with key::back_tab for Shift-Tab
+    int32_t param[3]; // mouse: button code, column, row (1-based); report: row, column
+};
+
+// Decodes the key or report at the start of the bytes. A CSI sequence ending
+// in "M" or "m" with three parameters is a mouse press or release (with or
+// without the SGR "<" marker); one ending in "R" with two parameters is a
+// cursor position report.
+DecodedInput decode_input(const unsigned char* bytes, size_t count);
 
 // What the pending bytes mean when nothing more arrived: a lone Esc, or a
 // cut sequence taken whole as key::none (a cut UTF-8 character as U+FFFD).

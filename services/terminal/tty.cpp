@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,21 @@ int raw_fd = -1;
 volatile sig_atomic_t raw_on = 0;
 volatile sig_atomic_t resized = 0;
 bool guards_installed = false;
+char restore_bytes[256];
+volatile sig_atomic_t restore_length = 0;
+int restore_fd = -1;
+
+// Writes the restore sequence once; async-signal-safe.
+void write_restore_sequence() {
+    size_t length = static_cast<size_t>(restore_length);
+    restore_length = 0;
+    size_t done = 0;
+    while (done < length) {
+        ssize_t r = write(restore_fd, restore_bytes + done, length - done);
+        if (r <= 0) break;
+        done += static_cast<size_t>(r);
+    }
+}
 bool resize_watched = false;
 
 void on_resize(int) {
@@ -73,13 +89,25 @@ bool enter_raw_mode(int fd) {
     return true;
 }
 
+void set_restore_sequence(int out_fd, const char* bytes) {
+    restore_length = 0;
+    if (!bytes) return;
+    size_t n = 0;
+    while (bytes[n] && n < sizeof restore_bytes) ++n;
+    std::memcpy(restore_bytes, bytes, n);
+    restore_fd = out_fd;
+    restore_length = static_cast<sig_atomic_t>(n);
+}
+
 void restore_mode() {
+    write_restore_sequence();
     if (!raw_on) return;
     tcsetattr(raw_fd, TCSADRAIN, &saved_mode);
     raw_on = 0;
 }
 
 void restore_mode_from_signal() {
+    write_restore_sequence();
     if (!raw_on) return;
     tcsetattr(raw_fd, TCSANOW, &saved_mode);
     raw_on = 0;

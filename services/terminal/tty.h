@@ -26,6 +26,13 @@ void restore_mode_from_signal();
 
 bool is_raw();
 
+// Bytes written to out_fd whenever the saved mode is put back on a way out
+// (process exit, the runtime error exit, fatal and ending signals), before
+// the mode: whatever took the terminal over (the terminal GUI) leaves its
+// private modes this way. At most 255 bytes; a null text clears them.
+// restore_mode writes them too.
+void set_restore_sequence(int out_fd, const char* bytes);
+
 // The window's width and height in character cells; false when unknown.
 bool window_size(int fd, int& columns, int& rows);
 

@@ -58,7 +58,7 @@ BUILT_TYPES = {
     36: "hash!", 37: "pair!", 38: "percent!", 39: "tuple!", 40: "map!", 41: "binary!",
     42: "series!", 43: "time!", 44: "tag!", 45: "email!", 46: "handle!", 47: "date!",
     48: "port!", 49: "money!", 50: "ref!",
-    51: "point2D!", 52: "point3D!", 53: "image!",
+    51: "point2D!", 52: "point3D!", 53: "image!", 54: "event!",
 }
 if state.returncode != 0:
     failures.append(f"state: status {state.returncode}: {state.stderr!r}")

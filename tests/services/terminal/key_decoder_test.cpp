@@ -51,8 +51,10 @@ const Case cases[] = {
     {"\x1b[17~", 5, -36},
     {"\x1b[24~", 5, -42},
     {"\x1b[1;2P", 6, -31},
-    {"\x1b[Z", 3, key::none},   // Shift-Tab: no character, no code
-    {"\x1b[99~", 5, key::none}, // unknown
+    {"\x1b[Z", 3, key::none},         // Shift-Tab: no character, no code
+    {"\x1b[<0;10;5M", 10, key::none}, // a mouse report is no key
+    {"\x1b[12;40R", 8, key::none},    // nor is a cursor position report
+    {"\x1b[99~", 5, key::none},       // unknown
     {"\x1b\x1b", 1, key::escape},
     {"\x1bx", 2, 'x'},    // Alt-x
     {"\xff", 1, 0xFFFD},  // cannot begin a character
