@@ -81,12 +81,16 @@ Ref take_frame_space(uint32_t footprint) {
             return start;
         }
     }
-    frame = find_series_frame(footprint);
+    // A frame with less room than min_frame_room is passed over: it would be
+    // left again after a few allocations. Such a frame must not count as room
+    // either, or the collector never runs while every frame keeps a little.
+    uint64_t usable = std::max<uint64_t>(footprint, min_frame_room - 1);
+    frame = find_series_frame(usable);
     if (frame == 0 && record.growth_allowance < record.max_frame_size) {
         detail::collect_if_enabled();
-        frame = find_series_frame(footprint);
+        frame = find_series_frame(usable);
     }
-    if (frame == 0 || series_frame_at(frame)->end - series_frame_at(frame)->heap < min_frame_room) {
+    if (frame == 0) {
         if (footprint >= record.next_frame_size) record.next_frame_size = record.max_frame_size;
         frame = alloc_series_frame();
         uint32_t made = series_frame_at(frame)->end - frame_data(frame);

@@ -79,6 +79,21 @@ TEST_F(CollectorTest, GarbageInALoopRunsInBoundedMemory) {
     for (int32_t i = 0; i < 100; ++i) EXPECT_EQ(value::integer_of(node_cells(kept.data2) + i), i);
 }
 
+TEST_F(CollectorTest, GarbageOfMixedSizesIsCollectedNotStacked) {
+    // Large pieces leave each frame with a little room at its end, which the
+    // small ones fit in; such leftovers are not room enough to use and must
+    // not keep the collector from running either (the heap grew without
+    // bound, a new frame taken where a collection was due).
+    const int rounds = torture ? 200 : 40000;
+    uint64_t highest = 0;
+    for (int i = 0; i < rounds; ++i) {
+        series::alloc_bytes(i % 16 ? 1600 : 20000 + static_cast<uint32_t>(i * 7919 % 30000));
+        highest = std::max(highest, memory::record.bytes_in_use);
+    }
+    EXPECT_GT(gc::collections(), 0u);
+    EXPECT_LE(highest, uint64_t{12} << 20) << "about 150 MB of garbage was made";
+}
+
 TEST_F(CollectorTest, ALargeLiveHeapLeavesRoomForAsMuchGarbage) {
     if (torture) GTEST_SKIP() << "every allocation collects in this build";
     // About 12 MB kept alive in 300 binaries below the big-series size.
