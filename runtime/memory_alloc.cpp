@@ -8,6 +8,7 @@
 
 #include "runtime/base/error_exit.h"
 #include "runtime/base/raise.h"
+#include "runtime/gc_roots.h"
 #include "runtime/memory.h"
 #include "runtime/memory_internal.h"
 
@@ -179,6 +180,8 @@ Regrown regrow(SeriesBuffer* buffer, uint64_t new_size, uint32_t limit_unit) {
 
     Ref node = buffer->node;
     Ref old_ref = arena::ref(buffer);
+    // A collection the allocation starts may renumber the node too.
+    gc::RootRef keep(node);
     SeriesBuffer* fresh = alloc_buffer(count, unit, 0);
     prefault(fresh, used);
     // A collection may have moved the old buffer: its node knows where.
