@@ -289,6 +289,7 @@ SeriesBuffer* expand_filled(SeriesBuffer* buffer, uint64_t new_size, uint8_t byt
 Ref copy_buffer(SeriesBuffer* buffer) {
     Ref source_node = buffer->node;
     Ref source_ref = arena::ref(buffer);
+    gc::RootRef keep(source_node); // the allocation may renumber it
     Ref node = memory::alloc_series(buffer->size, 1, 0);
     SeriesBuffer* source = source_node ? node_buffer(source_node) : buffer_at(source_ref);
     SeriesBuffer* copy = node_buffer(node);
@@ -322,6 +323,7 @@ unsigned char* alloc_tail_bytes(SeriesBuffer* buffer, uint32_t n) {
 
 Ref copy_range(const Cell* value, uint32_t start, uint32_t count) {
     Ref source_node = value->data2;
+    gc::RootRef keep(source_node); // the allocation may renumber it
     SeriesBuffer* source = node_buffer(source_node);
     uint32_t unit = buffer_unit(source);
     memory::detail::check_unit(unit);
