@@ -221,48 +221,39 @@ int32_t find_refinement(const Fetch& f, uint32_t symbol) {
     return -1;
 }
 
-// Functions: the stack slot of each call spec entry (-1 for the return type
-// and the counts). Natives: the ordinal of each refinement.
-struct Layout {
-    std::vector<int32_t> slot;       // functions: slot of entry i
-    std::vector<int32_t> ordinal;    // argument ordinal of typeset entry i
-    std::vector<int32_t> refinement; // natives: refinement number - 1 of entry i
-};
-
-Layout layout_of(const Fetch& f) {
-    Layout l;
-    int32_t slot = 0;
-    int32_t ordinal = 0;
-    int32_t number = 0;
-    for (int32_t i = 0; i < f.spec_count(); ++i) {
-        const Cell* e = spec_cell(f.spec, i);
-        l.slot.push_back(-1);
-        l.ordinal.push_back(-1);
-        l.refinement.push_back(-1);
-        if (cell_type(e) == type_id::typeset) {
-            if (((e->header & arg_mode::mask) >> arg_mode::shift) == arg_mode::return_type)
-                continue;
-            l.slot.back() = slot++;
-            l.ordinal.back() = ordinal++;
-        } else if (cell_type(e) == type_id::refinement) {
-            l.slot.back() = slot++;
-            l.refinement.back() = number++;
-        }
-    }
-    return l;
-}
-
 bool is_argument_entry(const Cell* e) {
     return cell_type(e) == type_id::typeset &&
            ((e->header & arg_mode::mask) >> arg_mode::shift) != arg_mode::return_type;
+}
+
+// Where a call spec entry lands: its stack slot (functions), the ordinal the
+// next argument has, and its refinement number (natives). Counted from the
+// entries before it, so a call allocates nothing for it.
+struct EntryPlace {
+    int32_t slot = 0;
+    int32_t ordinal = 0;
+    int32_t refinement = 0;
+};
+
+EntryPlace place_of(const Fetch& f, int32_t at) {
+    EntryPlace p;
+    for (int32_t i = 0; i < at; ++i) {
+        const Cell* e = spec_cell(f.spec, i);
+        if (is_argument_entry(e)) {
+            ++p.slot;
+            ++p.ordinal;
+        } else if (cell_type(e) == type_id::refinement) {
+            ++p.slot;
+            ++p.refinement;
+        }
+    }
+    return p;
 }
 
 // Step 4: refinements switched on by the path's elements after the
 // function's own, or by apply's refinement! values after the arguments.
 int32_t switch_refinements(Fetch& f, int32_t position, int32_t path_index) {
     if (!f.has_path() && f.mode != fetch_mode::apply) return position;
-    Layout layout;
-    bool layout_made = false;
     int32_t element = path_index + 1;
     for (;;) {
         Cell candidate;
@@ -300,41 +291,42 @@ int32_t switch_refinements(Fetch& f, int32_t position, int32_t path_index) {
             frame_name(&name);
             error::fire(error::Category::script, "no-refine", &name, &candidate);
         }
-        if (!layout_made) {
-            layout = layout_of(f);
-            layout_made = true;
-        }
+        EntryPlace place = place_of(f, at);
         if (f.native) {
-            int32_t number = layout.refinement[static_cast<size_t>(at)];
+            int32_t number = place.refinement;
             if (f.positions[number] >= 0) {
                 Cell where = f.has_path() ? *f.path() : *f.code();
                 error::fire(error::Category::script, "dup-refine", &where);
             }
             if (on) f.positions[number] = f.pushed;
         } else {
-            Cell* flag = f.slot(layout.slot[static_cast<size_t>(at)]);
+            Cell* flag = f.slot(place.slot);
             if (cell_type(flag) == type_id::logic && flag->data1 != 0) {
                 Cell where = f.has_path() ? *f.path() : *f.code();
                 error::fire(error::Category::script, "dup-refine", &where);
             }
             value::set_logic(flag, on);
         }
+        int32_t slot = place.slot + 1;
+        int32_t ordinal = place.ordinal;
         for (int32_t i = at + 1; i < f.spec_count(); ++i) {
             Cell types = f.entry(i);
             if (cell_type(&types) != type_id::typeset) break;
             if (!is_argument_entry(&types)) continue;
+            int32_t argument_slot = slot++;
+            int32_t argument_ordinal = ordinal++;
             if (!on) {
                 position = skip_argument(f, position);
                 if (is_exit_pending()) return position;
                 continue;
             }
-            f.argument_ordinal = layout.ordinal[static_cast<size_t>(i)];
+            f.argument_ordinal = argument_ordinal;
             position = take_argument(f, &types, position, false);
             if (is_exit_pending()) return position;
             if (f.native) {
                 ++f.pushed;
             } else {
-                *f.slot(layout.slot[static_cast<size_t>(i)]) = *stack::top();
+                *f.slot(argument_slot) = *stack::top();
                 stack::pop(1);
             }
         }

@@ -8,6 +8,7 @@
 
 #include "runtime/base/error_exit.h"
 #include "runtime/base/raise.h"
+#include "runtime/gc_roots.h"
 #include "runtime/memory.h"
 #include "runtime/memory_internal.h"
 
@@ -81,12 +82,16 @@ Ref take_frame_space(uint32_t footprint) {
             return start;
         }
     }
-    frame = find_series_frame(footprint);
+    // A frame with less room than min_frame_room is passed over: it would be
+    // left again after a few allocations. Such a frame must not count as room
+    // either, or the collector never runs while every frame keeps a little.
+    uint64_t usable = std::max<uint64_t>(footprint, min_frame_room - 1);
+    frame = find_series_frame(usable);
     if (frame == 0 && record.growth_allowance < record.max_frame_size) {
         detail::collect_if_enabled();
-        frame = find_series_frame(footprint);
+        frame = find_series_frame(usable);
     }
-    if (frame == 0 || series_frame_at(frame)->end - series_frame_at(frame)->heap < min_frame_room) {
+    if (frame == 0) {
         if (footprint >= record.next_frame_size) record.next_frame_size = record.max_frame_size;
         frame = alloc_series_frame();
         uint32_t made = series_frame_at(frame)->end - frame_data(frame);
@@ -175,6 +180,8 @@ Regrown regrow(SeriesBuffer* buffer, uint64_t new_size, uint32_t limit_unit) {
 
     Ref node = buffer->node;
     Ref old_ref = arena::ref(buffer);
+    // A collection the allocation starts may renumber the node too.
+    gc::RootRef keep(node);
     SeriesBuffer* fresh = alloc_buffer(count, unit, 0);
     prefault(fresh, used);
     // A collection may have moved the old buffer: its node knows where.
@@ -282,6 +289,7 @@ SeriesBuffer* expand_filled(SeriesBuffer* buffer, uint64_t new_size, uint8_t byt
 Ref copy_buffer(SeriesBuffer* buffer) {
     Ref source_node = buffer->node;
     Ref source_ref = arena::ref(buffer);
+    gc::RootRef keep(source_node); // the allocation may renumber it
     Ref node = memory::alloc_series(buffer->size, 1, 0);
     SeriesBuffer* source = source_node ? node_buffer(source_node) : buffer_at(source_ref);
     SeriesBuffer* copy = node_buffer(node);
@@ -315,6 +323,7 @@ unsigned char* alloc_tail_bytes(SeriesBuffer* buffer, uint32_t n) {
 
 Ref copy_range(const Cell* value, uint32_t start, uint32_t count) {
     Ref source_node = value->data2;
+    gc::RootRef keep(source_node); // the allocation may renumber it
     SeriesBuffer* source = node_buffer(source_node);
     uint32_t unit = buffer_unit(source);
     memory::detail::check_unit(unit);

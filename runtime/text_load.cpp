@@ -5,6 +5,7 @@
 
 #include "runtime/base/error_exit.h"
 #include "runtime/base/raise.h"
+#include "runtime/gc_roots.h"
 #include "runtime/unicode/units.h"
 #include "runtime/unicode/utf16.h"
 #include "runtime/unicode/utf8.h"
@@ -172,6 +173,7 @@ SeriesBuffer* load_utf16le(const unsigned char* src, uint32_t units, const Cell*
     uint32_t unit = utf16_unit_needed(src, units);
 
     SeriesBuffer* b;
+    gc::RootRef keep(source_node); // the allocation may renumber it
     if (target != nullptr) {
         b = reset_for(node_buffer(target->data2), chars, unit);
     } else {

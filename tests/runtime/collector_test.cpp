@@ -79,6 +79,21 @@ TEST_F(CollectorTest, GarbageInALoopRunsInBoundedMemory) {
     for (int32_t i = 0; i < 100; ++i) EXPECT_EQ(value::integer_of(node_cells(kept.data2) + i), i);
 }
 
+TEST_F(CollectorTest, GarbageOfMixedSizesIsCollectedNotStacked) {
+    // Large pieces leave each frame with a little room at its end, which the
+    // small ones fit in; such leftovers are not room enough to use and must
+    // not keep the collector from running either (the heap grew without
+    // bound, a new frame taken where a collection was due).
+    const int rounds = torture ? 200 : 40000;
+    uint64_t highest = 0;
+    for (int i = 0; i < rounds; ++i) {
+        series::alloc_bytes(i % 16 ? 1600 : 20000 + static_cast<uint32_t>(i * 7919 % 30000));
+        highest = std::max(highest, memory::record.bytes_in_use);
+    }
+    EXPECT_GT(gc::collections(), 0u);
+    EXPECT_LE(highest, uint64_t{12} << 20) << "about 150 MB of garbage was made";
+}
+
 TEST_F(CollectorTest, ALargeLiveHeapLeavesRoomForAsMuchGarbage) {
     if (torture) GTEST_SKIP() << "every allocation collects in this build";
     // About 12 MB kept alive in 300 binaries below the big-series size.
@@ -255,6 +270,46 @@ TEST_P(NodeCompactionTest, SparseStableFramesAreEmptied) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, NodeCompactionTest, ::testing::Values(4999u, 5000u));
+
+// A series grown while the collection its new buffer starts renumbers its
+// node: the new buffer is linked to the node the value now names.
+TEST_F(CollectorTest, GrowingASeriesFollowsItsNodeWhenNodesAreCompacted) {
+    if (torture) GTEST_SKIP() << "every allocation collects in this build";
+    constexpr int count = 26000;
+    Cell list;
+    value::set_series(&list, type_id::block, series::alloc_cells(count));
+    gc::Root keep(&list);
+    memory::collector_enabled = false;
+    for (int i = 0; i < count; ++i)
+        *series::alloc_tail_cell(node_buffer(list.data2)) = binary(series::alloc_bytes(1));
+    memory::collector_enabled = true;
+    Ref second = memory::node_frame_at(memory::record.first_node_frame)->next;
+    ASSERT_NE(memory::node_frame_at(second)->next, 0u);
+    // The second frame keeps a few nodes (sparse), the third all of its own.
+    Cell* cells = node_cells(list.data2);
+    int grown = -1;
+    for (int i = 0, in_second = 0; i < count; ++i) {
+        Ref frame = memory::node_frame_of(cells[i].data2);
+        if (frame == second && in_second++ < 100) {
+            if (grown < 0) grown = i;
+        } else if (frame != memory::node_frame_at(second)->next) {
+            cells[i] = Cell{type_id::none, 0, 0, 0};
+        }
+    }
+    ASSERT_GE(grown, 0);
+    buffer_head(node_buffer(node_cells(list.data2)[grown].data2))[0] = 0x5A;
+    uint32_t before = gc::node_compactions();
+    // Each growth to a big series collects first; one of them moves the nodes.
+    for (uint32_t i = 0; i < 10 && gc::node_compactions() == before; ++i) {
+        Ref node = node_cells(list.data2)[grown].data2;
+        SeriesBuffer* fresh = series::expand(node_buffer(node), (3u << 20) + i * 4096);
+        Ref now = node_cells(list.data2)[grown].data2;
+        ASSERT_EQ(node_buffer(now), fresh);
+        ASSERT_EQ(fresh->node, now);
+        ASSERT_EQ(buffer_head(fresh)[0], 0x5A);
+    }
+    EXPECT_GT(gc::node_compactions(), before) << "the nodes were never compacted";
+}
 
 // A frame whose previous frame has at most 52,428 bytes free compacts in
 // place; with more room its buffers move into the previous frame.
