@@ -13,6 +13,7 @@
 #include "runtime/value_make.h"
 #include "view/terminal/deliver.h"
 #include "view/terminal/loop.h"
+#include "view/terminal/renderer_hooks.h"
 
 namespace zep::gui {
 
@@ -104,6 +105,7 @@ void install_routines() {
         gc::add_mark_callback(mark_timer_faces);
     }
     natives::wait_hook = on_wait;
+    install_renderer_hooks();
     for (const boot::routines::Definition& d : definitions) {
         Cell* saved_top = stack::arguments.top;
         Cell* made = boot::routines::push_routine(d);

@@ -1,0 +1,32 @@
+#include "view/terminal/renderer_hooks.h"
+
+#include <unistd.h>
+
+#include "view/terminal/loop.h"
+#include "view/terminal/renderer.h"
+
+namespace zep::gui {
+namespace {
+
+void render_frame() {
+    tui::render(STDOUT_FILENO);
+}
+
+void erase_ui() {
+    tui::erase_inline_ui(STDOUT_FILENO);
+}
+
+void redraw_ui() {
+    tui::redraw_inline_ui(STDOUT_FILENO);
+}
+
+} // namespace
+
+void install_renderer_hooks() {
+    hooks.render_frame = render_frame;
+    hooks.erase_ui = erase_ui;
+    hooks.mark_redraw = redraw_ui;
+    hooks.shutdown = tui::reset_renderer;
+}
+
+} // namespace zep::gui
