@@ -14,6 +14,7 @@
 #include "datatypes/word.h"
 #include "runtime/base/error_exit.h"
 #include "runtime/base/raise.h"
+#include "runtime/gc_roots.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
 #include "runtime/value_make.h"
@@ -108,6 +109,7 @@ void init() {
 
 Cell* duplicate(const Cell* bitset, Cell* out, bool invert) {
     Ref source = value::series_node(bitset);
+    gc::RootRef keep(source); // the allocation may renumber it
     uint32_t bytes = byte_count(bitset);
     bool complemented = is_complemented(bitset) != invert;
     Cell made;
@@ -213,8 +215,10 @@ Cell* complement(Cell* value) {
 Cell* combine(Cell* result, const Cell* a, const Cell* b, int code) {
     if (cell_type(a) != type_id::bitset) invalid_type(a);
     if (cell_type(b) != type_id::bitset) invalid_type(b);
-    // Keep the operands reachable by node: the allocation below may move them.
+    // Rooted copies: the allocation below may move the operands' buffers and
+    // renumber their nodes (and the result may be one of them).
     Cell first = *a, second = *b;
+    gc::Root keep_first(&first), keep_second(&second);
     uint32_t la = byte_count(&first), lb = byte_count(&second);
     uint8_t fill_a = is_complemented(&first) ? 0xFF : 0x00;
     uint8_t fill_b = is_complemented(&second) ? 0xFF : 0x00;

@@ -7,6 +7,7 @@
 #include "datatypes/bitset_internal.h"
 #include "datatypes/runtime_words.h"
 #include "runtime/base/raise.h"
+#include "runtime/gc_roots.h"
 #include "runtime/symbol.h"
 #include "runtime/value_make.h"
 
@@ -31,6 +32,7 @@ Bytes bytes_of(const Cell* binary) {
 
 Cell* from_binary(Cell* result, const Cell* binary, bool complemented) {
     Bytes bytes = bytes_of(binary);
+    gc::RootRef keep(bytes.node); // the allocation may renumber it
     Cell made;
     make_at(&made, bytes.count, 0, complemented);
     unsigned char* to = get_data(&made);

@@ -3,6 +3,9 @@
 // bitset_check.py.
 #include "tests/datatypes/scalar_fixture.h"
 
+#include "runtime/collector.h"
+#include "runtime/memory.h"
+
 namespace zep {
 namespace {
 
@@ -169,6 +172,82 @@ TEST_F(BitsetTest, TypesetsAndTriples) {
     triple::make_at(&t, 1, -2, 2147483647);
     EXPECT_EQ(mold(t), "make triple! [1 -2 2147483647]");
 }
+
+// Making a bitset from a binary, complementing one and combining two take
+// the source's bytes even when the collection that the new bitset's
+// allocation starts moves the source's node (node compaction).
+struct SourceCase {
+    const char* name;
+    uint8_t expected;
+    void (*run)(Cell* source, Cell* out);
+};
+
+const SourceCase source_cases[] = {
+    {"make from binary", 0x5A,
+     [](Cell* source, Cell* out) {
+         source->header = type_id::binary;
+         bitset::make(out, source, type_id::bitset);
+     }},
+    {"complement", 0xA5,
+     [](Cell* source, Cell* out) {
+         *out = *source;
+         bitset::complement(out);
+     }},
+    {"union", 0x5A,
+     [](Cell* source, Cell* out) { bitset::combine(out, source, source, bitset::op::union_); }},
+};
+
+class BitsetSourceTest : public BitsetTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BitsetSourceTest, MadeBitsetsFollowTheirSourceWhenNodesAreCompacted) {
+#ifdef ZEP_GC_TORTURE
+    GTEST_SKIP() << "every allocation collects in this build";
+#endif
+    const SourceCase& c = source_cases[GetParam()];
+    constexpr int count = 26000;
+    constexpr uint32_t size = 3u << 20; // a big series: its allocation collects first
+    SCOPED_TRACE(c.name);
+    Cell list;
+    value::set_series(&list, type_id::block, series::alloc_cells(count));
+    gc::Root keep(&list);
+    memory::collector_enabled = false;
+    for (int i = 0; i < count; ++i)
+        *series::alloc_tail_cell(node_buffer(list.data2)) =
+            Cell{type_id::bitset, 0, series::alloc_bytes(1), 0};
+    // The second node frame keeps a few nodes (sparse), the third all of
+    // its own; the source is in the second.
+    Ref second = memory::node_frame_at(memory::record.first_node_frame)->next;
+    ASSERT_NE(memory::node_frame_at(second)->next, 0u);
+    Cell* cells = node_cells(list.data2);
+    int source = -1;
+    for (int i = 0, in_second = 0; i < count; ++i) {
+        Ref frame = memory::node_frame_of(cells[i].data2);
+        if (frame == second && in_second++ < 100) {
+            if (source < 0) source = i;
+        } else if (frame != memory::node_frame_at(second)->next) {
+            cells[i] = Cell{type_id::none, 0, 0, 0};
+        }
+    }
+    ASSERT_GE(source, 0);
+    SeriesBuffer* bytes = series::expand(node_buffer(cells[source].data2), size);
+    std::memset(buffer_head(bytes), 0x5A, size);
+    bytes->tail = bytes->head + size;
+    memory::collector_enabled = true;
+    uint32_t before = gc::node_compactions();
+    for (uint32_t i = 0; i < 10 && gc::node_compactions() == before; ++i) {
+        gc::RootedCell from(node_cells(list.data2)[source]);
+        gc::RootedCell made;
+        c.run(from.get(), made.get());
+        ASSERT_EQ(bitset::byte_count(made.get()), size);
+        const unsigned char* data = bitset::get_data(made.get());
+        ASSERT_EQ(data[0], c.expected);
+        ASSERT_EQ(data[size / 2], c.expected);
+        ASSERT_EQ(data[size - 1], c.expected);
+    }
+    EXPECT_GT(gc::node_compactions(), before) << "the nodes were never compacted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, BitsetSourceTest, ::testing::Values(0, 1, 2));
 
 } // namespace
 } // namespace zep
