@@ -86,8 +86,13 @@ with tempfile.TemporaryDirectory() as home:
         term.type('print [system/tools/options/debug/show-stack? system/tools/options/debug/active?'
                   ' value? \'y] print mold system/console/history')
         term.keys("Enter")
-        screen = term.wait_text("true false false\n")
-        history = screen[screen.rfind("true false false\n"):]
+        marker = "true false false\n"
+
+        def history_shown(screen):
+            # The history is printed after the marker, then the prompt returns.
+            return marker in screen and screen[screen.rfind(marker):].rstrip().endswith(">>")
+        screen = term.wait_for(history_shown, "the history after quit")
+        history = screen[screen.rfind(marker):]
         for typed in ['"debug [y: f 2]"', '"f: func [x] [x + 1]"']:
             if typed not in history:
                 failures.append(f"the history lacks {typed}:\n{screen}")
