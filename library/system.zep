@@ -52,7 +52,7 @@ system: make object! [
 		]
 	]
 	words: none
-	platform: none
+	platform: 'Linux
 
 	catalog: make object! [
 		datatypes: none
