@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "datatypes/block.h"
 #include "datatypes/function.h"
 #include "datatypes/native.h"
 #include "evaluator/call.h"
@@ -22,20 +21,21 @@ namespace {
 
 constexpr int32_t first_cells = native::table_slots + 1 + native::action_table_slots + 1;
 
-// The first value made with each index, natives then actions, in a block
-// the root block holds (none until made); 0 until the first make.
+// The first value made with each index, natives then actions, in a static
+// node the root block holds (none until made); 0 until the first make.
 Ref first_values = 0;
 
 Cell* first_value_cell(const Cell* value) {
     if (!first_values) {
-        Cell block;
-        block::make_at(&block, first_cells);
-        gc::Root root(&block);
-        Cell none;
-        value::set_none(&none);
-        for (int32_t i = 0; i < first_cells; ++i) block::append_value(&block, &none);
-        roots::hold(value::series_node(&block));
-        first_values = value::series_node(&block);
+        // A static node: node compaction never moves it, so the number
+        // kept here stays valid.
+        Ref node = series::alloc_static(first_cells, sizeof(Cell), 0);
+        SeriesBuffer* b = node_buffer(node);
+        b->tail = b->head + first_cells * sizeof(Cell);
+        Cell* cells = node_cells(node);
+        for (int32_t i = 0; i < first_cells; ++i) value::set_none(&cells[i]);
+        roots::hold(node);
+        first_values = node;
     }
     int32_t index = native::index_of(value);
     if (cell_type(value) == type_id::action) index += native::table_slots + 1;
