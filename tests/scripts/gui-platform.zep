@@ -107,7 +107,7 @@ expect 2 [platform/text-box-metrics make face! [type: 'rich-text size: 9x9 text:
 ; on-change-facet: removing lines of a text-list lowers an integer
 ; selection to what is left; clearing it resets it to 0.
 tl: show-face make face! [type: 'text-list size: 5x3 data: ["a" "b" "c"] selected: 3] win
-expect true [same? tl platform/on-change-facet tl 'data tl/data 'remove none 2 1]
+expect true [same? tl platform/on-change-facet tl 'data at tl/data 3 'remove none 2 1]
 expect 2 [tl/selected]
 platform/on-change-facet tl 'data tl/data 'clear none 0 3
 expect 0 [tl/selected]
