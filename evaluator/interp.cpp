@@ -80,14 +80,17 @@ void set_native_stack_limit() {
 }
 
 Cell* object_field_slot(Ref context, int32_t index) {
-    // As context::set_value does it when no handler fires.
-    const Cell* owner_cell = context::owner(context);
+    // As context::set_value does it when no handler fires. The header
+    // (followed by the owner cell) comes from the lookup cache; nothing here
+    // allocates.
+    const Cell* header = context_header(context);
+    const Cell* owner_cell = header + 1;
     if (cell_type(owner_cell) == type_id::object && context::object_hooks.has_on_change &&
         context::object_hooks.has_on_change(owner_cell))
         return nullptr;
     if (static_cast<uint32_t>(index) >= context::word_count(context)) return nullptr;
     context::word_at(context, index)->header |= context::field_assigned;
-    return context::values(context) + index;
+    return node_cells(header->data2) + index;
 }
 
 int32_t clamped_index(const Cell* series) {
