@@ -180,7 +180,7 @@ bool run_payload() {
     gc::Root keep(&decoded);
     Cell* saved_top = stack::arguments.top;
     block::make_at(&decoded, 1);
-    zepbin::decode_snapshot(payload_data, payload_size, &decoded);
+    zepbin::decode_snapshot(payload_data, payload_size, &decoded, true);
     Ref node = value::series_node(&decoded);
     if (node_cell_count(node) != 1 || cell_type(&node_cells(node)[0]) != type_id::block)
         error::fire(error::Category::internal, "zep-system");

@@ -8,7 +8,7 @@ namespace zep::boot {
 // Nodes in the first node frame.
 constexpr unsigned first_node_frame_nodes = 10000;
 // Names the symbol block is first made for.
-constexpr unsigned first_symbol_capacity = 1000;
+constexpr unsigned first_symbol_capacity = 4000;
 
 // The whole initialisation: output hooks and console I/O, then the runtime
 // core. Runs under the outermost catch record. Allocates.

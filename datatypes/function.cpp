@@ -78,6 +78,8 @@ int compare_words(const Cell* a, const Cell* b, int code, bool by_more_block) {
 
 using namespace detail;
 
+BodyLoader load_body = nullptr;
+
 namespace {
 
 bool is_field(const Cell* field, words::symbol::Id id) {
@@ -236,7 +238,7 @@ Cell* reflect(Cell* value, const Cell* field) {
         return value;
     }
     if (is_field(field, words::symbol::body)) {
-        Cell body = *more_cell(value, more::body);
+        Cell body = *body_cell(value);
         if (cell_type(&body) == type_id::block)
             copy_block(&body, false, value);
         else
@@ -263,7 +265,7 @@ int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool, int32_t part
     Cell spec;
     value::set_series(&spec, type_id::block, spec_of(&fn));
     part_limit = mold_block(&spec, out_string, part_limit);
-    Cell body = *more_cell(&fn, more::body);
+    Cell body = *body_cell(&fn);
     if (cell_type(&body) == type_id::block) return mold_block(&body, out_string, part_limit);
     return write(out_string, " none", part_limit);
 }

@@ -50,6 +50,23 @@ inline Ref more_of(const Cell* value) {
 inline Cell* more_cell(const Cell* value, int32_t index) {
     return node_cells(more_of(value)) + index;
 }
+// A body not read yet: the library payload leaves a function's body where
+// it lies until first needed, with an integer! (its place in the payload)
+// in the body cell. The loader, set by whoever leaves such bodies, reads it
+// into the body cell; it runs with the collector off, so cells and buffers
+// held by the caller stay where they are. Allocates.
+using BodyLoader = void (*)(const Cell* value);
+extern BodyLoader load_body;
+// The body cell of a function! or routine! (or of an op! wrapping one),
+// read first when it is not yet; every reader of a body goes through it.
+// Valid until the next allocation. Allocates.
+inline Cell* body_cell(const Cell* value) {
+    Cell* body = more_cell(value, more::body);
+    if (cell_type(body) != type_id::integer) [[likely]]
+        return body;
+    if (load_body) load_body(value);
+    return more_cell(value, more::body);
+}
 
 // Pushes a new function! built from the spec block and the body block (or
 // null / none!). context 0 makes a context from the spec's words and binds

@@ -85,7 +85,7 @@ Cell* reflect(Cell* value, const Cell* field) {
                               ? static_cast<uint8_t>(value->header >> 16)
                               : cell_type(value);
         if (wrapped == type_id::function || wrapped == type_id::routine) {
-            Cell body = *function::more_cell(value, function::more::body);
+            Cell body = *function::body_cell(value);
             if (cell_type(&body) == type_id::block)
                 copy_block(&body, false, value);
             else

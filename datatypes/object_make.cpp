@@ -118,7 +118,7 @@ void rebind_functions(Cell* object) {
     for (uint32_t i = 0; i < count; ++i) {
         if (cell_type(value_cell(held, i)) != type_id::function) continue;
         Cell* function = stack::push(value_cell(held, i));
-        Cell* body = stack::push(&node_cells(function->data3)[0]);
+        Cell* body = stack::push(function::body_cell(function));
         if (cell_type(body) != type_id::block) {
             Cell spec;
             value::set_series(&spec, type_id::block, function->data2);

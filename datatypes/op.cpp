@@ -82,7 +82,7 @@ int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool, int32_t part
     if (wrapped == type_id::function || wrapped == type_id::routine) {
         part_limit = write(out_string, "func ", part_limit);
         part_limit = mold_block(&spec, out_string, part_limit);
-        Cell body = *function::more_cell(&op, function::more::body);
+        Cell body = *function::body_cell(&op);
         if (cell_type(&body) == type_id::block) return mold_block(&body, out_string, part_limit);
         return write(out_string, " none", part_limit);
     }

@@ -121,7 +121,7 @@ int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat
     Cell spec;
     value::set_series(&spec, type_id::block, function::spec_of(&routine));
     part_limit = mold_block(&spec, out_string, part_limit);
-    Cell body = *function::more_cell(&routine, function::more::body);
+    Cell body = *function::body_cell(&routine);
     gc::Root body_root(&body);
     if (cell_type(&body) == type_id::block) return mold_block(&body, out_string, part_limit);
     part_limit = write(out_string, " ", part_limit);

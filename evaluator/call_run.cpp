@@ -86,9 +86,7 @@ namespace {
 // into each caller, as every call of a function runs it.
 [[gnu::always_inline]] inline void run_body(const Cell* function, const Cell* body_cell,
                                             const Cell* name) {
-    auto body_of = [&] {
-        return body_cell ? *body_cell : *function::more_cell(function, function::more::body);
-    };
+    auto body_of = [&] { return body_cell ? *body_cell : *function::body_cell(function); };
     stack::Frame* frame = stack::top_frame();
     TracingGuard tracing_guard;
     uint32_t code = 0;

@@ -93,7 +93,7 @@ void trace_event(uint32_t event, const Cell* code, int32_t position, const Cell*
 
 uint32_t trace_events_mask(const Cell* function) {
     if (cell_type(function) != type_id::function) return trace_bit::all_events;
-    const Cell* body = function::more_cell(function, function::more::body);
+    const Cell* body = function::body_cell(function);
     if (cell_type(body) != type_id::block) return trace_bit::all_events;
     int32_t head = clamped_index(body);
     if (head >= cell_count(body)) return trace_bit::all_events;

@@ -56,7 +56,7 @@ void change_case(bool check, const int32_t* refinements, int direction, const ch
 // opens its body, or every event.
 uint32_t callback_mask(const Cell* callback) {
     if (cell_type(callback) != type_id::function) return lexer::all_events;
-    Cell body = *function::more_cell(callback, function::more::body);
+    Cell body = *function::body_cell(callback);
     if (cell_type(&body) != type_id::block || block::is_at_tail(&body)) return lexer::all_events;
     Cell first = *block::head_cell(&body);
     if (cell_type(&first) != type_id::block) return lexer::all_events;

@@ -79,6 +79,7 @@ class Compiler {
         if (cell_type(fn) != type_id::function || (fn->header & function::flag::attributes) ||
             p_.functions.size() >= max_functions)
             return refuse();
+        function::body_cell(fn); // a body not read yet is read now
         const Cell* more = node_cells(function::more_of(fn));
         const Cell* body = more + function::more::body;
         if (cell_type(body) != type_id::block) return refuse();

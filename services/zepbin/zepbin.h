@@ -70,7 +70,11 @@ void decode(const uint8_t* data, size_t length, Cell* target, bool boot);
 // Decodes the library payload (see encode_snapshot) into the target: as
 // decode in codec mode, with assignments (0xC4), words without ext bound to
 // the global context, binding kind unbound and routine records (whose code
-// must be registered under the name). Allocates.
-void decode_snapshot(const uint8_t* data, size_t length, Cell* target);
+// must be registered under the name). With defer_bodies, function bodies
+// written in their deferred form stay where they lie until first needed
+// (function::body_cell reads them); the data must then stay in memory for
+// the whole run, and a corrupt deferred body raises zb-invalid-record when
+// it is read. Allocates.
+void decode_snapshot(const uint8_t* data, size_t length, Cell* target, bool defer_bodies = false);
 
 } // namespace zep::zepbin

@@ -62,6 +62,30 @@ const uint8_t* data_start = nullptr;
     error::fire(error::Category::access, "no-codec", named);
 }
 
+// The payload's symbol table: where the names lie, and the ids and global
+// word indexes found so far (by table index). A body read later, from the
+// payload that stays in memory, uses the same table.
+struct Symbols {
+    const uint8_t* offsets = nullptr;
+    const uint8_t* names = nullptr;
+    uint32_t count = 0;
+    uint32_t size = 0;
+    std::vector<uint32_t> ids;
+    std::vector<int32_t> globals;
+};
+
+// What reading a deferred body later needs: the payload (in memory for the
+// whole run), its symbol table, and the contexts the boot decode met, in
+// order, as words bound to them in a block held by the root block.
+struct DeferredState {
+    const uint8_t* data = nullptr;
+    size_t length = 0;
+    Symbols symbols;
+    uint32_t contexts_root = 0; // index in the root block; 0: not ready
+    uint32_t context_count = 0;
+};
+DeferredState deferred;
+
 // A place for a decoded value: appended to a block, or a fixed slot of a
 // series of cells (an object's or error's field).
 struct Place {
@@ -83,17 +107,52 @@ class Decoder {
     }
 
     void symbols(const uint8_t* offsets, const uint8_t* names, uint32_t count, uint32_t size) {
-        offsets_ = offsets;
-        names_ = names;
-        symbol_count_ = count;
-        names_size_ = size;
-        ids_.assign(count, 0);
-        globals_.assign(count, -1);
+        own_symbols_.offsets = offsets;
+        own_symbols_.names = names;
+        own_symbols_.count = count;
+        own_symbols_.size = size;
+        own_symbols_.ids.assign(count, 0);
+        own_symbols_.globals.assign(count, -1);
     }
+
+    // Function bodies in their deferred form are left where they lie (the
+    // data must stay in memory for the whole run); else they are read at
+    // once.
+    void defer_bodies() { defer_ = true; }
 
     // Every record of the stream, appended to the target.
     void records() {
         while (r_.pos < r_.end) record(Place{target_, -1});
+    }
+
+    // After a decode that deferred bodies: keeps what reading them needs.
+    void keep_for_deferred(const uint8_t* data, size_t length) {
+        Cell held;
+        block::make_at(&held, static_cast<int32_t>(contexts_.empty() ? 1 : contexts_.size()));
+        for (Ref context : contexts_) {
+            Cell word;
+            value::set_word(&word, type_id::word, context, 1, -1);
+            block::append_value(&held, &word);
+        }
+        deferred.contexts_root = roots::length();
+        roots::append(&held);
+        deferred.context_count = static_cast<uint32_t>(contexts_.size());
+        deferred.data = data;
+        deferred.length = length;
+        deferred.symbols = std::move(own_symbols_);
+        symbols_ = &deferred.symbols;
+    }
+
+    // Reads a deferred body: the record at the reader, into the function's
+    // body cell, with the contexts of the boot decode known by ordinal.
+    void read_deferred_body(const Cell* fn) {
+        symbols_ = &deferred.symbols;
+        known_base_ = deferred.context_count;
+        Cell body = scratch_record();
+        if (r_.pos != r_.end) r_.fail();
+        if (cell_type(&body) != type_id::block && cell_type(&body) != type_id::none) r_.fail();
+        if (cell_type(&body) == type_id::block && value::series_head(&body) != 0) r_.fail();
+        *function::more_cell(fn, function::more::body) = body;
     }
 
   private:
@@ -134,14 +193,15 @@ class Decoder {
     uint32_t symbol() {
         const uint8_t* at = r_.pos;
         uint32_t index = r_.varint();
-        if (index >= symbol_count_) r_.fail(at);
+        Symbols& table = *symbols_;
+        if (index >= table.count) r_.fail(at);
         last_index_ = index;
-        if (ids_[index]) return ids_[index];
-        const uint8_t* p = offsets_ + static_cast<size_t>(index) * 4;
+        if (table.ids[index]) return table.ids[index];
+        const uint8_t* p = table.offsets + static_cast<size_t>(index) * 4;
         uint32_t offset = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-        if (offset >= names_size_) r_.fail(at);
-        const uint8_t* name = names_ + offset;
+        if (offset >= table.size) r_.fail(at);
+        const uint8_t* name = table.names + offset;
         size_t length = std::strlen(reinterpret_cast<const char*>(name));
         if (length == 0) r_.fail(at);
         size_t ascii = 0;
@@ -152,7 +212,7 @@ class Decoder {
             i += c.length;
         }
         uint32_t id = symbol::make_from_text(name, static_cast<uint32_t>(length));
-        ids_[index] = id;
+        table.ids[index] = id;
         last_index_ = index;
         return id;
     }
@@ -160,11 +220,23 @@ class Decoder {
     // The word's index in the global context, found once per symbol of the
     // table (the symbol just read by symbol()).
     int32_t global_index(uint32_t s) {
-        if (last_index_ < globals_.size() && globals_[last_index_] >= 0)
-            return globals_[last_index_];
+        std::vector<int32_t>& globals = symbols_->globals;
+        if (last_index_ < globals.size() && globals[last_index_] >= 0) return globals[last_index_];
         int32_t index = context::global_index(s);
-        if (last_index_ < globals_.size()) globals_[last_index_] = index;
+        if (last_index_ < globals.size()) globals[last_index_] = index;
         return index;
+    }
+
+    // The context met at the ordinal: while reading a deferred body, the
+    // boot decode's first, then this decode's own.
+    Ref known_context(uint32_t ordinal, const uint8_t* at) {
+        if (ordinal < known_base_) {
+            const Cell* held = &node_cells(roots::block)[deferred.contexts_root];
+            return value::word_context(&node_cells(value::series_node(held))[ordinal]);
+        }
+        ordinal -= known_base_;
+        if (ordinal >= contexts_.size()) r_.fail(at);
+        return contexts_[ordinal];
     }
 
     uint32_t head(bool ext) {
@@ -226,7 +298,7 @@ class Decoder {
                     if (wrapped != type_id::function) r_.fail(at);
                 }
                 if (step == 1) {
-                    current = *function::more_cell(&current, function::more::body);
+                    current = *function::body_cell(&current);
                 } else if (step == 0) {
                     Ref spec = function::spec_of(&current);
                     if (i + 1 < n) {
@@ -769,7 +841,31 @@ class Decoder {
         }
         contexts_.push_back(context);
         uint32_t paths_before = paths_followed_;
-        Cell body = scratch_record();
+        Cell body;
+        const uint8_t* deferred_at = nullptr;
+        if (payload_ && r_.pos < r_.end && *r_.pos == deferred_body) {
+            deferred_at = r_.pos;
+            ++r_.pos;
+            const uint8_t* length_at = r_.pos;
+            uint32_t length = r_.varint();
+            if (length == 0 || length > r_.left()) r_.fail(length_at);
+            if (defer_) {
+                r_.pos += length;
+                value::set_none(&body);
+            } else {
+                // Read at once, within its length.
+                const uint8_t* end = r_.end;
+                r_.end = r_.pos + length;
+                body = scratch_record();
+                if (r_.pos != r_.end) r_.fail();
+                r_.end = end;
+                if (cell_type(&body) == type_id::block && value::series_head(&body) != 0)
+                    r_.fail(at);
+                deferred_at = nullptr;
+            }
+        } else {
+            body = scratch_record();
+        }
         if (cell_type(&body) != type_id::block && cell_type(&body) != type_id::none) r_.fail(at);
         Cell second_cell;
         value::set_integer(&second_cell, second);
@@ -781,6 +877,9 @@ class Decoder {
         Cell* made = make(&spec, &body, context, second >= 0 ? &second_cell : nullptr, flags);
         *c = *made;
         stack::arguments.top = saved;
+        if (deferred_at)
+            value::set_integer(function::more_cell(c, function::more::body),
+                               static_cast<int32_t>(deferred_at - data_start));
     }
 
     Place object(Place place, bool ext, bool is_shared, const uint8_t* at) {
@@ -877,9 +976,7 @@ class Decoder {
             value::set_word(&c, type, 0, s, -1);
             return put(place, &c);
         } else if (kind == binding::known) {
-            uint32_t ordinal = r_.varint();
-            if (ordinal >= contexts_.size()) r_.fail(kind_at);
-            context = contexts_[ordinal];
+            context = known_context(r_.varint(), kind_at);
         } else if (kind == binding::inline_) {
             // The words of a context the value did not hold: its values are
             // not available, as those of a function that is not running.
@@ -947,12 +1044,10 @@ class Decoder {
     bool global_words_; // a word without ext is bound to the global context
     uint32_t root_base_;
     Cell scratch_;
-    const uint8_t* offsets_ = nullptr;
-    const uint8_t* names_ = nullptr;
-    uint32_t symbol_count_ = 0;
-    uint32_t names_size_ = 0;
-    std::vector<uint32_t> ids_;
-    std::vector<int32_t> globals_;
+    Symbols own_symbols_;
+    Symbols* symbols_ = &own_symbols_;
+    bool defer_ = false;
+    uint32_t known_base_ = 0; // contexts of the boot decode before this one's
     uint32_t last_index_ = 0;
     std::vector<Ref> contexts_;
     std::vector<Ref> roots_;
@@ -980,7 +1075,10 @@ struct DecodeScope {
 
 namespace {
 
-void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, bool payload) {
+void load_deferred_body(const Cell* fn);
+
+void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, bool payload,
+                  bool defer) {
     CollectorOff off;
     DecodeScope scope;
     Cell* saved_top = stack::arguments.top;
@@ -996,6 +1094,7 @@ void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, b
         body = scope.expanded;
         end = body + size;
         data_start = body - header_size;
+        defer = false; // the expanded bytes do not stay
     }
     bool compact = (flags & flag::compact) != 0;
     Reader header(body, end, compact, fail_at);
@@ -1027,18 +1126,51 @@ void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, b
     uint32_t root_base = buffer_cell_count(target_node);
     Decoder decoder(records, target_node, boot, payload, root_base);
     decoder.symbols(offsets, names, count, size);
+    if (defer) {
+        deferred = DeferredState{};
+        decoder.defer_bodies();
+    }
     decoder.records();
+    if (defer) {
+        decoder.keep_for_deferred(data, length);
+        function::load_body = load_deferred_body;
+    }
+    stack::arguments.top = saved_top;
+}
+
+// Reads the deferred body whose place in the payload the function's body
+// cell holds (see DeferredState).
+void load_deferred_body(const Cell* fn) {
+    struct Scope {
+        const uint8_t* saved_start = data_start;
+        ~Scope() { data_start = saved_start; }
+    } scope;
+    CollectorOff off;
+    Cell* saved_top = stack::arguments.top;
+    data_start = deferred.data;
+    int32_t offset = value::integer_of(function::more_cell(fn, function::more::body));
+    if (!deferred.data || !deferred.contexts_root || offset < 0 ||
+        static_cast<size_t>(offset) >= deferred.length || deferred.data[offset] != deferred_body)
+        fail_at(deferred.data ? deferred.data + (offset < 0 ? 0 : offset) : nullptr);
+    Reader length(deferred.data + offset + 1, deferred.data + deferred.length, true, fail_at);
+    uint32_t size = length.varint();
+    if (size > length.left()) length.fail();
+    Reader reader(length.pos, length.pos + size, true, fail_at);
+    Cell target;
+    block::make_at(&target, 1); // reference paths have nothing to reach
+    Decoder decoder(reader, value::series_node(&target), false, true, 0);
+    decoder.read_deferred_body(fn);
     stack::arguments.top = saved_top;
 }
 
 } // namespace
 
 void decode(const uint8_t* data, size_t length, Cell* target, bool boot) {
-    decode_image(data, length, target, boot, false);
+    decode_image(data, length, target, boot, false, false);
 }
 
-void decode_snapshot(const uint8_t* data, size_t length, Cell* target) {
-    decode_image(data, length, target, false, true);
+void decode_snapshot(const uint8_t* data, size_t length, Cell* target, bool defer_bodies) {
+    decode_image(data, length, target, false, true, defer_bodies);
 }
 
 } // namespace zep::zepbin

@@ -45,7 +45,7 @@ namespace {
 class Encoder {
   public:
     Encoder(std::vector<uint8_t>& records, bool compact, bool boot)
-        : w_(records, compact), boot_(boot) {}
+        : records_(records), w_(records, compact), boot_(boot) {}
 
     // Objects that only a word's binding reaches are written in full, into
     // the block at `path` (empty when the encoding starts), rather than as
@@ -122,6 +122,7 @@ class Encoder {
         w_.lead_byte(type, with_head && head > 0);
         if (with_head && head > 0) w_.varint(static_cast<uint32_t>(head));
         w_.path(found->second);
+        ++paths_written_;
         return true;
     }
 
@@ -404,6 +405,7 @@ class Encoder {
             w_.byte(lead::shared);
             w_.lead_byte(type, false);
             w_.path(found->second.second);
+            ++paths_written_;
             return;
         }
         if (!hidden_ && found == natives_first_.end())
@@ -450,10 +452,30 @@ class Encoder {
         in_progress_.erase(context);
         contexts_.insert_or_assign(context,
                                    next_ordinal_++); // a copy written again takes its words
-        Cell body = *function::more_cell(&v, function::more::body);
+        Cell body = *function::body_cell(&v);
         if (cell_type(&body) != type_id::block) value::set_none(&body);
-        child(body, 1);
+        body_record(body);
         --hidden_;
+    }
+
+    // A function's body; in the library payload, one that needs nothing
+    // decoded after it and makes no context of its own is written in the
+    // deferred form (lead byte, length, record), which start-up leaves
+    // unread until the function is first needed.
+    void body_record(const Cell& body) {
+        size_t mark = records_.size();
+        uint32_t ordinals = next_ordinal_, paths = paths_written_;
+        child(body, 1);
+        bool deferrable = payload_ && w_.compact() && cell_type(&body) == type_id::block &&
+                          value::series_head(&body) == 0 && next_ordinal_ == ordinals &&
+                          paths_written_ == paths;
+        if (!deferrable) return;
+        std::vector<uint8_t> written(records_.begin() + static_cast<std::ptrdiff_t>(mark),
+                                     records_.end());
+        records_.resize(mark);
+        w_.byte(deferred_body);
+        w_.varint(static_cast<uint32_t>(written.size()));
+        records_.insert(records_.end(), written.begin(), written.end());
     }
 
     void object(const Cell& v) {
@@ -542,7 +564,7 @@ class Encoder {
     void routine_(const Cell& v) {
         if (write_shared(function::more_of(&v), type_id::routine, false, 0)) return;
         Cell code = *function::more_cell(&v, function::more::code);
-        Cell body = *function::more_cell(&v, function::more::body);
+        Cell body = *function::body_cell(&v);
         Cell second = *function::more_cell(&v, function::more::second);
         const char* name = cell_type(&code) == type_id::integer
                                ? routine::code_name(value::integer_of(&code))
@@ -561,6 +583,7 @@ class Encoder {
     // The object of the context, appended to the owners block: its path is
     // that block's next index, and what it holds is offered for sharing.
     void owner(Ref context) {
+        ++paths_written_;
         w_.varint(binding::owner);
         w_.path(owners_path_);
         std::vector<uint32_t> saved_path = path_;
@@ -574,6 +597,7 @@ class Encoder {
         hidden_ = saved_hidden;
     }
 
+    std::vector<uint8_t>& records_;
     Writer w_;
     bool boot_;
     bool payload_ = false; // the library payload's word forms
@@ -587,6 +611,7 @@ class Encoder {
     std::unordered_map<Ref, uint32_t> contexts_;
     std::unordered_map<Ref, bool> in_progress_;
     uint32_t next_ordinal_ = 0;
+    uint32_t paths_written_ = 0; // reference paths and owner records written so far
     std::vector<uint32_t> path_;
     int hidden_ = 0;
     int depth_ = 0;

@@ -22,6 +22,13 @@ constexpr uint8_t assign = 0xC4;
 constexpr uint8_t copy = 0xFF;
 } // namespace lead
 
+// In the library payload only, in place of a function's body record: the
+// body left unread until first needed, as a varint byte length and the
+// body record. Its words are bound to the global context, to no context or
+// to contexts met before it; it holds no reference path and makes no
+// context, so it reads the same at any later time.
+constexpr uint8_t deferred_body = 0x40;
+
 // Binding kinds of a bound word in codec mode.
 namespace binding {
 constexpr uint32_t global = 0;

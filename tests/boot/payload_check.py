@@ -1,6 +1,7 @@
 """The library payload: booting from it and from the source files gives the
 same system (the mold/all of the system object and of the global words'
-values), and the first stage writes the payload byte for byte the same at
+values), library function bodies read on first use show what the source
+files give, and the first stage writes the payload byte for byte the same at
 every run, as the build embedded it. A library folder that lacks a file
 fails start-up with the file named; a payload without the magic ends it with
 "Error: Not a Zepbin file!" and status 1, a corrupt one with the decoder's
@@ -43,6 +44,23 @@ foreach word [make append system set-quiet if func typeset! any-type! + series!]
 print ["checks:" math [1 + 2 * 3] value? 'boot-command-line system/options/path = what-dir]
 """
 
+# Start-up leaves most library function bodies unread until first needed:
+# each line reaches a body first another way (mold, body-of, an object's copy
+# of its function, the codec, a call), and must show what booting from the
+# source files shows.
+FIRST_USE = """Zep []
+print mold :ellipsize-at
+print mold body-of :a-an
+o: make object! [f: :average g: 1]
+p: make o [g: 2]
+print mold body-of get in p 'f
+print p/f [1 2 3]
+print mold system/codecs/zepbin/decode system/codecs/zepbin/encode* :alter true
+print mold split "a,b,c" ","
+print sum [1 2 3]
+print mold body-of :sum
+"""
+
 
 def run(args, env=None):
     return subprocess.run(args, capture_output=True, timeout=120 * TIME_SCALE, env=env)
@@ -64,6 +82,15 @@ with tempfile.TemporaryDirectory() as folder:
         failures.append("booted from the payload, the library's bindings or start-up file fail")
     if b"Zepbin codec" not in from_payload.stdout:
         failures.append("the system object holds no zepbin codec")
+
+    first_use = os.path.join(folder, "first-use.zep")
+    with open(first_use, "w", encoding="utf-8") as f:
+        f.write(FIRST_USE)
+    first_payload = run([ZEP, first_use], env)
+    first_source = run([ZEP, first_use], dict(env, ZEP_LIBRARY_DIR=os.path.join(ROOT, "library")))
+    if first_payload.returncode != 0 or first_payload.stdout != first_source.stdout:
+        failures.append(f"bodies read on first use differ: {first_payload.stdout!r} "
+                        f"against {first_source.stdout!r}")
 
     with open(PAYLOAD, "rb") as f:
         built = f.read()

@@ -2,12 +2,14 @@
 // words and assignment, and the bounds the decoder keeps on hostile input.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "datatypes/block.h"
 #include "datatypes/context.h"
 #include "datatypes/error.h"
+#include "datatypes/function.h"
 #include "runtime/base/platform.h"
 #include "runtime/symbol.h"
 #include "services/bytes/lz.h"
@@ -38,16 +40,22 @@ class ZepbinTest : public RuntimeTest {
     std::string decode_error(const std::vector<uint8_t>& data, bool boot = false,
                              bool payload = false) {
         Cell target = empty_block();
-        std::string id;
-        stack::ArgumentStack saved_arguments = stack::arguments;
-        stack::Frame* saved_frames = stack::frames.top;
-        stack::mark_try(words::global_word(words::global::body));
-        try {
+        return error_of([&] {
             if (payload) {
                 zepbin::decode_snapshot(data.data(), data.size(), &target);
             } else {
                 zepbin::decode(data.data(), data.size(), &target, boot);
             }
+        });
+    }
+    // The id of the error the code raised ("" when none).
+    std::string error_of(const std::function<void()>& run) {
+        std::string id;
+        stack::ArgumentStack saved_arguments = stack::arguments;
+        stack::Frame* saved_frames = stack::frames.top;
+        stack::mark_try(words::global_word(words::global::body));
+        try {
+            run();
         } catch (const catch_::Unwind& u) {
             if (u.code != catch_::code_error) throw;
             catch_::exception_slot = 0;
@@ -176,6 +184,60 @@ TEST_F(ZepbinTest, PayloadFormBindsPlainWordsGloballyAndWritesOwnersInFull) {
     };
     for (const auto& records : unsettable)
         EXPECT_EQ("zb-invalid-record", decode_error(image(records), false, true));
+}
+
+TEST_F(ZepbinTest, DeferredBodiesReadOnFirstUseAsTheyWouldAtOnce) {
+    // A payload setting one global to a function whose body holds a word of
+    // its own, global words, a string and a nested block.
+    Cell definition = load("[x] [x + 1 \"text\" [nested x]]");
+    Cell fn;
+    value::set_none(&fn);
+    gc::Root fn_root(&fn);
+    function::make(&fn, &definition, type_id::function);
+    Cell snapshot = load("[] [] [] []");
+    uint32_t name = symbol::make("zb-deferred");
+    Cell set_word;
+    value::set_word(&set_word, type_id::set_word, context::global, name,
+                    context::global_index(name));
+    Cell pairs = node_cells(value::series_node(&snapshot))[2];
+    block::append_value(&pairs, &set_word);
+    block::append_value(&pairs, &fn);
+    std::vector<uint8_t> data;
+    zepbin::encode_snapshot(&snapshot, data);
+    // The body is written deferred: lead byte, length, record, just before
+    // the empty code block that ends the payload.
+    size_t marker = 0;
+    for (size_t p = 0; p + 2 < data.size(); ++p)
+        if (data[p] == 0x40 && p + 2 + data[p + 1] + 2 == data.size()) marker = p;
+    ASSERT_NE(0u, marker);
+    ASSERT_EQ(0x05, data[marker + 2]);
+
+    auto body_bytes = [&](bool defer) {
+        Cell target = empty_block();
+        zepbin::decode_snapshot(data.data(), data.size(), &target, defer);
+        Cell made = *context::global_value(name);
+        EXPECT_EQ(type_id::function, cell_type(&made));
+        EXPECT_EQ(defer ? type_id::integer : type_id::block,
+                  cell_type(function::more_cell(&made, function::more::body)));
+        Cell body = *function::body_cell(&made);
+        EXPECT_EQ(type_id::block, cell_type(&body));
+        // Its own word is bound to the function's words.
+        EXPECT_EQ(function::context_of(&made),
+                  value::word_context(node_cells(value::series_node(&body))));
+        std::vector<uint8_t> bytes;
+        zepbin::encode(&body, true, bytes);
+        return bytes;
+    };
+    EXPECT_EQ(body_bytes(false), body_bytes(true));
+
+    // A corrupt deferred body (a block count past its length) is refused
+    // when read: at once, or at first use when deferred.
+    data[marker + 3] = 0x7F;
+    EXPECT_EQ("zb-invalid-record", decode_error(data, false, true));
+    Cell target = empty_block();
+    zepbin::decode_snapshot(data.data(), data.size(), &target, true);
+    Cell made = *context::global_value(name);
+    EXPECT_EQ("zb-invalid-record", error_of([&] { function::body_cell(&made); }));
 }
 
 TEST_F(ZepbinTest, HostileCountsAndNestingAreRefused) {
