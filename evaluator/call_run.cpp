@@ -17,6 +17,7 @@
 #include "evaluator/compiled/pure_functions.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
+#include "evaluator/library_code.h"
 #include "evaluator/natives.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/raise.h"
@@ -117,6 +118,7 @@ namespace {
         // allocates.
         Cell body = body_of();
         if (cell_type(&body) == type_id::block) {
+            LibraryBodyScope library_body(function, name);
             code = catch_::receive(catch_::threshold_call, [&] { eval_block_in_frame(&body); });
         } else {
             value::set_none(stack::base());

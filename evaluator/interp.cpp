@@ -20,6 +20,7 @@
 #include "evaluator/call.h"
 #include "evaluator/compiled/pure_functions.h"
 #include "evaluator/interp_internal.h"
+#include "evaluator/library_code.h"
 #include "evaluator/natives.h"
 #include "runtime/base/error_exit.h"
 #include "runtime/base/raise.h"
@@ -250,6 +251,7 @@ void init() {
     evaluation::hooks.call_function = &call_function;
     evaluation::hooks.call_two = &call_two;
     stack::current_code = &current_code;
+    stack::library_call_site = &library_call_site;
 }
 
 void forget() {
@@ -265,6 +267,7 @@ void forget() {
     evaluation::hooks.call_function = nullptr;
     evaluation::hooks.call_two = nullptr;
     stack::current_code = nullptr;
+    stack::library_call_site = nullptr;
 }
 
 HeldCells held_cells() {

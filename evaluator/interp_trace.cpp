@@ -6,6 +6,7 @@
 #include "evaluator/call.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
+#include "evaluator/library_code.h"
 #include "runtime/gc_roots.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
@@ -42,6 +43,23 @@ bool is_code_type(uint8_t type) {
            type == type_id::lit_path || type == type_id::set_path || type == type_id::get_path;
 }
 
+// Whether the event comes from the own code of a library function, which
+// runs as compiled code would: its body reports nothing (errors but). The
+// call of a library function and its prolog and epilog belong to the code
+// that calls it; the prolog and epilog of a function the user passed in (a
+// comparator, an actor) are reported wherever it is called from.
+bool is_library_event(uint32_t event, const Cell* code, const Cell* value) {
+    if (event & (trace_bit::init | trace_bit::end | trace_bit::error)) return false;
+    if (event & (trace_bit::prolog | trace_bit::epilog)) {
+        if (value && cell_type(value) == type_id::function &&
+            !(value->header & function::flag::library))
+            return false;
+        code = nullptr; // the body: the call is judged by its caller's code
+    }
+    if (!code || !is_code_type(cell_type(code))) code = current_expression.code;
+    return is_library_code(code);
+}
+
 } // namespace
 
 Cell* tracer() {
@@ -50,7 +68,7 @@ Cell* tracer() {
 
 void trace_event(uint32_t event, const Cell* code, int32_t position, const Cell* ref,
                  const Cell* value) {
-    if (!traces(event) || !state_cells) return;
+    if (!traces(event) || !state_cells || is_library_event(event, code, value)) return;
     stack::Frame* const saved_frames = stack::frames.top;
     Cell* const saved_top = stack::arguments.top;
     int32_t base_count = static_cast<int32_t>(stack::arguments.base - stack::arguments.begin);
