@@ -149,12 +149,13 @@ namespace {
 
 } // namespace
 
-void call_function_stable(const Cell* function, const Cell* name, uint32_t trace_filter) {
+void call_function_stable(const Cell* function, const Cell* name, uint32_t trace_filter,
+                          const Cell* code) {
     TracingGuard tracing_guard;
     if (tracing && trace_filter != 0 && (callback_bits() & trace_filter) == 0) tracing = false;
-    if (traces(trace_bit::call)) trace_event(trace_bit::call, nullptr, -1, name, function);
+    if (traces(trace_bit::call)) trace_body_call(code, name, function);
     run_body(function, nullptr, name);
-    if (traces(trace_bit::return_)) trace_return(name);
+    if (traces(trace_bit::return_)) trace_body_return(code, name);
 }
 
 int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const Cell* code,
@@ -183,9 +184,9 @@ int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const
             *stack::base() = value;
             stack::keep_first();
         } else {
-            if (traces(trace_bit::call)) trace_event(trace_bit::call, nullptr, -1, result_slot, fn);
+            if (traces(trace_bit::call)) trace_body_call(code, result_slot, fn);
             run_body(fn, nullptr, result_slot);
-            if (traces(trace_bit::return_)) trace_return(result_slot);
+            if (traces(trace_bit::return_)) trace_body_return(code, result_slot);
         }
     }
     return end_call(code, position, push, result_slot, result_slot);

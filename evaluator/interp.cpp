@@ -542,7 +542,7 @@ int32_t call_stable(const Cell* fn, const Cell* name, Cell* result_slot, const C
         stack::mark_interp_func(name);
         set_polls_exit();
         position = fetch();
-        if (!is_exit_pending()) call_function_stable(fn, name, 0);
+        if (!is_exit_pending()) call_function_stable(fn, name, 0, code);
         break;
     default:
         runtime::error_exit(101, 0);

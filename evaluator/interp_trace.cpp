@@ -21,6 +21,10 @@ int32_t tracer_locals = 0;
 
 namespace {
 
+// The code of the call whose body's event (reported without code) is being
+// reported, or null.
+const Cell* call_code = nullptr;
+
 // Events whose ref argument is passed on (the others pass none).
 constexpr uint32_t events_with_ref =
     trace_bit::set | trace_bit::epilog | trace_bit::prolog | trace_bit::return_ | trace_bit::call;
@@ -56,7 +60,8 @@ bool is_library_event(uint32_t event, const Cell* code, const Cell* value) {
             return false;
         code = nullptr; // the body: the call is judged by its caller's code
     }
-    if (!code || !is_code_type(cell_type(code))) code = current_expression.code;
+    if (!code || !is_code_type(cell_type(code)))
+        code = call_code ? call_code : current_expression.code;
     return is_library_code(code);
 }
 
@@ -164,6 +169,29 @@ void trace_call(const Cell* ref, const Cell* function) {
 }
 void trace_return(const Cell* ref, const Cell* result) {
     trace_event(trace_bit::return_, nullptr, -1, ref, result ? result : stack::base());
+}
+
+namespace {
+// Judges the events reported while it lives by the code of a call.
+class CallCode {
+  public:
+    explicit CallCode(const Cell* code) : saved_(call_code) { call_code = code; }
+    ~CallCode() { call_code = saved_; }
+    CallCode(const CallCode&) = delete;
+    CallCode& operator=(const CallCode&) = delete;
+
+  private:
+    const Cell* saved_;
+};
+} // namespace
+
+void trace_body_call(const Cell* code, const Cell* ref, const Cell* function) {
+    CallCode judged(code);
+    trace_event(trace_bit::call, nullptr, -1, ref, function);
+}
+void trace_body_return(const Cell* code, const Cell* ref) {
+    CallCode judged(code);
+    trace_return(ref);
 }
 
 } // namespace zep::interp
