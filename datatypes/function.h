@@ -63,8 +63,8 @@ inline Cell* more_cell(const Cell* value, int32_t index) {
 // null / none!). context 0 makes a context from the spec's words and binds
 // a deep copy of the body to it; the code cell is left unset!; second
 // (null or none!: unset!) must be an integer!; flags are attribute flags and
-// flag::library. The spec cell and body cell
-// may point into series buffers: they are copied first. Allocates.
+// flag::library. The spec cell and body cell may point into series buffers:
+// they are copied first. Allocates.
 Cell* push(const Cell* spec, const Cell* body, Ref context, const Cell* second, uint32_t flags);
 
 // As push, but the spec and body become the function's own as they stand,
