@@ -9,6 +9,7 @@
 #include "boot/script.h"
 #include "datatypes/block.h"
 #include "datatypes/context.h"
+#include "datatypes/function.h"
 #include "evaluator/interp.h"
 #include "runtime/base/print.h"
 #include "runtime/base/raise.h"
@@ -115,6 +116,16 @@ void collect_globals(const Cell* before, Cell* words, Cell* values) {
     }
 }
 
+// Every function made while it lives is the library's (its flag set), so
+// that it runs as compiled code would.
+class MakingLibrary {
+  public:
+    MakingLibrary() { function::making_library = true; }
+    ~MakingLibrary() { function::making_library = false; }
+    MakingLibrary(const MakingLibrary&) = delete;
+    MakingLibrary& operator=(const MakingLibrary&) = delete;
+};
+
 } // namespace
 
 void set_payload(const unsigned char* data, size_t size) {
@@ -123,6 +134,7 @@ void set_payload(const unsigned char* data, size_t size) {
 }
 
 void run_library_files(bool every_start) {
+    MakingLibrary making;
     for (uint32_t i = 0; i < library::file_count; ++i) {
         if (library::files[i].every_start != every_start) continue;
         Cell* saved_top = stack::arguments.top;
@@ -188,6 +200,7 @@ bool run_payload() {
     if (node_cell_count(parts) != part::count ||
         cell_type(&node_cells(parts)[part::code]) != type_id::block)
         error::fire(error::Category::internal, "zep-system");
+    MakingLibrary making;
     for (uint32_t i = 0;; ++i) {
         // Running code collects, and node compaction renumbers nodes: the
         // code block is found again from the rooted cell each time.

@@ -79,6 +79,7 @@ int compare_words(const Cell* a, const Cell* b, int code, bool by_more_block) {
 using namespace detail;
 
 BodyLoader load_body = nullptr;
+bool making_library = false;
 
 namespace {
 
@@ -128,7 +129,8 @@ Cell* push_made(Cell* spec_copy, Cell* body_copy, bool has_body, Ref context, co
     Cell* made = stack::push_slot();
     value::set_cell(made, type_id::function, context, value::series_node(spec_copy),
                     value::series_node(&more));
-    made->header |= flags & flag::attributes;
+    made->header |= flags & (flag::attributes | flag::library);
+    if (making_library) made->header |= flag::library;
     *context::owner(context) = *made;
     if (own_context && has_body) context::bind_deep(body_copy, context, false);
     return made;

@@ -16,12 +16,20 @@
 
 namespace zep::function {
 
-// Header flags of a function! cell (from the spec's attribute block).
+// Header flags of a function! cell: the spec's attribute block, and whether
+// the standard library made the function (it then runs as compiled code
+// would: tracing, the debugger and error reports show its call, not its
+// body). Copies of the cell and op!s made from it keep them.
 namespace flag {
 constexpr uint32_t no_trace = 0x200;
 constexpr uint32_t trace = 0x400;
 constexpr uint32_t attributes = no_trace | trace;
+constexpr uint32_t library = 0x1000;
 } // namespace flag
+
+// While true (start-up evaluating the library's source files), every
+// function made is the library's.
+extern bool making_library;
 
 // The cells of the more block of a function! or routine! (an op! of either
 // shares its wrapped value's more block).
@@ -71,8 +79,9 @@ inline Cell* body_cell(const Cell* value) {
 // Pushes a new function! built from the spec block and the body block (or
 // null / none!). context 0 makes a context from the spec's words and binds
 // a deep copy of the body to it; the code cell is left unset!; second
-// (null or none!: unset!) must be an integer!. The spec cell and body cell
-// may point into series buffers: they are copied first. Allocates.
+// (null or none!: unset!) must be an integer!; flags are attribute flags and
+// flag::library. The spec cell and body cell may point into series buffers:
+// they are copied first. Allocates.
 Cell* push(const Cell* spec, const Cell* body, Ref context, const Cell* second, uint32_t flags);
 
 // As push, but the spec and body become the function's own as they stand,

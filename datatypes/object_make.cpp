@@ -130,7 +130,7 @@ void rebind_functions(Cell* object) {
         context::bind_deep(body, held->data1, true);
         Cell* spec = stack::push_slot();
         value::set_series(spec, type_id::block, function->data2);
-        uint32_t flags = function->header & function::flag::attributes;
+        uint32_t flags = function->header & (function::flag::attributes | function::flag::library);
         Cell second;
         value::set_integer(&second, static_cast<int32_t>(held->data1));
         Cell rebuilt = *function::push(spec, body, 0, &second, flags);

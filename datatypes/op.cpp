@@ -59,6 +59,7 @@ Cell* make(Cell* result, const Cell* spec, uint8_t) {
     Cell made = source;
     made.header = type_id::op | (static_cast<uint32_t>(type) << wrapped_shift);
     if (type == type_id::routine) made.header |= source.header & routine_bits;
+    if (type == type_id::function) made.header |= source.header & function::flag::library;
     *result = made;
     return result;
 }

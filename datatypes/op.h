@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "datatypes/function.h"
 #include "runtime/cell.h"
 
 namespace zep::op {
@@ -14,15 +15,18 @@ constexpr uint32_t wrapped_shift = 16;
 // arguments flag, bit 15, and the arity, bits 25-29): an op! keeps them, and
 // unwrapping gives them back.
 constexpr uint32_t routine_bits = (1u << 15) | (0x1Fu << 25);
+// The header bits of a wrapped value that an op! keeps and gives back: a
+// routine's, and the library flag of a function!.
+constexpr uint32_t kept_bits = routine_bits | function::flag::library;
 
 inline uint8_t wrapped_type(const Cell* value) {
     return static_cast<uint8_t>(value->header >> wrapped_shift);
 }
-// A copy of the op! retyped to the value it wraps (flags dropped but a
-// routine's own).
+// A copy of the op! retyped to the value it wraps (flags dropped but the
+// kept bits).
 inline Cell unwrap(const Cell* value) {
     Cell copy = *value;
-    copy.header = wrapped_type(value) | (value->header & routine_bits);
+    copy.header = wrapped_type(value) | (value->header & kept_bits);
     return copy;
 }
 

@@ -37,6 +37,7 @@ bool is_traced(const Frame* f, int32_t level) {
 } // namespace
 
 CurrentCodeHook current_code = nullptr;
+LibraryCallHook library_call_site = nullptr;
 
 void throw_error(const Cell* error_value) {
     Cell error = *error_value;
@@ -45,12 +46,16 @@ void throw_error(const Cell* error_value) {
         if (cell_type(&error) == type_id::error) {
             Cell caller;
             get_caller(&caller);
+            // Raised in a library function's own code, it shows the user's
+            // call of the function instead, as compiled code would.
+            Cell code;
+            bool in_library = library_call_site && library_call_site(&code, &caller);
             error::set_where(&error, &caller);
             // The code near the failure: the expression the interpreter was
             // evaluating when the error was raised.
             Cell* near = error::field_of(&error, error::field::near);
-            Cell code;
-            if (cell_type(near) == type_id::none && current_code && current_code(&code))
+            if (cell_type(near) == type_id::none &&
+                (in_library || (current_code && current_code(&code))))
                 *near = code;
             error::set_stack_frame(&error, static_cast<int32_t>(frames.top - frames.begin));
             record_thrown(&error);

@@ -22,6 +22,12 @@ void get_caller(Cell* out);
 using CurrentCodeHook = bool (*)(Cell* out);
 extern CurrentCodeHook current_code;
 
+// Installed by the interpreter: when the error is raised in the own code of
+// a library function, writes the user's call of it (its expression into
+// near, the function's word into where) and answers true.
+using LibraryCallHook = bool (*)(Cell* near, Cell* where);
+extern LibraryCallHook library_call_site;
+
 // Appends the names of the non-anonymous records of the span whose name's
 // value is a function (every name when level > 1). Allocates.
 void trace_words(int32_t level, Cell* block, TraceSpan span);

@@ -160,9 +160,11 @@ void run_infix_native(const Cell* function);
 // errors; trace_filter is a callback-kind bit (0 for ordinary calls).
 // Allocates.
 void call_function(const Cell* function, const Cell* name, uint32_t trace_filter);
-// call_function on stable function and name cells (stack cells or rooted).
-// Allocates.
-void call_function_stable(const Cell* function, const Cell* name, uint32_t trace_filter);
+// call_function on stable function and name cells (stack cells or rooted);
+// code is the code the call was found in, when it was (the tracer judges
+// by it whether the call is a library function's own). Allocates.
+void call_function_stable(const Cell* function, const Cell* name, uint32_t trace_filter,
+                          const Cell* code = nullptr);
 // A function! named by a word met in code, called when nothing traces:
 // eval_call's work for the common case (no attributes),
 // in one step. Answers the position after the arguments, or -1 having done

@@ -17,6 +17,7 @@
 #include "evaluator/compiled/pure_functions.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
+#include "evaluator/library_code.h"
 #include "evaluator/natives.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/raise.h"
@@ -115,6 +116,7 @@ namespace {
         // allocates.
         Cell body = body_of();
         if (cell_type(&body) == type_id::block) {
+            LibraryBodyScope library_body(function, name);
             code = catch_::receive(catch_::threshold_call, [&] { eval_block_in_frame(&body); });
         } else {
             value::set_none(stack::base());
@@ -145,12 +147,13 @@ namespace {
 
 } // namespace
 
-void call_function_stable(const Cell* function, const Cell* name, uint32_t trace_filter) {
+void call_function_stable(const Cell* function, const Cell* name, uint32_t trace_filter,
+                          const Cell* code) {
     TracingGuard tracing_guard;
     if (tracing && trace_filter != 0 && (callback_bits() & trace_filter) == 0) tracing = false;
-    if (traces(trace_bit::call)) trace_event(trace_bit::call, nullptr, -1, name, function);
+    if (traces(trace_bit::call)) trace_body_call(code, name, function);
     run_body(function, nullptr, name);
-    if (traces(trace_bit::return_)) trace_return(name);
+    if (traces(trace_bit::return_)) trace_body_return(code, name);
 }
 
 int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const Cell* code,
@@ -179,9 +182,9 @@ int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const
             *stack::base() = value;
             stack::keep_first();
         } else {
-            if (traces(trace_bit::call)) trace_event(trace_bit::call, nullptr, -1, result_slot, fn);
+            if (traces(trace_bit::call)) trace_body_call(code, result_slot, fn);
             run_body(fn, nullptr, result_slot);
-            if (traces(trace_bit::return_)) trace_return(result_slot);
+            if (traces(trace_bit::return_)) trace_body_return(code, result_slot);
         }
     }
     return end_call(code, position, push, result_slot, result_slot);

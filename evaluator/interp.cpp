@@ -20,6 +20,7 @@
 #include "evaluator/call.h"
 #include "evaluator/compiled/pure_functions.h"
 #include "evaluator/interp_internal.h"
+#include "evaluator/library_code.h"
 #include "evaluator/natives.h"
 #include "runtime/base/error_exit.h"
 #include "runtime/base/raise.h"
@@ -253,6 +254,7 @@ void init() {
     evaluation::hooks.call_function = &call_function;
     evaluation::hooks.call_two = &call_two;
     stack::current_code = &current_code;
+    stack::library_call_site = &library_call_site;
 }
 
 void forget() {
@@ -268,6 +270,7 @@ void forget() {
     evaluation::hooks.call_function = nullptr;
     evaluation::hooks.call_two = nullptr;
     stack::current_code = nullptr;
+    stack::library_call_site = nullptr;
 }
 
 HeldCells held_cells() {
@@ -542,7 +545,7 @@ int32_t call_stable(const Cell* fn, const Cell* name, Cell* result_slot, const C
         stack::mark_interp_func(name);
         set_polls_exit();
         position = fetch();
-        if (!is_exit_pending()) call_function_stable(fn, name, 0);
+        if (!is_exit_pending()) call_function_stable(fn, name, 0, code);
         break;
     default:
         runtime::error_exit(101, 0);

@@ -151,5 +151,10 @@ void trace_call(const Cell* ref, const Cell* function);
 // return from the function runner: the result is `result` (null: the
 // current result slot). Allocates.
 void trace_return(const Cell* ref, const Cell* result = nullptr);
+// The call and return events of a function's body (reported without code)
+// for a call found in code: the code tells whether the call is a library
+// function's own. Allocates.
+void trace_body_call(const Cell* code, const Cell* ref, const Cell* function);
+void trace_body_return(const Cell* code, const Cell* ref);
 
 } // namespace zep::interp

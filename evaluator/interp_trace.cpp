@@ -6,6 +6,7 @@
 #include "evaluator/call.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
+#include "evaluator/library_code.h"
 #include "runtime/gc_roots.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
@@ -19,6 +20,10 @@ uint32_t trace_mask = trace_bit::all_events;
 int32_t tracer_locals = 0;
 
 namespace {
+
+// The code of the call whose body's event (reported without code) is being
+// reported, or null.
+const Cell* call_code = nullptr;
 
 // Events whose ref argument is passed on (the others pass none).
 constexpr uint32_t events_with_ref =
@@ -42,6 +47,24 @@ bool is_code_type(uint8_t type) {
            type == type_id::lit_path || type == type_id::set_path || type == type_id::get_path;
 }
 
+// Whether the event comes from the own code of a library function, which
+// runs as compiled code would: its body reports nothing (errors but). The
+// call of a library function and its prolog and epilog belong to the code
+// that calls it; the prolog and epilog of a function the user passed in (a
+// comparator, an actor) are reported wherever it is called from.
+bool is_library_event(uint32_t event, const Cell* code, const Cell* value) {
+    if (event & (trace_bit::init | trace_bit::end | trace_bit::error)) return false;
+    if (event & (trace_bit::prolog | trace_bit::epilog)) {
+        if (value && cell_type(value) == type_id::function &&
+            !(value->header & function::flag::library))
+            return false;
+        code = nullptr; // the body: the call is judged by its caller's code
+    }
+    if (!code || !is_code_type(cell_type(code)))
+        code = call_code ? call_code : current_expression.code;
+    return is_library_code(code);
+}
+
 } // namespace
 
 Cell* tracer() {
@@ -50,7 +73,7 @@ Cell* tracer() {
 
 void trace_event(uint32_t event, const Cell* code, int32_t position, const Cell* ref,
                  const Cell* value) {
-    if (!traces(event) || !state_cells) return;
+    if (!traces(event) || !state_cells || is_library_event(event, code, value)) return;
     stack::Frame* const saved_frames = stack::frames.top;
     Cell* const saved_top = stack::arguments.top;
     int32_t base_count = static_cast<int32_t>(stack::arguments.base - stack::arguments.begin);
@@ -146,6 +169,29 @@ void trace_call(const Cell* ref, const Cell* function) {
 }
 void trace_return(const Cell* ref, const Cell* result) {
     trace_event(trace_bit::return_, nullptr, -1, ref, result ? result : stack::base());
+}
+
+namespace {
+// Judges the events reported while it lives by the code of a call.
+class CallCode {
+  public:
+    explicit CallCode(const Cell* code) : saved_(call_code) { call_code = code; }
+    ~CallCode() { call_code = saved_; }
+    CallCode(const CallCode&) = delete;
+    CallCode& operator=(const CallCode&) = delete;
+
+  private:
+    const Cell* saved_;
+};
+} // namespace
+
+void trace_body_call(const Cell* code, const Cell* ref, const Cell* function) {
+    CallCode judged(code);
+    trace_event(trace_bit::call, nullptr, -1, ref, function);
+}
+void trace_body_return(const Cell* code, const Cell* ref) {
+    CallCode judged(code);
+    trace_return(ref);
 }
 
 } // namespace zep::interp

@@ -11,6 +11,7 @@
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/interp.h"
+#include "evaluator/library_code.h"
 #include "evaluator/natives.h"
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
@@ -51,6 +52,9 @@ void make_function() {
     clamp_to_tail(arg(0));
     clamp_to_tail(arg(1));
     uint32_t flags = function::check_spec(arg(0));
+    // A function the library's own code makes (a helper made per call) is
+    // the library's too.
+    if (interp::is_library_code(arg(1))) flags |= function::flag::library;
     Cell* made = function::push(arg(0), arg(1), 0, nullptr, flags);
     stack::set_last(made);
 }

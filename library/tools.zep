@@ -369,7 +369,11 @@ system/tools: get in context [
 		]
 
 		; The tracer: each event on a line, indented by the depth of blocks
-		; and calls when options/trace/indent? is set.
+		; and calls when options/trace/indent? is set. A call from code opens
+		; a level (OPEN) that its return with code closes; the body of a
+		; function (a call without code) opens one more, which the body's own
+		; return closes, so a function called back from a native (a
+		; comparator) leaves the depth as it found it.
 		tracers: context [
 			depth: 0
 
@@ -401,6 +405,7 @@ system/tools: get in context [
 					mold/flat/part get/any 'value calc-max 1 + length? text
 				]
 				print text
+				if all [event = 'call  none? code] [depth: depth + 1]
 			]
 		]
 

@@ -826,12 +826,15 @@ class Decoder {
 
     void function(Cell* c) {
         const uint8_t* at = r_.pos;
-        r_.varint(); // attribute flags: check_spec finds them again
+        // The attribute flags (check_spec finds them again) and, in the
+        // payload only, the library's flag.
+        uint32_t recorded = r_.varint();
         int32_t second = r_.zigzag();
         ContextWords words = context_words();
         Cell spec = scratch_record();
         if (cell_type(&spec) != type_id::block) r_.fail(at);
         uint32_t flags = function::check_spec(&spec);
+        if (payload_) flags |= recorded & function::flag::library;
         Ref context = context::make_from_words(&spec, true, false, context::kind::function);
         roots_.push_back(context);
         if (context::word_count(context) != words.symbols.size()) r_.fail(at);

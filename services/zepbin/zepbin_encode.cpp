@@ -440,7 +440,9 @@ class Encoder {
         if (write_shared(function::more_of(&v), type_id::function, false, 0)) return;
         Ref context = function::context_of(&v);
         w_.lead_byte(type_id::function, false);
-        w_.varint(v.header & function::flag::attributes);
+        // The payload also carries whether the library made the function.
+        uint32_t kept = function::flag::attributes | (payload_ ? function::flag::library : 0u);
+        w_.varint(v.header & kept);
         Cell second = *function::more_cell(&v, function::more::second);
         w_.zigzag(cell_type(&second) == type_id::integer ? value::integer_of(&second) : -1);
         ++hidden_;

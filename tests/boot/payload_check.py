@@ -42,6 +42,11 @@ foreach word [make append system set-quiet if func typeset! any-type! + series!]
 ; Bindings that molds do not show: math's helpers live in a context that
 ; no word names; the start-up file's work is done at this run.
 print ["checks:" math [1 + 2 * 3] value? 'boot-command-line system/options/path = what-dir]
+; Which functions are the library's (their bodies do not trace), which molds
+; do not show either: a global function, an op!, an object's function, one
+; the library's code makes per call.
+system/tools/options/trace/indent?: false
+trace [rejoin ["a"] 7 // 2 help-ctx/dot-str "a" collect [keep 1]]
 """
 
 # Start-up leaves most library function bodies unread until first needed:
@@ -80,6 +85,9 @@ with tempfile.TemporaryDirectory() as folder:
         failures.append("mold/all system differs between the payload and the source files")
     if b"checks: 7 false true\n" not in from_payload.stdout:
         failures.append("booted from the payload, the library's bindings or start-up file fail")
+    traced = from_payload.stdout[from_payload.stdout.find(b"checks:"):]
+    if b"CALL keep (function!)" not in traced or b"FETCH either" in traced:
+        failures.append("booted from the payload, library functions trace their bodies")
     if b"Zepbin codec" not in from_payload.stdout:
         failures.append("the system object holds no zepbin codec")
 

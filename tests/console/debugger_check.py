@@ -2,7 +2,8 @@
 check types commands at the "debug> " prompt: next (and just Enter),
 stack, watch, parents, help, an unknown command, an option switched off,
 and quit. Afterwards the options are as before and the console history
-holds none of the commands typed at the prompt.
+holds none of the commands typed at the prompt. Then stepping steps over
+the body of a library function.
 
     debugger_check.py BUILD_DIR
 """
@@ -100,6 +101,25 @@ with tempfile.TemporaryDirectory() as home:
                       '"-s"', '"q"']:
             if typed in history:
                 failures.append(f"the history holds the debugger command {typed}:\n{screen}")
+
+        # Stepping through a user function that calls a library function
+        # (rejoin) steps over the library's body: from the call, the next
+        # steps are the user's block being reduced, then the return.
+        term.type("system/tools/options/debug/show-stack?: false g: func [b] [rejoin b]")
+        term.keys("Enter")
+        term.wait_text("== func [b]")
+        term.type("debug [z: g [1 2]]")
+        term.keys("Enter")
+        term.wait_for(lambda s: "-----> EVAL z:" in s and s.rstrip().endswith(PROMPT.rstrip()),
+                      "the first event of the second run")
+        for event in ["PUSH z:", "EVAL g", "OPEN g", "EVAL [1 2]", "PUSH [1 2]",
+                      "CALL g (function!)", "EVAL rejoin", "OPEN rejoin", "EVAL b", "PUSH [1 2]",
+                      "CALL rejoin (function!)", "EVAL 1", "PUSH 1", "EVAL 2", "PUSH 2",
+                      'RETURN "12"']:
+            dbg.command("n", "-----> " + event + "\n")
+        term.type("c")
+        term.keys("Enter")
+        term.wait_for(lambda s: s.rstrip().endswith(">>"), "the console after continue")
     except AssertionError as e:
         failures.append(str(e))
     finally:
