@@ -42,11 +42,15 @@ int rich_text_layout(Widget* widget) {
     const Cell* text = kit::widget_field(widget, face_field::text);
     if (!state || !kit::is_type(text, type_id::string)) return 0;
     TextSource source = kit::text_source(text);
-    if (state->runs && state->runs->count < source.length) drop_runs(state);
-    const Cell* data = kit::widget_field(widget, kit::field::data);
-    if (source.length == 0 || !kit::is_type(data, type_id::block)) return 0;
-    // Runs longer than the text would show characters it no longer has.
+    // Runs are made again from the text at every layout: old ones would
+    // show characters the text no longer has (an emptied text would keep
+    // its old look). Without a data block the text is drawn plain.
     if (state->runs && state->runs->count != source.length) drop_runs(state);
+    const Cell* data = kit::widget_field(widget, kit::field::data);
+    if (source.length == 0 || !kit::is_type(data, type_id::block)) {
+        drop_runs(state);
+        return 0;
+    }
     if (!state->runs) state->runs = alloc_runs(source.length);
     uint32_t background = base_background(widget);
     for (uint32_t i = 0; i < source.length; ++i)
