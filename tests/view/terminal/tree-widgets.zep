@@ -216,8 +216,10 @@ system/view/awake: func [event /local name answer][
 	if answer: select/only answers reduce [name event/type] [return answer]
 	none
 ]
+; A focused list clamps a selection past its items to the last one.
+change list 'selected 20
+expect 7 [list/selected]
 ; Down at the last item sends nothing.
-list/selected: 7 platform/update-view list
 reset
 _input "^[[B"
 expect 7 [list/selected]
