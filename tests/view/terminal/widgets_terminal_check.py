@@ -1,6 +1,7 @@
 """A small form of widgets at a real terminal (tmux): typing into a field
 and a password field, clicks (SGR mouse reports) on a check box, a radio
-button, a text-list line and a button; the screen shows each change and the
+button, a text-list line and buttons, space on a focused button; a group box and a progress bar in
+their colours; the screen shows each change and the
 faces' fields printed when OK ends the loop hold what was done.
 
     widgets_terminal_check.py BUILD_DIR
@@ -40,6 +41,10 @@ def main():
                  rows=14, env={"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
     try:
         t.wait_text("Cancel", timeout=30)
+        # A group box with round corners in its border colour; a progress bar.
+        if "\x1b[38;5;196m\u256d\x1b[39mBox" not in t.screen(escapes=True):
+            failures.append("group box:\n" + t.screen(escapes=True))
+        expect_row(t, 7, "[###       ]", "progress bar")
         # The first field has the focus: its hint shows until text is typed.
         expect_row(t, 0, "name", "hint")
         t.type("Anx")
@@ -64,10 +69,17 @@ def main():
         # A click on a line of the list selects it, shown in reverse video.
         click(t, 15, 4)
         t.wait_for(lambda s: "\x1b[7mblue" in t.screen(escapes=True), "selected line reversed")
+        # A focused button is shown in reverse video; space clicks it. Its
+        # clicks fill the progress bar.
+        click(t, 1, 6)
+        expect_row(t, 7, "[#####     ]", "progress after a click")
+        t.wait_for(lambda s: "\x1b[7mHi" in t.screen(escapes=True), "focused button reversed")
+        t.type(" ")
+        expect_row(t, 7, "[##########]", "progress after space")
         click(t, 27, 6)
         screen = t.wait_text("status")
         for line in ['NAME "Ann" SECRET "pw" AGREE true',
-                     "TEA false COFFEE true LIST 3 CHANGES 7", "DONE", "status 0"]:
+                     "TEA false COFFEE true LIST 3 CHANGES 7 HI 2", "DONE", "status 0"]:
             if line not in screen:
                 failures.append(f"expected {line!r}:\n{screen}")
     except Exception as e:  # a wait that timed out
