@@ -1,8 +1,8 @@
 """A small form of widgets at a real terminal (tmux): typing into a field
-and a password field, clicks (SGR mouse reports) on a check box, a radio
-button, a text-list line and buttons, space on a focused button; a group box and a progress bar in
-their colours; the screen shows each change and the
-faces' fields printed when OK ends the loop hold what was done.
+and a password field; clicks (SGR mouse reports) on a check box, a radio
+button, a text-list line and buttons; space on a focused button; a group
+box and a progress bar in their colours. The screen shows each change, and
+the faces' fields printed when OK ends the loop hold what was done.
 
     widgets_terminal_check.py BUILD_DIR
 """
