@@ -126,7 +126,9 @@ bool edit(Widget* widget, int32_t key) {
         string::remove_char(text, buffer_index(text, state->caret_index));
         return true;
     default:
-        return key >= 32 && insert_char(widget, static_cast<uint32_t>(key));
+        // Code points only (no surrogate halves): anything else is no character.
+        if (key < 32 || key > 0x10FFFF || (key >= 0xD800 && key < 0xE000)) return false;
+        return insert_char(widget, static_cast<uint32_t>(key));
     }
 }
 
