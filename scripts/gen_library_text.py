@@ -41,6 +41,7 @@ LOAD_ORDER = [
     "reactivity.zep",       # reactors, react, relate and system/reactivity
     "view-faces.zep",       # face!, font!, para!, scroller!, system/view defaults
     "view-platform.zep",    # system/view/platform and TUI-helpers (backend routines)
+    "tui-helpers.zep",      # TUI-helpers: colour depth, progress, text-list, check and radio texts
     "console.zep",          # system/console, cli-console-ctx, shell words
     "line-input.zep",       # ask, input and input completion
     "help.zep",             # help, ?, what, source, about and the spec parser
