@@ -40,6 +40,7 @@ LOAD_ORDER = [
     "csv.zep",              # load-csv, to-csv, system/codecs/csv
     "reactivity.zep",       # reactors, react, relate and system/reactivity
     "view-faces.zep",       # face!, font!, para!, scroller!, system/view defaults
+    "view-show.zep",        # show, view, unview and the face helpers
     "console.zep",          # system/console, cli-console-ctx, shell words
     "line-input.zep",       # ask, input and input completion
     "help.zep",             # help, ?, what, source, about and the spec parser
