@@ -40,6 +40,9 @@ LOAD_ORDER = [
     "csv.zep",              # load-csv, to-csv, system/codecs/csv
     "reactivity.zep",       # reactors, react, relate and system/reactivity
     "view-faces.zep",       # face!, font!, para!, scroller!, system/view defaults
+    "view-platform.zep",    # system/view/platform and TUI-helpers (backend routines)
+    "view-helpers.zep",     # colours, box geometry, send-event, face?, text measuring
+    "view-events.zep",      # system/view/awake, do-events, do-safe, handlers, focus
     "view-show.zep",        # show, view, unview and the face helpers
     "console.zep",          # system/console, cli-console-ctx, shell words
     "line-input.zep",       # ask, input and input completion

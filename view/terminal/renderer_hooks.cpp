@@ -8,8 +8,9 @@
 namespace zep::gui {
 namespace {
 
+// Frames are written only to a terminal the loop has taken over.
 void render_frame() {
-    tui::render(STDOUT_FILENO);
+    if (state.active) tui::render(STDOUT_FILENO);
 }
 
 void erase_ui() {

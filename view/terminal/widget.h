@@ -34,9 +34,16 @@ struct RichTextState {
 };
 
 namespace widget_flag {
+constexpr uint32_t integer_size = 0x10000; // face size was a pair!
+constexpr uint32_t hidden = 0x20000;
+constexpr uint32_t disabled = 0x40000;
+constexpr uint32_t all_over = 0x100000; // motion events without a button
 constexpr uint32_t caret = 0x200000;
+constexpr uint32_t focusable = 0x400000;
+constexpr uint32_t left_pressed = 0x1000000; // the pointer left it while pressed
 constexpr uint32_t focused = 0x2000000;
 constexpr uint32_t password = 0x10000000;
+constexpr uint32_t fullscreen = 0x40000000;
 } // namespace widget_flag
 
 inline int widget_width(const Widget* w) {

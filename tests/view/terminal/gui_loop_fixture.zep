@@ -6,10 +6,15 @@ Zep [
 	Ctrl-C is left to the loop.}
 ]
 
-system/view/platform: make object! [mouse-event?: true]
+platform: system/view/platform
+platform/mouse-event?: true
 ticks: 0
 boom: false
-clock: make object! [name: "clock"]
+; One window, the focused widget: it gets the keys, the clicks, the size
+; changes and, every 50 ms, a time event.
+win: make face! [type: 'window size: 10x1 rate: 20]
+win/state: reduce [platform/make-view win null-handle 0 none false]
+platform/show-window win/state/1
 system/view/awake: func [event] [
 	if all [find [key key-down] event/type  event/key = #"^C"] [return none]
 	switch event/type [
@@ -20,7 +25,7 @@ system/view/awake: func [event] [
 		key-down [
 			print ["KEY" mold event/key]
 			switch event/key [
-				#"q" [exit-event-loop]
+				#"q" [platform/exit-event-loop]
 				#"x" [quit/return 3]
 				#"e" [boom: true]
 				#"w" [wait 1 print "WAITED"]
@@ -33,6 +38,5 @@ system/view/awake: func [event] [
 	]
 	'done
 ]
-_add-rate-timer clock 50
-do-event-loop false
+platform/do-event-loop false
 print "DONE"

@@ -159,12 +159,14 @@ def test_input_not_a_terminal(tmp):
     script = os.path.join(tmp, "no-tty.zep")
     with open(script, "w") as f:
         f.write("""Zep []
-system/view/platform: make object! [mouse-event?: true]
+platform: system/view/platform
+platform/mouse-event?: true
 n: 0
-face: make object! []
-system/view/awake: func [e] [n: n + 1 if n = 3 [exit-event-loop]]
-_add-rate-timer face 20
-do-event-loop false
+win: make face! [type: 'window size: 10x1 rate: 50]
+win/state: reduce [platform/make-view win null-handle 0 none false]
+platform/show-window win/state/1
+system/view/awake: func [e] [n: n + 1 if n = 3 [platform/exit-event-loop]]
+platform/do-event-loop false
 wait 0.1
 print "ended"
 """)
