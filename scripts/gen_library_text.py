@@ -44,6 +44,7 @@ LOAD_ORDER = [
     "view-helpers.zep",     # colours, box geometry, send-event, face?, text measuring
     "view-events.zep",      # system/view/awake, do-events, do-safe, handlers, focus
     "view-show.zep",        # show, view, unview and the face helpers
+    "view-glue.zep",        # platform init, screens, all-windows-closed?, draw
     "console.zep",          # system/console, cli-console-ctx, shell words
     "line-input.zep",       # ask, input and input completion
     "help.zep",             # help, ?, what, source, about and the spec parser
