@@ -193,7 +193,7 @@ context [
 	set 'do-events func [
 		"Runs the event loop of the top window"
 		/no-wait "Runs one pass and returns"
-		/local window
+		/local screen window
 	][
 		foreach screen any [system/view/screens []][
 			if all [
@@ -272,7 +272,7 @@ context [
 		event [event!]
 		/with "Bubbles the event to this face's actor (no handlers, no capture)"
 			face [object!]
-		/local result name handler slot pos
+		/local result name handler slot screen pos
 	][
 		unless with [
 			unless object? face: event/face [exit]
@@ -304,7 +304,7 @@ context [
 		:result
 	]
 
-	set-quiet in system/view 'on-change* func [word old new][
+	set-quiet in system/view 'on-change* func [word old new /local screen window][
 		if all [word = 'GPU? :old <> :new][
 			system/view/platform/toggle-GPU
 			; Remaking every window's widgets puts the change into effect.

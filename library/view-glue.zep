@@ -37,7 +37,7 @@ context [
 		Android none ["Roboto Mono" "Roboto" "Noto Serif"]
 	]
 
-	default-fonts: func [/local version][
+	default-fonts: func [/local version platform least names][
 		version: system/view/platform/version
 		foreach [platform least names] font-table [
 			if all [
@@ -95,6 +95,7 @@ context [
 
 	platform/all-windows-closed?: func [
 		"Whether no screen has a window open"
+		/local screen
 	][
 		foreach screen any [system/view/screens []][
 			if all [object? :screen block? screen/pane not empty? screen/pane] [return false]
@@ -104,7 +105,7 @@ context [
 
 	platform/refresh-screens: func [
 		"Brings the screen faces in line with the screens the backend reports"
-		/local screens cursor pos screen size first-screen old new moved
+		/local screens cursor record pos screen size first-screen old new moved window
 	][
 		screens: system/view/screens
 		cursor: screens

@@ -14,7 +14,7 @@ hex-to-rgb: func [
 	"Converts a color in hex format to a tuple value; returns NONE if it fails"
 	hex [issue!] "Accepts #rgb, #rrggbb, #rrggbbaa"
 	return: [tuple! none!]
-	/local text bytes digit
+	/local text bytes digit char
 ][
 	text: form hex
 	switch/default length? text [
@@ -110,7 +110,7 @@ face?: func [
 
 get-current-screen: func [
 	"Returns the face of the current screen"
-	/local handle
+	/local handle screen
 ][
 	handle: system/view/platform/get-current-screen
 	foreach screen system/view/screens [
