@@ -20,6 +20,7 @@
 #include "view/terminal/colors.h"
 #include "view/terminal/face_paint.h"
 #include "view/terminal/renderer.h"
+#include "view/terminal/widget_tree.h"
 
 using namespace zep;
 using namespace zep::tui;
@@ -45,16 +46,16 @@ uint32_t canonical(const char* name) {
     return symbol::resolve(symbol::find_any_case(name));
 }
 
-Widget widget(const char* face, const char* type, float x0, float y0, float x1, float y1,
-              Widget* parent = nullptr) {
-    Widget w{};
-    w.type = canonical(type);
-    w.x0 = x0;
-    w.y0 = y0;
-    w.x1 = x1;
-    w.y1 = y1;
-    w.parent = parent;
-    w.face = *global(face);
+// A widget of the real tree: the collector keeps its face cell current.
+Widget* widget(const char* face, const char* type, float x0, float y0, float x1, float y1,
+               Widget* parent = nullptr) {
+    Widget* w = make_widget(parent);
+    w->type = canonical(type);
+    w->x0 = x0;
+    w->y0 = y0;
+    w->x1 = x1;
+    w->y1 = y1;
+    w->face = *global(face);
     return w;
 }
 
@@ -110,8 +111,8 @@ void faces() {
     console_rows = 10;
     // Background, font colour and a centred, middle-aligned text.
     screen(10, 5);
-    Widget w = widget("plain", "text", 0, 0, 6, 3);
-    render_face(1, 1, &w, 0);
+    Widget* w = widget("plain", "text", 0, 0, 6, 3);
+    render_face(1, 1, w, 0);
     expect_rows({U"..........", U".      ...", U".  hi  ...", U".      ...", U".........."},
                 "plain");
     expect(cell_at(1, 1)->background == palette(196), "plain background");
@@ -120,13 +121,13 @@ void faces() {
     // A face whose text is empty shows its hint, dimmed.
     screen(10, 1);
     w = widget("hinted", "field", 0, 0, 8, 1);
-    render_face(0, 0, &w, 0);
+    render_face(0, 0, w, 0);
     expect_rows({U"type    .."}, "hint");
     expect(cell_at(0, 0)->attributes == attr::dim, "hint is dim");
     // Escape codes are read only with the text-style flag.
     screen(10, 1);
     w = widget("escaped", "text", 0, 0, 8, 1);
-    render_face(0, 0, &w, attr::escapes);
+    render_face(0, 0, w, attr::escapes);
     expect_rows({U"Bn      .."}, "escapes");
     expect((cell_at(0, 0)->attributes & attr::bold) != 0 &&
                !(cell_at(1, 0)->attributes & attr::bold),
@@ -134,30 +135,30 @@ void faces() {
     // The renderer flag leaves the text out; the background stays.
     screen(10, 1);
     w = widget("plain", "text", 0, 0, 6, 1);
-    render_face(0, 0, &w, attr::no_text);
+    render_face(0, 0, w, attr::no_text);
     expect_rows({U"      ...."}, "no text");
     // A font without a colour draws black (palette 16).
     screen(4, 1);
     w = widget("unfonted", "text", 0, 0, 4, 1);
-    render_face(0, 0, &w, 0);
+    render_face(0, 0, w, 0);
     expect(cell_at(0, 0)->foreground == palette(16), "black font");
     // Right and bottom alignment of a wrapped text.
     screen(6, 2);
     w = widget("right", "text", 0, 0, 6, 2);
-    render_face(0, 0, &w, 0);
+    render_face(0, 0, w, 0);
     expect_rows({U"    ab", U"    c "}, "right bottom");
     // The direct parent clips (a window would not).
     screen(10, 5);
-    Widget parent = widget("panel", "panel", 2, 1, 6, 3);
-    Widget inner = widget("child", "base", -1, 1, 5, 4, &parent);
-    render_face(1, 2, &inner, 0);
+    Widget* parent = widget("panel", "panel", 2, 1, 6, 3);
+    Widget* inner = widget("child", "base", -1, 1, 5, 4, parent);
+    render_face(1, 2, inner, 0);
     expect_rows({U"..........", U"..........", U"..bcde....", U"..........", U".........."},
                 "parent clip");
-    Widget window = widget("panel", "window", 0, 0, 10, 5);
-    inner.parent = &window;
-    inner.face = *global("child");
+    Widget* window = widget("panel", "window", 0, 0, 10, 5);
+    inner->parent = window;
+    inner->face = *global("child");
     screen(10, 5);
-    render_face(1, 2, &inner, 0);
+    render_face(1, 2, inner, 0);
     expect_rows({U"..........", U"..........", U".abcdef...", U".ghijkl...", U".mnopqr..."},
                 "window does not clip");
     // A rich-text face draws its runs, styled.
@@ -168,19 +169,20 @@ void faces() {
     for (int i = 0; i < 6; ++i) runs->entries[i].code_point = text[i];
     set_run_underline(runs, 1, 1);
     RichTextState state{runs};
-    w.type_state = &state;
-    render_face(0, 0, &w, 0);
+    w->type_state = &state;
+    render_face(0, 0, w, 0);
     expect_rows({U"ab  ", U"cd\u4e2d_"}, "rich text");
     expect(cell_at(1, 0)->attributes == attr::underline && cell_at(0, 0)->attributes == 0,
            "rich run style");
+    w->type_state = nullptr; // the state is this function's
     free_runs(runs);
     // ui text is drawn first, under the face text.
     screen(6, 1);
     w = widget("hinted", "field", 0, 0, 6, 1);
     boot::script::run_text("ui-text: \"[x] \"");
-    w.face = *global("hinted");
-    w.ui = value::series_node(global("ui-text"));
-    render_face(0, 0, &w, attr::no_text);
+    w->face = *global("hinted");
+    w->ui = value::series_node(global("ui-text"));
+    render_face(0, 0, w, attr::no_text);
     expect_rows({U"[x]   "}, "ui text");
 }
 
@@ -188,11 +190,11 @@ void images() {
     screen(4, 2);
     for (int depth : {4, 2}) {
         color_depth = depth;
-        Widget w = widget("pictured", "base", 0, 0, 2, 2);
-        image_to_cells(&w, global("picture"));
-        expect(w.image_cells && w.image_cells->count == 4, "image cells made");
-        if (!w.image_cells) continue;
-        const TuiCell* e = w.image_cells->entries;
+        Widget* w = widget("pictured", "base", 0, 0, 2, 2);
+        image_to_cells(w, global("picture"));
+        expect(w->image_cells && w->image_cells->count == 4, "image cells made");
+        if (!w->image_cells) continue;
+        const TuiCell* e = w->image_cells->entries;
         if (depth == 4) {
             expect(e[0].code_point == 0x2584 && e[0].background == make_color(4, 0xFF0000) &&
                        e[0].foreground == make_color(4, 0x00FF00),
@@ -212,21 +214,21 @@ void images() {
         expect(e[1].code_point == ' ' && e[1].background == 0 && e[1].foreground == 0,
                "a transparent top pixel gives a blank cell");
         clear_cell_buffer();
-        w.face = *global("pictured"); // a collection may have renumbered its node
-        render_face(0, 0, &w, 0);
+        w->face = *global("pictured"); // a collection may have renumbered its node
+        render_face(0, 0, w, 0);
         expect_rows({U"\u2584 ..", U"\u2584\u2584.."}, "image drawn");
-        image_to_cells(&w, nullptr);
-        expect(w.image_cells == nullptr, "image cells freed");
+        image_to_cells(w, nullptr);
+        expect(w->image_cells == nullptr, "image cells freed");
     }
     // An image larger than its widget is scaled down first.
     color_depth = 4;
     boot::script::run_text("big: make image! [40x40 255.0.0]");
-    Widget w = widget("pictured", "base", 0, 0, 3, 1);
-    image_to_cells(&w, global("big"));
-    expect(w.image_cells && w.image_cells->count == 3 &&
-               w.image_cells->entries[2].foreground == make_color(4, 0xFF0000),
+    Widget* w = widget("pictured", "base", 0, 0, 3, 1);
+    image_to_cells(w, global("big"));
+    expect(w->image_cells && w->image_cells->count == 3 &&
+               w->image_cells->entries[2].foreground == make_color(4, 0xFF0000),
            "scaled image");
-    image_to_cells(&w, nullptr);
+    image_to_cells(w, nullptr);
 }
 
 std::string metric(const char* face, const char* arg0, int type) {
@@ -284,6 +286,7 @@ void run() {
     boot::init_interpreter();
     boot::bootstrap_library();
     boot::load_library();
+    install_widget_tree();
     boot::script::run_text(setup);
     color_depth = 4;
     faces();

@@ -265,6 +265,12 @@ void show_cursor(bool visible) {
     update_restore_sequence();
 }
 
+void note_cursor(bool visible) {
+    if (visible != state.cursor_hidden) return;
+    state.cursor_hidden = !visible;
+    update_restore_sequence();
+}
+
 void request_cursor_position() {
     // Only a terminal we read answers it; the answer is read with the input.
     if (!state.active) return;

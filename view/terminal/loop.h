@@ -70,6 +70,9 @@ int32_t depth();
 void write_sequence(const char* bytes, size_t length);
 // Shows or hides the cursor (private mode 25), writing only on a change.
 void show_cursor(bool visible);
+// The cursor was shown or hidden by a sequence written elsewhere (a frame):
+// the state follows, so that every way out shows it again.
+void note_cursor(bool visible);
 // Asks for the cursor position; the report is read with the input. Never
 // written when standard input is not a terminal.
 void request_cursor_position();

@@ -366,6 +366,10 @@ void redraw_inline_ui(int fd) {
     render(fd);
 }
 
+bool cursor_shown() {
+    return cursor_visible != 0;
+}
+
 void reset_renderer() {
     free_cell_buffer();
     previous = PreviousFrame{};

@@ -76,6 +76,9 @@ void redraw_inline_ui(int fd);
 // Writes all bytes to fd, retrying after interruptions and partial writes.
 void write_all(int fd, const char* bytes, size_t length);
 
+// Whether the last frame left the terminal's cursor shown (true before any).
+bool cursor_shown();
+
 // Leaves the terminal: frees the cell buffer and forgets every frame.
 void reset_renderer();
 

@@ -10,7 +10,8 @@ namespace {
 
 // Frames are written only to a terminal the loop has taken over.
 void render_frame() {
-    if (state.active) tui::render(STDOUT_FILENO);
+    if (!state.active) return;
+    if (tui::render(STDOUT_FILENO) > 0) note_cursor(tui::cursor_shown());
 }
 
 void erase_ui() {
@@ -19,6 +20,7 @@ void erase_ui() {
 
 void redraw_ui() {
     tui::redraw_inline_ui(STDOUT_FILENO);
+    if (tui::render_state.drawn) note_cursor(tui::cursor_shown());
 }
 
 } // namespace

@@ -46,16 +46,9 @@ constexpr FlagWord flag_words[] = {
 };
 constexpr int flag_word_count = sizeof flag_words / sizeof flag_words[0];
 
-// Canonical symbols of the flag words, found once (finding may intern).
+// Canonical symbols of the flag words, found once when the tree is
+// installed (finding may intern, which allocates).
 uint32_t flag_symbols[flag_word_count];
-bool flag_symbols_made = false;
-
-void make_flag_symbols() {
-    if (flag_symbols_made) return;
-    for (int i = 0; i < flag_word_count; ++i)
-        flag_symbols[i] = symbol::resolve(symbol::make(flag_words[i].name));
-    flag_symbols_made = true;
-}
 
 uint32_t flag_of_word(const Cell* word) {
     uint32_t symbol = symbol::resolve(value::word_symbol(word));
@@ -185,8 +178,12 @@ void destroy_tree(Cell* face, int depth) {
 
 } // namespace
 
+void init_flag_words() {
+    for (int i = 0; i < flag_word_count; ++i)
+        flag_symbols[i] = symbol::resolve(symbol::make(flag_words[i].name));
+}
+
 uint32_t face_flags(const Cell* facet) {
-    make_flag_symbols();
     if (!facet) return 0;
     if (cell_type(facet) == type_id::word) return flag_of_word(facet);
     if (cell_type(facet) != type_id::block) return 0;
@@ -348,35 +345,23 @@ void destroy_view(Cell* face) {
 
 void update_facet(Cell* owner, const Cell* word, const Cell* value, const Cell* action,
                   int32_t index, int32_t part) {
-    static uint32_t data_word = 0, remove_word, take_word, clear_word, move_word, drop_list,
-                    drop_down;
-    if (!data_word) {
-        auto canonical = [](const char* name) { return symbol::resolve(symbol::make(name)); };
-        data_word = canonical("data");
-        remove_word = canonical("remove");
-        take_word = canonical("take");
-        clear_word = canonical("clear");
-        move_word = canonical("move");
-        drop_list = canonical("drop-list");
-        drop_down = canonical("drop-down");
-    }
-    if (symbol::resolve(value::word_symbol(word)) == data_word) {
+    const Names& n = names();
+    if (symbol::resolve(value::word_symbol(word)) == n.data) {
         Widget* widget = face_widget(owner);
         if (!widget) return;
         uint32_t act = symbol::resolve(value::word_symbol(action));
-        if (widget->type == names().text_list && cell_type(value) == type_id::block &&
-            (act == remove_word || act == take_word || act == clear_word || act == move_word)) {
-            uint32_t count = 0;
-            block_items(value, count);
-            int32_t n = static_cast<int32_t>(count);
+        if (widget->type == n.text_list && cell_type(value) == type_id::block &&
+            (act == n.remove || act == n.take || act == n.clear || act == n.move)) {
+            // The whole list, whatever position the edited series is at.
+            int32_t length = static_cast<int32_t>(node_cell_count(value::series_node(value)));
             if (int_state(widget) > index) set_int_state(widget, index);
-            if (index == 0 && part >= n) set_int_state(widget, 0);
+            if (index == 0 && part >= length) set_int_state(widget, 0);
             Cell* selected = face_value(owner, face_index::selected);
             if (selected && cell_type(selected) == type_id::integer) {
-                int32_t most = n - part > 0 ? n - part : 0;
+                int32_t most = length - part > 0 ? length - part : 0;
                 if (value::integer_of(selected) > most) value::set_integer(selected, most);
             }
-        } else if ((widget->type == drop_list || widget->type == drop_down) && part == 0) {
+        } else if ((widget->type == n.drop_list || widget->type == n.drop_down) && part == 0) {
             return;
         }
     }

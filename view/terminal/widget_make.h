@@ -14,6 +14,8 @@ namespace zep::tui {
 // an empty block or any other value give 0. An unknown word, or a value in
 // the block that is no word, raises script invalid-arg.
 uint32_t face_flags(const Cell* facet);
+// Finds the flag words' symbols; run once before any face_flags. Allocates.
+void init_flag_words();
 
 // Makes the widget of a face under a parent widget (null: a window or a
 // widget without parent). Allocates.

@@ -15,6 +15,7 @@
 #include "view/terminal/face_paint.h"
 #include "view/terminal/loop.h"
 #include "view/terminal/renderer.h"
+#include "view/terminal/widget_make.h"
 #include "view/terminal/widget_tree_internal.h"
 
 namespace zep::tui {
@@ -112,6 +113,14 @@ void init_names() {
     n.text_list = canonical("text-list");
     n.screen = canonical("screen");
     n.done = canonical("done");
+    n.drop_list = canonical("drop-list");
+    n.drop_down = canonical("drop-down");
+    n.data = canonical("data");
+    n.remove = canonical("remove");
+    n.take = canonical("take");
+    n.clear = canonical("clear");
+    n.move = canonical("move");
+    init_flag_words();
 }
 
 Widget* make_widget(Widget* parent) {

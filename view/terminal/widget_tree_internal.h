@@ -11,6 +11,8 @@ namespace zep::tui {
 // the tree is installed.
 struct Names {
     uint32_t window = 0, field = 0, rich_text = 0, text_list = 0, screen = 0, done = 0;
+    uint32_t drop_list = 0, drop_down = 0;
+    uint32_t data = 0, remove = 0, take = 0, clear = 0, move = 0;
 };
 const Names& names();
 void init_names();
