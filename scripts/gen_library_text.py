@@ -41,6 +41,7 @@ LOAD_ORDER = [
     "reactivity.zep",       # reactors, react, relate and system/reactivity
     "view-faces.zep",       # face!, font!, para!, scroller!, system/view defaults
     "view-platform.zep",    # system/view/platform and TUI-helpers (backend routines)
+    "tui-helpers.zep",      # TUI-helpers: colour depth, progress, text-list, check and radio texts
     "view-helpers.zep",     # colours, box geometry, send-event, face?, text measuring
     "view-events.zep",      # system/view/awake, do-events, do-safe, handlers, focus
     "view-show.zep",        # show, view, unview and the face helpers

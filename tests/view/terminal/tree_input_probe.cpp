@@ -8,6 +8,11 @@
 //                    (empty when no window is shown)
 //   _resize c r      the console reports a new size
 //   _redrawn?        whether a redraw was marked since the last ask
+//   _screen          as _rows, every code point kept (covered cells as "_",
+//                    masked ones as "*")
+//   _cell x y        [code-point foreground background attributes] of a
+//                    cell of the last frame drawn
+//   _caret           where the focused caret put the cursor (a pair)
 //   tree_input_probe SCRIPT
 #include <chrono>
 #include <string>
@@ -18,6 +23,8 @@
 #include "boot/startup.h"
 #include "datatypes/block.h"
 #include "datatypes/context.h"
+#include "datatypes/pair.h"
+#include "datatypes/string_buffer.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/heap.h"
 #include "runtime/base/platform.h"
@@ -112,6 +119,50 @@ const Cell* rows(Cell* const*, int32_t) {
     return result;
 }
 
+const Cell* screen(Cell* const*, int32_t) {
+    FILE* null = std::fopen("/dev/null", "w");
+    tui::mark_redraw();
+    tui::forget_previous_frame();
+    size_t written = tui::render(fileno(null));
+    std::fclose(null);
+    Cell* result = block::push_new(8);
+    for (int y = 0; written > 0 && y < tui::cell_buffer.height; ++y) {
+        Cell* text = stack::push_slot(); // rooted before the block grows
+        string::make_at_unit(text, static_cast<uint32_t>(tui::cell_buffer.width), 4);
+        for (int x = 0; x < tui::cell_buffer.width; ++x) {
+            const tui::TuiCell* c = tui::cell_at(x, y);
+            uint32_t cp = c->attributes & tui::attr::covered  ? '_'
+                          : c->attributes & tui::attr::masked ? '*'
+                          : c->code_point == 0                ? ' '
+                                                              : c->code_point;
+            string::append_char(node_buffer(value::series_node(text)), cp);
+        }
+        block::append_value(result, text);
+        stack::pop(1);
+    }
+    return result;
+}
+
+const Cell* cell(Cell* const* arguments, int32_t) {
+    int32_t x = value::integer_of(arguments[0]), y = value::integer_of(arguments[1]);
+    Cell* result = block::push_new(4);
+    if (x < 0 || y < 0 || x >= tui::cell_buffer.width || y >= tui::cell_buffer.height)
+        return result;
+    tui::TuiCell c = *tui::cell_at(x, y);
+    for (uint32_t word : {c.code_point, c.foreground, c.background, c.attributes}) {
+        Cell item;
+        value::set_integer(&item, static_cast<int32_t>(word));
+        block::append_value(result, &item);
+    }
+    return result;
+}
+
+const Cell* caret(Cell* const*, int32_t) {
+    Cell* result = stack::push_slot();
+    pair::make_in(result, tui::render_state.caret_column, tui::render_state.caret_row);
+    return result;
+}
+
 const Cell* resize(Cell* const* arguments, int32_t) {
     if (gui::hooks.resize)
         gui::hooks.resize(value::integer_of(arguments[0]), value::integer_of(arguments[1]));
@@ -132,6 +183,9 @@ constexpr boot::routines::Definition test_routines[] = {
     {"_rows", "", rows, nullptr},
     {"_resize", "columns [integer!] rows [integer!]", resize, nullptr},
     {"_redrawn?", "", redrawn, nullptr},
+    {"_screen", "", screen, nullptr},
+    {"_cell", "x [integer!] y [integer!]", cell, nullptr},
+    {"_caret", "", caret, nullptr},
 };
 
 void run() {
