@@ -242,11 +242,11 @@ rec: skip t/state/3 64
 expect [[2 3] 0 2] [reduce [rec/3 rec/6 rec/7]]
 expect false [same? t/data head rec/3]
 expect 72 [length? t/state/3]
-; One show replays the records and sends the face once.
+; One show replays the records (the backend applies the face with them).
 reset
 show t
 expect [] [t/state/3]
-expect 1 [length? calls-of 'update-view]
+expect 0 [t/state/2]
 expect 7 [length? calls-of 'on-change-facet]      ; the data records only
 system/view/auto-sync?: true
 
@@ -275,7 +275,8 @@ fnt/state: [1]                             ; set, but no backend handle
 fnt/size: 12
 expect [] [names]
 append fnt/name "!"                        ; the font still owns its text
-expect [update-font update-font] [names]   ; before and after the edit
+expect [update-font] [names]               ; the backend forgets the font's state
+expect none [fnt/state]
 expect 0 [second first calls-of 'update-font]
 
 p: make para! []
