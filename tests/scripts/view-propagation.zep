@@ -417,3 +417,6 @@ center-face/with cw make face! [type: 'screen size: 10x10 offset: 100x0]
 expect 103x4 [cw/offset]
 ; without a parent it says so and changes nothing
 expect 103x4 [center-face/x cw cw/offset]
+
+; The terminal has no font requester: the new font given to it comes back.
+expect words-of font! [words-of request-font/font/mono fnt]
