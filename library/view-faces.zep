@@ -41,7 +41,7 @@ face-mask-bit: func [
 ; The traces of the change handlers: a heading, then one line per label
 ; and value, each begun by a tab. A face field's value of an immediate type
 ; is shown molded, any other by its datatype.
-print-trace: func [heading [string!] items [block!] /local text][
+face-trace: func [heading [string!] items [block!] /local text][
 	text: copy heading
 	foreach [label value] items [
 		repend text ["^/^-" label " " either datatype? :value [mold :value] [form :value]]
@@ -49,7 +49,7 @@ print-trace: func [heading [string!] items [block!] /local text][
 	print text
 ]
 
-trace-face-value: func [value [any-type!]][
+face-trace-value: func [value [any-type!]][
 	either find immediate! type? get/any 'value [mold get/any 'value] [type? get/any 'value]
 ]
 
@@ -82,11 +82,11 @@ face!: make object! [
 		/local same-pane? react-word sync-types item platform
 	][
 		if all [system/view/debug? debug-info? self] [
-			print-trace "-- on-change event --" reduce [
+			face-trace "-- on-change event --" reduce [
 				"face :" type
 				"word :" word
-				"old  :" trace-face-value :old
-				"new  :" trace-face-value :new
+				"old  :" face-trace-value :old
+				"new  :" face-trace-value :new
 			]
 		]
 		if find [state extra] word [exit]
@@ -199,7 +199,7 @@ font!: make object! [
 	; is updated and the faces using it are shown again.
 	on-change*: func [word old new][
 		if system/view/debug? [
-			print-trace "-- font on-change event --" reduce [
+			face-trace "-- font on-change event --" reduce [
 				"word :" word
 				"old  :" type? get/any 'old
 				"new  :" type? get/any 'new
@@ -233,7 +233,7 @@ para!: make object! [
 	; Every shown face that uses this para is updated and shown again.
 	on-change*: func [word old new][
 		if system/view/debug? [
-			print-trace "-- para on-change event --" reduce [
+			face-trace "-- para on-change event --" reduce [
 				"word :" word
 				"old  :" type? get/any 'old
 				"new  :" type? get/any 'new
@@ -346,7 +346,7 @@ on-face-deep-change*: func [
 	/local platform faces face pos screen pending
 ][
 	if all [system/view/debug? debug-info? owner] [
-		print-trace "-- on-deep-change event --" reduce [
+		face-trace "-- on-deep-change event --" reduce [
 			"owner      :" owner/type
 			"action     :" action
 			"word       :" word
