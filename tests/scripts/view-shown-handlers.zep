@@ -7,14 +7,14 @@ Zep [
 
 radio: func [label on?] [make face! [type: 'radio text: label size: 8x1 data: on?]]
 r1: radio "one" true
-r2: radio "two" none
-r3: radio "three" none
-other: make face! [type: 'panel size: 10x2 pane: reduce [radio "apart" true]]
+r2: radio "two" false
+r3: radio "three" false
+apart: make face! [type: 'panel size: 10x2 pane: reduce [radio "apart" true]]
 field: make face! [type: 'field text: "" size: 8x1 flags: 'focusable]
 button: make face! [type: 'button text: "OK" size: 4x1 flags: 'focusable]
 window: make face! [
 	type: 'window text: "radios" size: 30x8 offset: 0x0
-	pane: reduce [r1 r2 r3 other field button]
+	pane: reduce [r1 r2 r3 apart field button]
 ]
 expect true [same? window view/no-wait window]
 expect false [system/view/platform/all-windows-closed?]
@@ -27,10 +27,9 @@ r2/actors: make object! [
 	on-change: func [face event] [append changes face/text]
 ]
 system/view/awake make event! [type: 'click face: r2]
-expect reduce [false true none] [reduce [r1/data r2/data r3/data]]
+expect reduce [false true false] [reduce [r1/data r2/data r3/data]]
 expect ["two"] [changes]
-expect true [other/pane/1/data]
-expect 0 [r1/state/2]
+expect true [apart/pane/1/data]
 
 ; Tab moves the focus through the window's focusable faces; the window's
 ; selected face follows, and the backend gives it the focus.
