@@ -55,3 +55,25 @@ window: view/no-wait make face! [type: 'window text: "again" size: 10x3]
 system/view/awake make event! [type: 'key key: #"q" face: window]
 system/view/awake make event! [type: 'key-down key: #"^[" face: window]
 expect false [system/view/platform/all-windows-closed?]
+expect false [window/state/4]
+
+; set-focus on a hidden window shows it again.
+window/visible?: false
+set-focus window
+expect true [window/visible?]
+
+; Turning GPU? off remakes every window's widgets (a new pane, new handles).
+panel: make face! [type: 'window text: "panes" size: 10x3 pane: reduce [make face! [type: 'base size: 2x1]]]
+view/no-wait panel
+pane: panel/pane
+handle: pane/1/state/1
+system/view/GPU?: false
+expect false [same? pane panel/pane]
+expect true [same? first pane first panel/pane]
+expect true [handle? pane/1/state/1]
+expect false [handle = pane/1/state/1]
+; Setting it to the value it has does nothing.
+pane: panel/pane
+system/view/GPU?: false
+expect true [same? pane panel/pane]
+unview/all
