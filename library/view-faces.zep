@@ -81,7 +81,7 @@ face!: make object! [
 		word old new
 		/local same-pane? react-word sync-types item platform
 	][
-		if debug-info? self [
+		if all [system/view/debug? debug-info? self] [
 			print-trace "-- on-change event --" reduce [
 				"face :" type
 				"word :" word
@@ -114,9 +114,9 @@ face!: make object! [
 		; A face stored in a field (parent, a window's selected) keeps its
 		; own series: only objects without change handlers change owner.
 		unless same-pane? [
-			if ownable? :old [modify old 'owned none]
+			if all [any [series? :old object? :old] ownable? :old] [modify old 'owned none]
 			unless find [font para edge actors extra] word [
-				if ownable? :new [
+				if all [any [series? :new object? :new] ownable? :new] [
 					modify new 'owned none
 					modify new 'owned reduce [self word]
 				]
@@ -345,7 +345,7 @@ on-face-deep-change*: func [
 	forced? [logic!] "A pending record replayed by show"
 	/local platform faces face pos screen pending
 ][
-	if debug-info? owner [
+	if all [system/view/debug? debug-info? owner] [
 		print-trace "-- on-deep-change event --" reduce [
 			"owner      :" owner/type
 			"action     :" action

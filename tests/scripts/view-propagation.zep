@@ -10,7 +10,7 @@ backend: system/view/platform
 log-call: func [name [word!] args [block!]][append/only calls head insert copy args name]
 system/view/platform: make backend [
 	make-view: func [face parent][
-		log-call 'make-view reduce [face parent]
+		log-call 'make-view reduce [face parent face/offset]
 		backend/make-view face parent
 	]
 	update-view: func [face][log-call 'update-view reduce [face] backend/update-view face]
@@ -242,11 +242,11 @@ rec: skip t/state/3 64
 expect [[2 3] 0 2] [reduce [rec/3 rec/6 rec/7]]
 expect false [same? t/data head rec/3]
 expect 72 [length? t/state/3]
-; One show replays the records and sends the face once.
+; One show replays the records (the backend applies the face with them).
 reset
 show t
 expect [] [t/state/3]
-expect 1 [length? calls-of 'update-view]
+expect 0 [t/state/2]
 expect 7 [length? calls-of 'on-change-facet]      ; the data records only
 system/view/auto-sync?: true
 
@@ -275,7 +275,8 @@ fnt/state: [1]                             ; set, but no backend handle
 fnt/size: 12
 expect [] [names]
 append fnt/name "!"                        ; the font still owns its text
-expect [update-font update-font] [names]   ; before and after the edit
+expect [update-font] [names]               ; the backend forgets the font's state
+expect none [fnt/state]
 expect 0 [second first calls-of 'update-font]
 
 p: make para! []
@@ -359,3 +360,63 @@ expect [] [seen]
 tp: make face! [type: 'tab-panel selected: 2 pane: reduce [make face! [pane: [x]] make face! [pane: [y]]]]
 expect [y] [get-face-pane tp]
 expect [x] [get-face-pane first tp/pane]
+
+; ---- Tab panels ---------------------------------------------------------------------
+
+page1: make face! [type: 'panel size: 5x5]
+page2: make face! [type: 'panel size: 5x5]
+tabs: make face! [type: 'tab-panel size: 10x10 selected: 2 pane: reduce [page1 page2]]
+show/with tabs make face! [type: 'window size: 20x20]
+expect reduce [false true] [reduce [page1/visible? page2/visible?]]
+; new pages are linked and shown; only the selected one is visible
+page3: make face! [type: 'panel size: 5x5]
+page4: make face! [type: 'panel size: 5x5]
+tabs/pane: reduce [page3 page4]
+expect reduce [false true] [reduce [page3/visible? page4/visible?]]
+expect true [same? tabs page3/parent]
+expect true [block? page3/state]
+expect none [page1/state]
+
+; ---- view ---------------------------------------------------------------------------
+
+v: make face! [type: 'window size: 10x4]
+expect-error 'script 'not-window [view make face! [type: 'panel]]
+auto: system/view/auto-sync?
+reset
+expect true [same? v view/no-wait/no-sync/flags/options v [resize] [color: 1.2.3 extra: 7]]
+expect auto [system/view/auto-sync?]
+expect "Zep: untitled" [v/text]
+; centred on the screen (the backend then puts a window at 0x0)
+expect (screen/size - 10x4 / 2) [to pair! third first calls-of 'make-view]
+expect reduce [1.2.3 7 [resize]] [reduce [v/color v/extra v/flags]]
+expect true [same? v last screen/pane]
+unview
+v2: make face! [type: 'window size: 10x4 offset: 2x3 text: "kept" flags: 'modal]
+reset
+view/no-wait/flags v2 [resize modal]
+expect [modal resize] [v2/flags]
+expect reduce ["kept" 2x3] [reduce [v2/text to pair! third first calls-of 'make-view]]
+unview
+
+; A face whose window goes while its children are shown: show answers
+; false and shows none of the rest.
+late: make face! [type: 'base size: 1x1]
+pan: make face! [type: 'panel size: 5x5 pane: reduce [
+	make face! [type: 'base size: 1x1 actors: make object! [
+		on-created: func [face event] [system/view/platform/destroy-view face/parent false]
+	]]
+	late
+]]
+expect false [show/force pan]
+expect none [pan/state]
+expect none [late/state]
+
+; a window is centred on its screen from the screen's origin
+cw: make face! [type: 'window size: 4x2]
+center-face/with cw make face! [type: 'screen size: 10x10 offset: 100x0]
+expect 103x4 [cw/offset]
+; without a parent it says so and changes nothing
+expect 103x4 [center-face/x cw cw/offset]
+
+; The terminal has no font requester: the new font given to it comes back.
+expect words-of font! [words-of request-font/font/mono fnt]
