@@ -65,6 +65,18 @@ system/view/awake: func [event] [
 expect false [platform/do-event-loop false]
 expect [0 1 inner-ended 3 4] [levels]
 
+; A face taken out of a window (destroy-view with false) ends no loop
+; level; its timer goes with its widget.
+setup
+count: 0
+system/view/awake: func [event] [
+	count: count + 1
+	if count = 1 [platform/destroy-view slow false]
+	if count = 4 [platform/exit-event-loop]
+]
+expect false [platform/do-event-loop false]
+expect 4 [count]
+
 ; A no-wait cycle with no input returns at once; exiting with no loop
 ; running leaves nothing to end later.
 expect false [platform/do-event-loop true]

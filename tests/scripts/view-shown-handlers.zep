@@ -7,14 +7,14 @@ Zep [
 
 radio: func [label on?] [make face! [type: 'radio text: label size: 8x1 data: on?]]
 r1: radio "one" true
-r2: radio "two" none
-r3: radio "three" none
-other: make face! [type: 'panel size: 10x2 pane: reduce [radio "apart" true]]
+r2: radio "two" false
+r3: radio "three" false
+apart: make face! [type: 'panel size: 10x2 pane: reduce [radio "apart" true]]
 field: make face! [type: 'field text: "" size: 8x1 flags: 'focusable]
 button: make face! [type: 'button text: "OK" size: 4x1 flags: 'focusable]
 window: make face! [
 	type: 'window text: "radios" size: 30x8 offset: 0x0
-	pane: reduce [r1 r2 r3 other field button]
+	pane: reduce [r1 r2 r3 apart field button]
 ]
 expect true [same? window view/no-wait window]
 expect false [system/view/platform/all-windows-closed?]
@@ -27,10 +27,9 @@ r2/actors: make object! [
 	on-change: func [face event] [append changes face/text]
 ]
 system/view/awake make event! [type: 'click face: r2]
-expect reduce [false true none] [reduce [r1/data r2/data r3/data]]
+expect reduce [false true false] [reduce [r1/data r2/data r3/data]]
 expect ["two"] [changes]
-expect true [other/pane/1/data]
-expect 0 [r1/state/2]
+expect true [apart/pane/1/data]
 
 ; Tab moves the focus through the window's focusable faces; the window's
 ; selected face follows, and the backend gives it the focus.
@@ -56,3 +55,25 @@ window: view/no-wait make face! [type: 'window text: "again" size: 10x3]
 system/view/awake make event! [type: 'key key: #"q" face: window]
 system/view/awake make event! [type: 'key-down key: #"^[" face: window]
 expect false [system/view/platform/all-windows-closed?]
+expect false [window/state/4]
+
+; set-focus on a hidden window shows it again.
+window/visible?: false
+set-focus window
+expect true [window/visible?]
+
+; Turning GPU? off remakes every window's widgets (a new pane, new handles).
+panel: make face! [type: 'window text: "panes" size: 10x3 pane: reduce [make face! [type: 'base size: 2x1]]]
+view/no-wait panel
+pane: panel/pane
+handle: pane/1/state/1
+system/view/GPU?: false
+expect false [same? pane panel/pane]
+expect true [same? first pane first panel/pane]
+expect true [handle? pane/1/state/1]
+expect false [handle = pane/1/state/1]
+; Setting it to the value it has does nothing.
+pane: panel/pane
+system/view/GPU?: false
+expect true [same? pane panel/pane]
+unview/all

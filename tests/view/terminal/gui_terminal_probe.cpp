@@ -1,6 +1,6 @@
 // Runs a script as the executable does (booting from the library's source)
-// with stand-ins for what the renderer and the widget tree will do through
-// the loop's hooks:
+// with stand-ins for the renderer's loop hooks (the widget tree routes the
+// input as it does in the executable):
 //   gui_terminal_probe [--fullscreen] SCRIPT
 // --fullscreen asks for the alternate screen, as a fullscreen window does.
 // The first frame hides the cursor, as showing a window without a caret

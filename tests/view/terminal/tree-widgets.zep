@@ -216,8 +216,10 @@ system/view/awake: func [event /local name answer][
 	if answer: select/only answers reduce [name event/type] [return answer]
 	none
 ]
+; A focused list clamps a selection past its items to the last one.
+change list 'selected 20
+expect 7 [list/selected]
 ; Down at the last item sends nothing.
-list/selected: 7 platform/update-view list
 reset
 _input "^[[B"
 expect 7 [list/selected]
@@ -257,3 +259,21 @@ expect "hay " [copy/part at row 6 31 4]
 change rich 'data []
 change rich 'text ""
 expect "    " [copy/part at row 6 31 4]
+
+; ---- An actor that closes the window frees the widget under the delivery ----------
+
+closing: func [faces] [
+	show-tree win2: make face! [type: 'window extra: 'win2 size: 10x3 pane: faces] none
+	platform/show-window win2/state/1
+]
+closer: func [event] [
+	if find [click select] event/type [platform/destroy-view win2 false]
+	none
+]
+closing reduce [b2: make face! [type: 'button extra: 'b2 text: "X" size: 3x1 flags: 'focusable]]
+system/view/awake: :closer
+_input " "
+expect none [b2/state]
+closing reduce [l2: make face! [type: 'text-list extra: 'l2 size: 5x3 flags: 'focusable data: ["a" "b"]]]
+_input "^[[B"
+expect none [l2/state]

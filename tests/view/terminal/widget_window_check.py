@@ -1,7 +1,8 @@
 """A window made of faces through system/view/platform at a real terminal
 (tmux): the real executable draws its faces inline, a click on one face and
 keys to the focused one reach system/view/awake and change what is shown,
-and closing the window ends the loop with the terminal as it was.
+and closing the window ends the loop with the terminal as it was; inline
+and, for a fullscreen window, on the alternate screen.
 
     widget_window_check.py BUILD_DIR
 """
@@ -27,39 +28,49 @@ def sgr(button, column, row, release=False):
     return f"\x1b[<{button};{column};{row}{'m' if release else 'M'}".encode()
 
 
-def main():
-    if not available():
-        print("skipped: no tmux")
-        return 0
+def run(fullscreen):
+    what = "fullscreen" if fullscreen else "inline"
+    env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+    if fullscreen:
+        env["FIXTURE_FULLSCREEN"] = "1"
     command = f"sh -c 'clear; {zep} {fixture}; echo status $?; sleep 600'"
-    t = Terminal(command, columns=40, rows=10,
-                 env={"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"})
+    t = Terminal(command, columns=40, rows=10, env=env)
     try:
         screen = t.wait_for(lambda s: "[ OK ]" in s and "waiting" in s, "the window drawn")
         lines = screen.split("\n")
         if not lines[0].startswith("[ OK ]") or not lines[2].startswith("waiting"):
-            failures.append(f"faces not where their offsets put them:\n{screen}")
+            failures.append(f"{what}: faces not where their offsets put them:\n{screen}")
         # The OK face's green background: palette colour 28.
         if "\x1b[48;5;28m" not in t.screen(escapes=True):
-            failures.append(f"no background colour:\n{t.screen(escapes=True)!r}")
-        if modes(t) != "0 1 0":
-            failures.append(f"modes while the window is shown: {modes(t)}")
+            failures.append(f"{what}: no background colour:\n{t.screen(escapes=True)!r}")
+        expected = "1 1 0" if fullscreen else "0 1 0"
+        if modes(t) != expected:
+            failures.append(f"{what}: modes while the window is shown: {modes(t)}")
         # A click on OK (row 1 of the UI, which starts on the screen's top row).
         t.raw(sgr(0, 3, 1) + sgr(0, 3, 1, release=True))
         t.wait_text("clicked OK")
         # Keys go to the focused face (the focusable status face).
         t.type("a")
         t.wait_text("key a to status")
+        # Closing the window ends the loop.
         t.type("q")
         screen = t.wait_text("status 0")
         if "DONE" not in screen:
-            failures.append(f"the loop did not end with its window:\n{screen}")
+            failures.append(f"{what}: the loop did not end with its window:\n{screen}")
         if modes(t) != "0 0 1":
-            failures.append(f"modes after: {modes(t)}")
+            failures.append(f"{what}: modes after: {modes(t)}")
     except Exception as e:  # a screen that never came
-        failures.append(f"{e}\n{t.screen()}")
+        failures.append(f"{what}: {e}\n{t.screen()}")
     finally:
         t.close()
+
+
+def main():
+    if not available():
+        print("skipped: no tmux")
+        return 0
+    run(fullscreen=False)
+    run(fullscreen=True)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

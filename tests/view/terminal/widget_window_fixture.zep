@@ -13,6 +13,8 @@ show-face: func [face parent][
 	face
 ]
 win: make face! [type: 'window size: 30x3]
+; A fullscreen window takes the alternate screen.
+if get-env "FIXTURE_FULLSCREEN" [win/flags: 'fullscreen]
 ok: make face! [type: 'base offset: 0x0 size: 8x1 text: "[ OK ]" color: 0.128.0]
 status: make face! [type: 'base offset: 0x2 size: 30x1 text: "waiting" flags: 'focusable]
 win/pane: reduce [ok status]

@@ -17,9 +17,10 @@ void render_button(Widget* widget, int x, int y) {
 int button_event(Widget* widget, void* event) {
     const auto* record = static_cast<const event::Record*>(event);
     if (record->type != event::type::key || record->data == 0) return 0;
+    // Marked first: the click's actor may close the window and free the widget.
+    mark_widget_redraw(widget);
     if (record->data == ' ')
         send_widget_event_at(event::type::click, widget, record->x, record->y, 0);
-    mark_widget_redraw(widget);
     return 0;
 }
 

@@ -103,7 +103,12 @@ int list_event(Widget* widget, void* event) {
         return 0;
     }
     if (sel == old) return 0;
+    // The face's actors may close the window: the widget is found again by
+    // its number after the delivery, and nothing more happens when it is gone.
+    uint32_t number = widget_number(widget);
     bool consumed = send_widget_event_data(event::type::select, widget, sel);
+    widget = widget_of_number(number);
+    if (!widget) return 0;
     const Cell* state = kit::widget_field(widget, face_field::state);
     if (!kit::is_type(state, type_id::block) || selected_of(widget) != old) return 0;
     set_selected(widget, sel);
