@@ -56,11 +56,10 @@ Widget* face_widget(const Cell* face);
 
 // One per window widget (its type_state).
 struct WindowRecord {
-    float box[4];    // x0 y0 x1 y1: the window box grown to hold every direct child
-    Widget* window;  // the window widget
-    Widget* focus;   // the widget that holds the focus in this window, or null
-    int32_t carets;  // caret-holding widgets in the window
-    uint32_t number; // position of creation, for ordering
+    float box[4];   // x0 y0 x1 y1: the window box grown to hold every direct child
+    Widget* window; // the window widget
+    Widget* focus;  // the widget that holds the focus in this window, or null
+    int32_t carets; // caret-holding widgets in the window
 };
 
 inline intptr_t int_state(const Widget* w) {

@@ -21,7 +21,6 @@ std::vector<WindowRecord*> windows;
 WindowRecord* current = nullptr;
 Widget* last_made = nullptr;
 Widget* focused = nullptr;
-uint32_t windows_made = 0;
 
 void render_nothing(Widget*, int, int) {}
 
@@ -70,7 +69,6 @@ Widget* make_window(Widget* widget) {
     record->box[2] = widget->x1;
     record->box[3] = widget->y1;
     record->window = widget;
-    record->number = ++windows_made;
     widget->type_state = record;
     widget->render = render_nothing;
     windows.push_back(record);
