@@ -50,6 +50,9 @@ void run() {
     zep::boot::load_library();
     zep::terminal::install_routines();
     zep::gui::install_routines();
+    // The view engine's start (screens, metrics, default fonts) needs the
+    // backend's routines in place.
+    zep::boot::script::run_text("system/view/platform/init");
     zep::terminal::init();
     zep::memory::torture_paused = false;
     if (const char* script = script_argument()) {

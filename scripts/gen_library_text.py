@@ -42,6 +42,10 @@ LOAD_ORDER = [
     "view-faces.zep",       # face!, font!, para!, scroller!, system/view defaults
     "view-platform.zep",    # system/view/platform and TUI-helpers (backend routines)
     "tui-helpers.zep",      # TUI-helpers: colour depth, progress, text-list, check and radio texts
+    "view-helpers.zep",     # colours, box geometry, send-event, face?, text measuring
+    "view-events.zep",      # system/view/awake, do-events, do-safe, handlers, focus
+    "view-show.zep",        # show, view, unview and the face helpers
+    "view-glue.zep",        # platform init, screens, all-windows-closed?, draw
     "console.zep",          # system/console, cli-console-ctx, shell words
     "line-input.zep",       # ask, input and input completion
     "help.zep",             # help, ?, what, source, about and the spec parser

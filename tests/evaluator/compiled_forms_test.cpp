@@ -63,17 +63,18 @@ TEST_F(ControlTest, RefusedFunctionIsRecordedAndNotTriedAgain) {
 
 TEST_F(ControlTest, RefusalFollowsItsFunctionWhenNodesMove) {
     // Garbage around the function's nodes empties their frame, so that node
-    // compaction moves them. Making it is not what is tested: the torture
+    // compaction moves them; there is enough of it to fill the holes that
+    // older frames keep after the library is loaded. Making it is not what is tested: the torture
     // build makes it without a collection per allocation (24,000 of them
     // took minutes).
     memory::torture_paused = true;
-    eval("junk: copy [] loop 12000 [append/only junk copy []]");
+    eval("junk: copy [] loop 30000 [append/only junk copy []]");
     memory::torture_paused = false;
     EXPECT_EQ(eval("text-of: func [n] [either n > 0 [append copy {} n] [n]] text-of 1 text-of 2 "
                    "text-of 3"),
               "\"3\"");
     memory::torture_paused = true;
-    eval("junk2: copy [] loop 12000 [append/only junk2 copy []]");
+    eval("junk2: copy [] loop 30000 [append/only junk2 copy []]");
     memory::torture_paused = false;
     Cell before = *global_function("text-of");
     ASSERT_TRUE(interp::pure::is_refused(&before));

@@ -71,6 +71,8 @@ expect true [same? f platform/draw-face f []]
 
 ; update-view: a block holding a non-object is refused before any face of
 ; it is updated; a screen is left alone; the mask is reset after the update.
+; (auto-sync? off: the change waits for the routine instead of a show)
+system/view/auto-sync?: false
 child/visible?: false
 expect 512 [child/state/2]
 expect-error 'script 'invalid-type [platform/update-view reduce [child 1]]
@@ -78,6 +80,7 @@ expect 512 [child/state/2]
 expect-error 'script 'invalid-type [platform/update-view 1]
 platform/update-view reduce [child]
 expect 0 [child/state/2]
+system/view/auto-sync?: true
 screen: make face! [type: 'screen state: reduce [null-handle 4 none false]]
 platform/update-view screen
 expect 4 [screen/state/2]

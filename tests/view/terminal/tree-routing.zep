@@ -194,9 +194,13 @@ _resize 100 30
 expect ["win" resize] [log]
 
 ; Redraws are marked for changes in the current window only.
+; (auto-sync? off: the new pane must not show the other window, which
+; would make it the current one)
+system/view/auto-sync?: false
 other: show-tree make face! [type: 'window text: "other" size: 10x2] none
 other/pane: reduce [o: make face! [type: 'base text: "o" size: 2x1]]
 show-tree o other
+system/view/auto-sync?: true
 _redrawn?
 platform/redraw o
 expect false [_redrawn?]
