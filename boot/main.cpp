@@ -21,6 +21,7 @@
 #include "runtime/base/platform.h"
 #include "runtime/base/record.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 #include "view/terminal/routines.h"
 
 namespace {
@@ -51,8 +52,15 @@ void run() {
     zep::terminal::install_routines();
     zep::gui::install_routines();
     // The view engine's start (screens, metrics, default fonts) needs the
-    // backend's routines in place.
-    zep::boot::script::run_text("system/view/platform/init");
+    // backend's routines in place. Its loaded code and result are dropped,
+    // so scripts start on the stacks as they were.
+    {
+        zep::Cell* saved_top = zep::stack::arguments.top;
+        zep::Cell* saved_base = zep::stack::arguments.base;
+        zep::boot::script::run_text("system/view/platform/init");
+        zep::stack::arguments.base = saved_base;
+        zep::stack::arguments.top = saved_top;
+    }
     zep::terminal::init();
     zep::memory::torture_paused = false;
     if (const char* script = script_argument()) {

@@ -161,6 +161,14 @@ expect false [mirror]
 system/view/awake make event! [type: 'change face: source]
 expect true [mirror]
 
+; A focus event from the backend carries no window: the reactions on the
+; face's own window's selected run.
+focused: none
+react [focused: all [window/selected window/selected/text]]
+set-quiet in window 'selected field2
+system/view/awake make event! [type: 'focus face: field2]
+expect "field2" [focused]
+
 ; Dragging within bounds: all-over while dragging, the offset follows the
 ; pointer and stops at the bounds, the flags come back after the drop.
 dragged: make face! [
