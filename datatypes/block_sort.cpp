@@ -68,29 +68,26 @@ int answer_of(const Cell* result) {
     }
 }
 
+// The records live in rooted memory (the sort's work array, or the copies of
+// sort_compare_with) and the record blocks on the argument stack, so the
+// function gets pointers to them as they are: a collection during the call
+// rewrites them in place. The result is read before anything can allocate.
 int call_compare(const Cell* a, const Cell* b, CallContext* context, int32_t flags) {
-    if (!evaluation::hooks.call_two) error::fire(error::Category::internal, "not-done");
-    Cell x;
-    Cell y;
+    const Cell* x;
+    const Cell* y;
     if (flags & whole_bit) {
         int32_t size = flags_size(flags);
         fill_record(&context->first, a, size);
         fill_record(&context->second, b, size);
-        x = context->first;
-        y = context->second;
+        x = &context->first;
+        y = &context->second;
     } else {
-        x = a[flags_size(flags)];
-        y = b[flags_size(flags)];
+        x = a + flags_size(flags);
+        y = b + flags_size(flags);
     }
+    if (flags & reverse_bit) std::swap(x, y);
     Cell result;
-    value::set_none(&result);
-    gc::Root keep_x(&x);
-    gc::Root keep_y(&y);
-    gc::Root keep_result(&result);
-    if (flags & reverse_bit)
-        evaluation::hooks.call_two(&context->function, &x, &y, &result);
-    else
-        evaluation::hooks.call_two(&context->function, &y, &x, &result);
+    evaluation::hooks.call_two(&context->function, y, x, &result);
     return answer_of(&result);
 }
 
@@ -106,6 +103,7 @@ int by_function(const void* a, const void* b, intptr_t flags, intptr_t context) 
 
 // Pushes the function and, for whole records, two blocks of `size` cells.
 CallContext* push_context(const Cell* function, int32_t size, bool whole) {
+    if (!evaluation::hooks.call_two) error::fire(error::Category::internal, "not-done");
     Cell copy = *function;
     auto* context = reinterpret_cast<CallContext*>(stack::push(&copy));
     Cell* first = stack::push_slot();
