@@ -421,7 +421,10 @@ Cell* make(Cell* result, const Cell* spec, uint8_t type) {
     int32_t head = std::max(value::series_head(&held_spec), 0);
     int32_t count = static_cast<int32_t>(node_cell_count(node)) - head;
     if (count < 1 || count > 3) fire_make(&held_spec, type);
+    // All three are rooted, so the ones the spec does not give must be
+    // valid values too.
     Cell parts[3];
+    for (Cell& part : parts) value::set_none(&part);
     for (int32_t i = 0; i < count; ++i) parts[i] = node_cells(node)[head + i];
     gc::Root parts_root(parts, 3);
     if (cell_type(&parts[0]) != type_id::pair) fire_make(&held_spec, type);
