@@ -24,16 +24,22 @@ inline Cell* face_value(const Cell* face, int index) {
     return values ? values + index : nullptr;
 }
 
+// The cells of a block-like series from its position to its tail (a
+// position past the tail counts as the tail).
+inline Cell* series_cells(const Cell* series, uint32_t& count) {
+    Ref node = value::series_node(series);
+    uint32_t total = node_cell_count(node);
+    int32_t head = value::series_head(series);
+    uint32_t start = head < 0 ? 0 : static_cast<uint32_t>(head) > total ? total : head;
+    count = total - start;
+    return node_cells(node) + start;
+}
+
 // The cells of a block from its position to its tail; count 0 for others.
 inline Cell* block_items(const Cell* block, uint32_t& count) {
     count = 0;
     if (!block || (cell_type(block) != type_id::block)) return nullptr;
-    Ref node = value::series_node(block);
-    uint32_t total = node_cell_count(node);
-    int32_t head = value::series_head(block);
-    uint32_t start = head < 0 ? 0 : static_cast<uint32_t>(head) > total ? total : head;
-    count = total - start;
-    return node_cells(node) + start;
+    return series_cells(block, count);
 }
 
 } // namespace zep::tui

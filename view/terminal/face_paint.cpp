@@ -15,6 +15,7 @@
 #include "runtime/text_cell.h"
 #include "runtime/value_make.h"
 #include "view/terminal/colors.h"
+#include "view/terminal/face_fields.h"
 
 namespace zep::tui {
 
@@ -29,14 +30,6 @@ constexpr int font_state_field = 7;
 constexpr int para_align = 3, para_v_align = 4, para_wrap = 5;
 constexpr long unlimited = 2147483647L;
 
-// The value of field `index` of an object, or null when it has fewer.
-const Cell* field(const Cell* object, int index) {
-    if (cell_type(object) != type_id::object) return nullptr;
-    if (static_cast<int>(object::count_words(object)) <= index) return nullptr;
-    const Cell* values = object::get_values(object);
-    return values ? values + index : nullptr;
-}
-
 bool is(const Cell* value, uint8_t type) {
     return value && cell_type(value) == type;
 }
@@ -44,21 +37,6 @@ bool is(const Cell* value, uint8_t type) {
 bool is_word_named(const Cell* value, uint32_t symbol) {
     return value && cell_type(value) == type_id::word &&
            symbol::resolve(value::word_symbol(value)) == symbol;
-}
-
-// The cells of a block from its head.
-const Cell* block_values(const Cell* block, uint32_t& count) {
-    Ref node = value::series_node(block);
-    uint32_t total = node_cell_count(node);
-    int32_t head = value::series_head(block);
-    uint32_t start = head < 0 ? 0 : static_cast<uint32_t>(head) > total ? total : head;
-    count = total - start;
-    return node_cells(node) + start;
-}
-
-TextSource text_of(const Cell* string) {
-    unicode::TextRange r = unicode::text_range(string);
-    return {r.start, r.unit, r.length};
 }
 
 TextSource text_of_node(Ref node) {
@@ -84,11 +62,11 @@ struct Names {
 
 uint32_t para_flags_with(const Cell* para, const Names& names) {
     uint32_t flags = 0;
-    if (is_word_named(field(para, para_align), names.right)) flags |= para::right;
-    if (is_word_named(field(para, para_align), names.center)) flags |= para::center;
-    if (is_word_named(field(para, para_v_align), names.middle)) flags |= para::middle;
-    if (is_word_named(field(para, para_v_align), names.bottom)) flags |= para::bottom;
-    const Cell* wrap = field(para, para_wrap);
+    if (is_word_named(face_value(para, para_align), names.right)) flags |= para::right;
+    if (is_word_named(face_value(para, para_align), names.center)) flags |= para::center;
+    if (is_word_named(face_value(para, para_v_align), names.middle)) flags |= para::middle;
+    if (is_word_named(face_value(para, para_v_align), names.bottom)) flags |= para::bottom;
+    const Cell* wrap = face_value(para, para_wrap);
     if (is(wrap, type_id::logic) && wrap->data1 != 0) flags |= para::wrap;
     return flags;
 }
@@ -96,7 +74,7 @@ uint32_t para_flags_with(const Cell* para, const Names& names) {
 // The value after the word `hint` in an options block, or null.
 const Cell* hint_of(const Cell* options, uint32_t hint) {
     uint32_t count;
-    const Cell* values = block_values(options, count);
+    const Cell* values = series_cells(options, count);
     for (uint32_t i = 0; i + 1 < count; ++i)
         if ((cell_type(values + i) == type_id::word ||
              cell_type(values + i) == type_id::set_word) &&
@@ -145,11 +123,11 @@ void render_face(int x, int y, const Widget* widget, uint32_t flags) {
     if (box.x1 - box.x0 < 1 || box.y1 - box.y0 < 1) return;
     const Cell* face = &widget->face;
     TextStyle style{0, 0, 0, 0, nullptr};
-    const Cell* color = field(face, face_field::color);
+    const Cell* color = face_value(face, face_field::color);
     if (is(color, type_id::tuple)) style.background = color_to_palette(tuple_color(color));
-    const Cell* font = field(face, face_field::font);
+    const Cell* font = face_value(face, face_field::font);
     if (is(font, type_id::object)) style.foreground = color_to_palette(font_color(font));
-    const Cell* para = field(face, face_field::para);
+    const Cell* para = face_value(face, face_field::para);
     if (is(para, type_id::object)) style.para_flags = para_flags_with(para, names);
 
     fill_background(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0, style.background);
@@ -166,19 +144,19 @@ void render_face(int x, int y, const Widget* widget, uint32_t flags) {
         text_to_cells(&ui, x, y, box, ui_style);
     }
     if (!(flags & attr::no_text)) {
-        const Cell* text = field(face, face_field::text);
+        const Cell* text = face_value(face, face_field::text);
         const StyledRuns* runs = nullptr;
         if (is(text, type_id::string) && widget->type == names.rich_text && widget->type_state) {
             runs = static_cast<const RichTextState*>(widget->type_state)->runs;
         } else if (!is(text, type_id::string) || unicode::text_range(text).length == 0) {
-            const Cell* options = field(face, face_field::options);
+            const Cell* options = face_value(face, face_field::options);
             if (is(options, type_id::block)) {
                 text = hint_of(options, names.hint);
                 if (is(text, type_id::string)) flags |= attr::dim;
             }
         }
         if (is(text, type_id::string)) {
-            TextSource source = text_of(text);
+            TextSource source = text_source(text);
             Rect offset =
                 align_box(&source, widget_width(widget), widget_height(widget), style.para_flags);
             TextStyle text_style = style;
@@ -187,10 +165,10 @@ void render_face(int x, int y, const Widget* widget, uint32_t flags) {
             text_to_cells(&source, x + offset.x0, y + offset.y0, box, text_style);
         }
     }
-    const Cell* draw = field(face, face_field::draw);
+    const Cell* draw = face_value(face, face_field::draw);
     if (draw_hook && is(draw, type_id::block)) {
         uint32_t count;
-        block_values(draw, count);
+        series_cells(draw, count);
         if (count > 0) draw_hook(widget, x, y, box, flags);
     }
 }
@@ -241,21 +219,21 @@ uint32_t para_flags(const Cell* para) {
 }
 
 uint32_t font_color(const Cell* font) {
-    const Cell* color = field(font, font_color_field);
+    const Cell* color = face_value(font, font_color_field);
     return is(color, type_id::tuple) ? tuple_color(color) : 0;
 }
 
 void reset_font_state(Cell* font) {
-    Cell* state = const_cast<Cell*>(field(font, font_state_field));
+    Cell* state = const_cast<Cell*>(face_value(font, font_state_field));
     if (state) value::set_none(state);
 }
 
 void update_para(Cell* face) {
-    const Cell* type = field(face, face_field::type);
-    const Cell* state = field(face, face_field::state);
+    const Cell* type = face_value(face, face_field::type);
+    const Cell* state = face_value(face, face_field::state);
     if (!type || cell_type(type) != type_id::word || !is(state, type_id::block)) return;
     uint32_t count;
-    Cell* values = const_cast<Cell*>(block_values(state, count));
+    Cell* values = series_cells(state, count);
     if (count >= 2 && cell_type(values + 1) == type_id::integer)
         value::set_integer(values + 1,
                            value::integer_of(values + 1) | static_cast<int32_t>(para_bit_of_mask));
@@ -335,10 +313,10 @@ int offset_to_caret(const TextSource& text, long box_width, double target_x, dou
 
 Cell* text_box_metrics(const Cell* face, const Cell* arg0, int type, Cell* out) {
     value::set_none(out);
-    const Cell* text = field(face, face_field::text);
+    const Cell* text = face_value(face, face_field::text);
     if (!is(text, type_id::string)) return out;
     long width = unlimited, height = unlimited;
-    const Cell* size = field(face, face_field::size);
+    const Cell* size = face_value(face, face_field::size);
     if (is(size, type_id::pair)) {
         width = pair::x_of(size);
         height = pair::y_of(size);
@@ -347,7 +325,7 @@ Cell* text_box_metrics(const Cell* face, const Cell* arg0, int type, Cell* out) 
         height = truncated(point::coordinate(size, 1));
     }
     (void)height; // the lines are not cut by the box height
-    TextSource source = text_of(text);
+    TextSource source = text_source(text);
     switch (type) {
     case 0:
     case 6: {
@@ -382,6 +360,11 @@ Cell* text_box_metrics(const Cell* face, const Cell* arg0, int type, Cell* out) 
     default:
         return out;
     }
+}
+
+TextSource text_source(const Cell* string) {
+    unicode::TextRange r = unicode::text_range(string);
+    return {r.start, r.unit, r.length};
 }
 
 } // namespace zep::tui

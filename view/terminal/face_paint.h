@@ -52,6 +52,9 @@ void update_para(Cell* face);
 // answer goes into out; none when the face text is not a string.
 Cell* text_box_metrics(const Cell* face, const Cell* arg0, int type, Cell* out);
 
+// The characters of a string from its position.
+TextSource text_source(const Cell* string);
+
 // The walks behind it, on a text and a box width.
 struct Caret {
     int x;

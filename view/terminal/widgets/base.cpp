@@ -2,6 +2,7 @@
 // invisible marker that puts the terminal cursor at its own position while
 // that face has the focus.
 #include "runtime/symbol.h"
+#include "view/terminal/face_fields.h"
 #include "view/terminal/renderer.h"
 #include "view/terminal/widget_tree.h"
 #include "view/terminal/widgets/kit.h"
@@ -14,7 +15,7 @@ void caret_option(Widget* widget, int x, int y) {
     const Cell* options = kit::widget_field(widget, face_field::options);
     if (!kit::is_type(options, type_id::block)) return;
     uint32_t count;
-    const Cell* values = kit::series_values(options, count);
+    const Cell* values = series_cells(options, count);
     if (count % 2 != 0) return;
     for (uint32_t i = 0; i < count; i += 2) {
         if (!kit::is_word(values + i, caret)) continue;

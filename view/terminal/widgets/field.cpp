@@ -40,7 +40,7 @@ void sync_state(const Widget* widget) {
     FieldState* state = state_of(widget);
     const Cell* text = kit::widget_field(widget, face_field::text);
     if (!state || !kit::is_type(text, type_id::string)) return;
-    TextSource source = kit::text_source(text);
+    TextSource source = text_source(text);
     uint32_t index = static_cast<uint32_t>(std::max(0, state->caret_index));
     index = std::min(index, source.length);
     state->caret_index = static_cast<int32_t>(index);
@@ -98,7 +98,7 @@ bool insert_char(Widget* widget, uint32_t cp) {
 bool edit(Widget* widget, int32_t key) {
     FieldState* state = state_of(widget);
     Cell* text = kit::widget_field(widget, face_field::text);
-    TextSource source = kit::text_source(text);
+    TextSource source = text_source(text);
     switch (key) {
     case terminal::key::left:
     case ctrl_b:
@@ -144,7 +144,7 @@ int field_event(Widget* widget, void* event) {
     bool changed = false;
     if (is_click) {
         Cell* text = kit::widget_field(widget, face_field::text);
-        TextSource source = kit::text_source(text);
+        TextSource source = text_source(text);
         float x = record->x;
         int limit = std::isfinite(x) && x > 0 ? static_cast<int>(std::min(x, 1e9f)) : 0;
         Extent fit = text_extent(source, limit);
@@ -171,7 +171,7 @@ Widget* make_field(Widget* widget) {
     widget->event = field_event;
     const Cell* text = kit::widget_field(widget, face_field::text);
     if (kit::is_type(text, type_id::string)) {
-        Extent fit = text_extent(kit::text_source(text), widget_width(widget));
+        Extent fit = text_extent(text_source(text), widget_width(widget));
         state->caret_index = fit.count;
         state->caret_column = fit.width;
         state->text_width = fit.width;

@@ -2,6 +2,7 @@
 // (square or round corners, optionally coloured) and the face text as the
 // title over the top edge.
 #include "view/terminal/colors.h"
+#include "view/terminal/face_fields.h"
 #include "view/terminal/widgets/kit.h"
 #include "view/terminal/widgets/widgets.h"
 
@@ -25,7 +26,7 @@ struct BorderStyle {
 // The value after a key word in an options block, or null.
 const Cell* option(const Cell* options, uint32_t key) {
     uint32_t count;
-    const Cell* values = kit::series_values(options, count);
+    const Cell* values = series_cells(options, count);
     for (uint32_t i = 0; i + 1 < count; ++i)
         if (kit::is_word(values + i, key)) return values + i + 1;
     return nullptr;
@@ -59,7 +60,7 @@ void draw_title(const Widget* widget, int x, int y, const Rect& box) {
     TextStyle style{attr::escapes, 0, 0, 0, nullptr};
     const Cell* font = kit::widget_field(widget, face_field::font);
     if (kit::is_type(font, type_id::object)) style.foreground = color_to_palette(font_color(font));
-    TextSource title = kit::text_source(text);
+    TextSource title = text_source(text);
     text_to_cells(&title, x + 1, y, Rect{box.x0, y, box.x1, y + 1}, style);
 }
 

@@ -37,20 +37,6 @@ bool is_word(const Cell* value, uint32_t symbol) {
     return symbol::resolve(value::word_symbol(value)) == symbol;
 }
 
-TextSource text_source(const Cell* string) {
-    unicode::TextRange r = unicode::text_range(string);
-    return {r.start, r.unit, r.length};
-}
-
-const Cell* series_values(const Cell* block, uint32_t& count) {
-    Ref node = value::series_node(block);
-    uint32_t total = node_cell_count(node);
-    int32_t head = value::series_head(block);
-    uint32_t start = head < 0 ? 0 : static_cast<uint32_t>(head) > total ? total : head;
-    count = total - start;
-    return node_cells(node) + start;
-}
-
 Cell* call_helper(const Widget* widget, const char* name) {
     const Cell* helper = context::global_path({"TUI-helpers", name});
     uint8_t t = helper ? cell_type(helper) : static_cast<uint8_t>(type_id::none);

@@ -35,12 +35,6 @@ uint32_t canonical(const char* name);
 // Whether the value is a word whose canonical symbol is `symbol`.
 bool is_word(const Cell* value, uint32_t symbol);
 
-// The characters of a string from its head.
-TextSource text_source(const Cell* string);
-
-// The values of a block-like series from its head, and their count.
-const Cell* series_values(const Cell* block, uint32_t& count);
-
 // Calls TUI-helpers/<name> with the widget's face as its one argument.
 // Errors raised by it go on as language errors. The result is pushed on
 // the argument stack (none when the helper is missing): the caller pops

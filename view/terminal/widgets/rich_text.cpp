@@ -41,7 +41,7 @@ int rich_text_layout(Widget* widget) {
     RichTextState* state = state_of(widget);
     const Cell* text = kit::widget_field(widget, face_field::text);
     if (!state || !kit::is_type(text, type_id::string)) return 0;
-    TextSource source = kit::text_source(text);
+    TextSource source = text_source(text);
     // Runs are made again from the text at every layout: old ones would
     // show characters the text no longer has (an emptied text would keep
     // its old look). Without a data block the text is drawn plain.

@@ -11,6 +11,7 @@
 #include "runtime/stack.h"
 #include "runtime/value_make.h"
 #include "services/terminal/key_decoder.h"
+#include "view/terminal/face_fields.h"
 #include "view/terminal/widget_tree.h"
 #include "view/terminal/widgets/kit.h"
 #include "view/terminal/widgets/widgets.h"
@@ -43,7 +44,7 @@ int32_t item_count(const Widget* widget) {
     uint8_t t = cell_type(data);
     if (t == type_id::block || t == type_id::hash) {
         uint32_t count;
-        kit::series_values(data, count);
+        series_cells(data, count);
         return static_cast<int32_t>(count);
     }
     if (t == type_id::map) return map::count(data);
