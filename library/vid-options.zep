@@ -24,6 +24,17 @@ do bind bind [
 	actor-words: extract next system/view/evt-names 2
 	actor-spec: [[trace] face [object!] event [event! none!]]
 
+	; Whole cells as a pair, any fraction as a point.
+	cells: func [x [number!] y [number!]][
+		either all [integer? x integer? y] [as-pair x y] [make point2D! reduce [x y]]
+	]
+
+	; The sum of two positions, a point when either is one (a pair takes
+	; no point added to it).
+	plus: func [a [planar!] b [planar!]][
+		either all [pair? a point2D? b] [b + a] [a + b]
+	]
+
 	process-draw: func [
 		"Turns hex colours into tuples and sets set-words to their place, in place"
 		code [block!]
@@ -336,7 +347,7 @@ do bind bind [
 								either find [panel group-box] face/type [
 									divides: value
 								][
-									opts/size: as-pair value face/size/y
+									opts/size: cells value face/size/y
 									opts/size-x: value
 								]
 							]
@@ -359,7 +370,7 @@ do bind bind [
 									]
 									unless opts/size [
 										sz: 0x0
-										foreach item face/pane [sz: max sz item/offset + item/size]
+										foreach item face/pane [sz: max sz plus item/offset item/size]
 										opts/size: sz
 									]
 								]
@@ -394,9 +405,15 @@ do bind bind [
 		if all [image? opts/image any [opts/size-x not size-given?]] [
 			opts/size: either opts/size-x [
 				width: opts/size-x
-				as-pair width to integer! width * opts/image/size/y / max 1 opts/image/size/x
+				sz: opt-as-integer width * opts/image/size/y / to float! max 1 opts/image/size/x
+				cells width sz
 			][
-				opts/image/size * scale
+				; Only a number scales: a logic or date leaves the size.
+				either any [number? scale percent? scale pair? scale] [
+					opts/image/size * scale
+				][
+					opts/image/size
+				]
 			]
 		]
 		if all [
@@ -465,10 +482,10 @@ do bind bind [
 		][
 			sz: any [face/size 0x0]
 			min-sz: either find containers face/type [sz] [
-				pad + either any [face/text series? face/data face/font] [calc-size face] [sz]
+				plus pad either any [face/text series? face/data face/font] [calc-size face] [sz]
 			]
 			sz: either opts/size-x [
-				as-pair sz/x max sz/y min-sz/y
+				cells sz/x max sz/y min-sz/y
 			][
 				max sz min-sz
 			]
@@ -476,7 +493,7 @@ do bind bind [
 		]
 		if tight? [face/size: calc-size face]
 		if all [not styling? block? item: metrics? face 'margins] [
-			face/size: face/size + as-pair item/1/x + item/1/y item/2/x + item/2/y
+			face/size: plus face/size as-pair item/1/x + item/1/y item/2/x + item/2/y
 		]
 		if face/type = 'tab-panel [resize-child-panels face]
 		if with-block [do bind with-block face]
@@ -500,5 +517,5 @@ do bind bind [
 ] system/view/VID context [
 	selection-types: rate-types: colour-types: cursor-types: object-spec-types: none
 	align-words: v-align-words: font-styles: flag-words: actor-words: actor-spec: none
-	merge-actors: none
+	merge-actors: cells: plus: none
 ]

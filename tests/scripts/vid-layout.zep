@@ -171,3 +171,13 @@ expect 3x1 [vid/calc-size make face! [type: 'text-list data: ["a" "abc" 12] text
 expect 1x1 [vid/calc-size make face! [type: 'drop-list data: [] text: "xyz"]]
 tmpl: reduce [quote a: 1 quote b: none quote c: :print quote font: 3 quote data: "x"]
 expect [a: 1 font: 3] [vid/clean-style tmpl 'text]
+
+; A face sized in fractions of cells turns the cursor into a point.
+win: layout compose [base (make point2D! [2.5 1.0]) text "a"]
+expect [(1.0, 1.0) (4.5, 1.0)] [reduce [win/pane/1/offset win/pane/2/offset]]
+expect (make point2D! [15.5 3.0]) [win/size]
+
+; Header actors become the window's actors; do runs bound to the panel.
+win: layout [on-close [1] do [extra: 'done] text "a"]
+expect true [function? :win/actors/on-close]
+expect 'done [win/extra]
