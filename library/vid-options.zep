@@ -11,30 +11,7 @@ Zep [
 	}
 ]
 
-do bind bind [
-	selection-types: make typeset! [integer! float! percent!]
-	rate-types: make typeset! [integer! time!]
-	colour-types: make typeset! [tuple! issue!]
-	cursor-types: make typeset! [word! lit-word! image!]
-	object-spec-types: make typeset! [block! object!]
-	align-words: [left center right]
-	v-align-words: [top middle bottom]
-	font-styles: [bold italic underline strike]
-	flag-words: [all-over password tri-state scrollable no-border]
-	actor-words: extract next system/view/evt-names 2
-	actor-spec: [[trace] face [object!] event [event! none!]]
-
-	; Whole cells as a pair, any fraction as a point.
-	cells: func [x [number!] y [number!]][
-		either all [integer? x integer? y] [as-pair x y] [make point2D! reduce [x y]]
-	]
-
-	; The sum of two positions, a point when either is one (a pair takes
-	; no point added to it).
-	plus: func [a [planar!] b [planar!]][
-		either all [pair? a point2D? b] [b + a] [a + b]
-	]
-
+do bind [
 	process-draw: func [
 		"Turns hex colours into tuples and sets set-words to their place, in place"
 		code [block!]
@@ -195,9 +172,9 @@ do bind bind [
 		/local actors fspec
 	][
 		unless block? actors: obj/actors [obj/actors: actors: make block! 8]
-		fspec: actor-spec
+		fspec: [[trace] face [object!] event [event! none!]]
 		if all [block? :body 'local = first body block? pick body 2] [
-			fspec: append append copy actor-spec /local body/2
+			fspec: append append copy fspec /local body/2
 		]
 		append actors load rejoin [form name ":"]
 		either get-word? :body [
@@ -237,12 +214,12 @@ do bind bind [
 			if tail? spec [break]
 			value: first spec
 			case [
-				all [word? :value find align-words value] [add-flag opts 'para 'align value]
-				all [word? :value find v-align-words value] [add-flag opts 'para 'v-align value]
-				all [word? :value find font-styles value] [
+				all [word? :value find [left center right] value] [add-flag opts 'para 'align value]
+				all [word? :value find [top middle bottom] value] [add-flag opts 'para 'v-align value]
+				all [word? :value find [bold italic underline strike] value] [
 					continue?: add-flag opts 'font 'style value
 				]
-				all [word? :value find flag-words value] [set-flag opts value]
+				all [word? :value find [all-over password tri-state scrollable no-border] value] [set-flag opts value]
 				all [word? :value find [
 					extra data draw font para wrap no-wrap focus font-name font-size font-color
 					options loose hidden disabled select rate default hint cursor init with tight react
@@ -257,11 +234,11 @@ do bind bind [
 							opts/draw: either block? :arg [process-draw arg] [:arg]
 						]
 						font [
-							arg: fetch-argument object-spec-types spec
+							arg: fetch-argument make typeset! [block! object!] spec
 							opts/font: make any [opts/font font!] arg
 						]
 						para [
-							arg: fetch-argument object-spec-types spec
+							arg: fetch-argument make typeset! [block! object!] spec
 							opts/para: make any [opts/para para!] arg
 						]
 						wrap [add-flag opts 'para 'wrap? true]
@@ -270,7 +247,7 @@ do bind bind [
 						font-name [add-flag opts 'font 'name fetch-argument string! spec]
 						font-size [add-flag opts 'font 'size fetch-argument integer! spec]
 						font-color [
-							add-flag opts 'font 'color pre-load fetch-argument colour-types spec
+							add-flag opts 'font 'color pre-load fetch-argument make typeset! [tuple! issue!] spec
 						]
 						options [add-option opts fetch-argument block! spec]
 						loose [
@@ -279,12 +256,12 @@ do bind bind [
 						]
 						hidden [opts/visible?: false]
 						disabled [opts/enabled?: false]
-						select [opts/selected: fetch-argument selection-types spec]
+						select [opts/selected: fetch-argument make typeset! [integer! float! percent!] spec]
 						rate [
 							arg: pick spec 2
-							opts/rate: fetch-argument rate-types spec
+							opts/rate: fetch-argument make typeset! [integer! time!] spec
 							if all [
-								find rate-types type? :arg
+								any [integer? :arg time? :arg]
 								'now = pick spec 2
 							][
 								opts/now?: true
@@ -299,7 +276,7 @@ do bind bind [
 						]
 						hint [add-option opts reduce [quote hint: fetch-argument string! spec]]
 						cursor [
-							add-option opts reduce [quote cursor: pre-load fetch-argument cursor-types spec]
+							add-option opts reduce [quote cursor: pre-load fetch-argument make typeset! [word! lit-word! image!] spec]
 						]
 						init [opts/init: fetch-argument block! spec]
 						with [with-block: fetch-argument block! spec]
@@ -318,7 +295,7 @@ do bind bind [
 				][
 					continue?: false
 				]
-				all [word? :value find actor-words value] [
+				all [word? :value find system/view/evt-names value] [
 					make-actor opts value pick spec 2 spec
 					spec: next spec
 				]
@@ -347,7 +324,7 @@ do bind bind [
 								either find [panel group-box] face/type [
 									divides: value
 								][
-									opts/size: cells value face/size/y
+									opts/size: face/size * 0x1 + (value * 1x0)
 									opts/size-x: value
 								]
 							]
@@ -370,7 +347,9 @@ do bind bind [
 									]
 									unless opts/size [
 										sz: 0x0
-										foreach item face/pane [sz: max sz plus item/offset item/size]
+										foreach item face/pane [
+											sz: max sz either pair? item/size [item/offset + item/size] [item/size + item/offset]
+										]
 										opts/size: sz
 									]
 								]
@@ -406,7 +385,7 @@ do bind bind [
 			opts/size: either opts/size-x [
 				width: opts/size-x
 				sz: opt-as-integer width * opts/image/size/y / to float! max 1 opts/image/size/x
-				cells width sz
+				either integer? sz [as-pair width sz] [make point2D! reduce [width sz]]
 			][
 				; Only a number scales: a logic or date leaves the size.
 				either any [number? scale percent? scale pair? scale] [
@@ -456,10 +435,25 @@ do bind bind [
 			opts/para: face/para
 		]
 
-		if all [block? face/actors block? opts/actors] [merge-actors face/actors opts/actors]
-		if all [block? template block? actors: select template quote actors:] [
+		; Actors of the face's template, then of the style's, that the
+		; options did not define. An entry is its set-word, then a
+		; get-word, or func with its spec and body.
+		actors: all [block? template select template quote actors:]
+		if any [block? actors all [block? face/actors block? opts/actors]] [
 			unless block? opts/actors [opts/actors: make block! 8]
-			merge-actors actors opts/actors
+			foreach pos reduce [all [block? face/actors face/actors] actors] [
+				while [all [block? pos not tail? pos]] [
+					either set-word? first pos [
+						item: either get-word? pick pos 2 [2] [4]
+						unless find opts/actors first pos [
+							append opts/actors copy/deep copy/part pos item
+						]
+						pos: skip pos item
+					][
+						pos: next pos
+					]
+				]
+			]
 		]
 
 		if opts/flags [
@@ -482,10 +476,10 @@ do bind bind [
 		][
 			sz: any [face/size 0x0]
 			min-sz: either find containers face/type [sz] [
-				plus pad either any [face/text series? face/data face/font] [calc-size face] [sz]
+				(either any [face/text series? face/data face/font] [calc-size face] [sz]) + pad
 			]
 			sz: either opts/size-x [
-				cells sz/x max sz/y min-sz/y
+				(max sz min-sz) * 0x1 + (sz * 1x0)
 			][
 				max sz min-sz
 			]
@@ -493,29 +487,10 @@ do bind bind [
 		]
 		if tight? [face/size: calc-size face]
 		if all [not styling? block? item: metrics? face 'margins] [
-			face/size: plus face/size as-pair item/1/x + item/1/y item/2/x + item/2/y
+			face/size: face/size + as-pair item/1/x + item/1/y item/2/x + item/2/y
 		]
 		if face/type = 'tab-panel [resize-child-panels face]
 		if with-block [do bind with-block face]
 		spec
 	]
-
-	; Appends to an actors block the entries of another whose names it
-	; lacks. An entry is its set-word, then a get-word, or func with its
-	; spec and body.
-	merge-actors: func [from [block!] into [block!] /local length][
-		while [not tail? from] [
-			either set-word? first from [
-				length: either get-word? pick from 2 [2] [4]
-				unless find into first from [append into copy/deep copy/part from length]
-				from: skip from length
-			][
-				from: next from
-			]
-		]
-	]
-] system/view/VID context [
-	selection-types: rate-types: colour-types: cursor-types: object-spec-types: none
-	align-words: v-align-words: font-styles: flag-words: actor-words: actor-spec: none
-	merge-actors: cells: plus: none
-]
+] system/view/VID

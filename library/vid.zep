@@ -400,30 +400,7 @@ system/view/VID: make object! [
 extend system/view/VID/styles system/view/VID/extras
 
 layout: none
-do bind bind [
-	; The option record's field words, for the styled list of a style
-	; definition.
-	opt-words: words-of opts-proto
-
-	; The words that may follow across, below or return to align a row.
-	across-aligns: [top middle bottom]
-	below-aligns: [left center right]
-	backdrop-types: make typeset! [image! file! url! tuple! word! issue!]
-
-	; Whole cells as a pair, any fraction as a point.
-	cells: func [x [number!] y [number!]][
-		either all [integer? x integer? y] [as-pair x y] [make point2D! reduce [x y]]
-	]
-
-	; One coordinate of a position.
-	along: func [xy [planar!] axis [word!]][either axis = 'x [xy/x] [xy/y]]
-
-	; The sum of two positions, a point when either is one (a pair takes
-	; no point added to it).
-	plus: func [a [planar!] b [planar!]][
-		either all [pair? a point2D? b] [b + a] [a + b]
-	]
-
+do bind [
 	set 'layout func [
 		[no-trace]
 		"Return a face with a pane built from a VID description"
@@ -444,8 +421,20 @@ do bind bind [
 			below? origin spacing top-left bound cursor opts at-offset styling? pad
 			value name style-name entry face template face-actors n column axis anti
 			re-align reset value2 pos words pad2 far init-block new-entry styled item
-			metric user-values
+			metric user-values cells plus along
 	][
+		; Whole cells as a pair, any fraction as a point.
+		cells: func [x [number!] y [number!]][
+			either all [integer? x integer? y] [as-pair x y] [make point2D! reduce [x y]]
+		]
+		; The sum of two positions, a point when either is one (a pair
+		; takes no point added to it).
+		plus: func [a [planar!] b [planar!]][
+			either all [pair? a point2D? b] [b + a] [a + b]
+		]
+		; One coordinate of a position.
+		along: func [xy [planar!] axis [word!]][either axis = 'x [xy/x] [xy/y]]
+
 		; The layout state.
 		reactors: make block! 10
 		local-styles: any [css make block! 2]
@@ -494,7 +483,7 @@ do bind bind [
 			]
 			align-faces begin direction align max-sz
 			begin: tail list
-			words: either below? [below-aligns] [across-aligns]
+			words: either below? [[left center right]] [[top middle bottom]]
 			either all [word? value2: pick spec 2 find words value2] [
 				align: value2
 				spec: next spec
@@ -530,7 +519,7 @@ do bind bind [
 						panel/size: size
 					]
 					value = 'backdrop [
-						value2: pre-load fetch-argument backdrop-types spec
+						value2: pre-load fetch-argument make typeset! [image! file! url! tuple! word! issue!] spec
 						case [
 							tuple? :value2 [panel/color: value2]
 							image? :value2 [panel/image: value2]
@@ -658,7 +647,7 @@ do bind bind [
 								]
 							]
 							styled: make block! 4
-							foreach item opt-words [
+							foreach item words-of opts-proto [
 								if all [value2: get in opts item value2 <> false] [append styled item]
 							]
 							either pos: find new-entry quote styled: [
@@ -777,4 +766,4 @@ do bind bind [
 		if panel/type = 'window [GUI-rules/process panel]
 		panel
 	]
-] system/view/VID context [opt-words: across-aligns: below-aligns: backdrop-types: cells: plus: along: none]
+] system/view/VID
