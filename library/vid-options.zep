@@ -397,8 +397,8 @@ do bind [
 		]
 		if all [
 			face/type = 'rich-text
-			opts/data
-			not all [block? opts/data pair? first opts/data]
+			block? opts/data
+			not pair? first opts/data
 		][
 			if any-function? get/any 'rtd-layout [
 				rtd-layout/with opts/data face

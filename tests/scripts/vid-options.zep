@@ -48,7 +48,14 @@ foreach [key value] [hint "name" sync 1 cursor I-beam drag-on down default 5 sty
 	expect value compose [select face/options (to lit-word! key)]
 ]
 expect 5 [face/data]
-expect true [function? :face/actors/on-drag-start]
+
+; A loose face may be dragged only inside its parent, unless its options
+; give bounds of their own.
+win: layout [text "a" base 4x2 loose]
+bounds: win/pane/2/actors/on-drag-start win/pane/2 none
+expect [0x0 13x2] [reduce [bounds/min bounds/max]]
+put win/pane/2/options 'bounds [0x0 1x1]
+expect none [win/pane/2/actors/on-drag-start win/pane/2 none]
 
 ; Fonts: option fonts are filled from the defaults; a face font is copied
 ; under the option's fields; styles toggle.
