@@ -181,3 +181,22 @@ expect (make point2D! [15.5 3.0]) [win/size]
 win: layout [on-close [1] do [extra: 'done] text "a"]
 expect true [function? :win/actors/on-close]
 expect 'done [win/extra]
+
+; Metrics the terminal leaves empty, given for a moment: a default height,
+; a fixed height (centred in the given one; a progress bar taller than
+; wide on x), and margins (sizes grow by them, at offsets and aligned rows
+; move back by them).
+metrics: system/view/metrics
+put metrics/def-heights 'field 3
+put metrics/fixed-heights 'base 2
+put metrics/fixed-heights 'progress 1
+put metrics/margins 'button [1x1 1x1]
+expect 10x3 [win: layout [field "a"] win/pane/1/size]
+expect [1x2 10x2 12x1 1x6] [win: layout [base progress 2x6] boxes win]
+win: layout [button at 5x5 button below center button "abc" button]
+expect [1x0 7x3 4x4 7x3 9x1 7x3 9x5 7x3] [boxes win]
+remove/key metrics/def-heights 'field
+remove/key metrics/fixed-heights 'base
+remove/key metrics/fixed-heights 'progress
+remove/key metrics/margins 'button
+expect [1x1 10x5] [boxes layout [base]]
