@@ -229,7 +229,8 @@ make-face: func [
 		object? vid
 		model: select vid/styles style
 	][
-		cause-error 'script 'face-type reduce [style]
+		; cause-error evaluates its arguments: the name goes as a lit-word.
+		cause-error 'script 'face-type reduce [to lit-word! style]
 	]
 	face: make face! copy/deep select model 'template
 	unless spec [blk: make block! 0]

@@ -109,6 +109,19 @@ expect 'made [win/pane/1/extra]
 expect-error 'script 'vid-invalid-syntax [layout [panel [style inner: text] inner]]
 expect 'text [win: layout [panel [style inner: text inner "x"]] win/pane/1/pane/1/type]
 
+; The fields of system/view/VID and of its GUI rules, in their order.
+expect [
+	styles extras GUI-rules debug? origin spacing pos-size! containers default-font opts-proto
+	throw-error process-reactors opt-as-integer calc-size align-faces resize-child-panels
+	clean-style process-draw pre-load preset-focus add-option add-flag add-bounds fetch-value
+	fetch-argument fetch-expr fetch-options make-actor
+] [words-of system/view/VID]
+expect [active? debug? processors general OS user process] [words-of system/view/VID/GUI-rules]
+expect [count-faces cancel-captions color-backgrounds color-tabpanel-children OK-Cancel] [
+	words-of system/view/VID/GUI-rules/processors
+]
+expect 21 [length? words-of system/view/VID/opts-proto]
+
 ; Start-up state of the style table: every style in cells, then the
 ; origin and spacing.
 styles: system/view/VID/styles

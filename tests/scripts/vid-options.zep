@@ -178,6 +178,10 @@ face: make-face/spec 'button ["Go" 10x2 [append log 'go]]
 expect ["Go" 10x2 0x0] [reduce [face/text face/size face/offset]]
 expect true [function? :face/actors/on-click]
 expect #(none) [system/view/VID/opts-proto/text]
+face: make-face/offset/size 'text 3x4 20x2
+expect [3x4 20x2 text] [reduce [face/offset face/size face/type]]
+err: try [make-face 'no-such-style]
+expect [face-type no-such-style] [reduce [err/id err/arg1]]
 
 ; The helpers on their own.
 vid: system/view/VID
