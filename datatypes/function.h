@@ -79,8 +79,10 @@ inline bool is_spec_unread(const Cell* value) {
 // spec is not read yet).
 inline Ref spec_of(const Cell* value) {
     if (load_body && is_spec_unread(value)) [[unlikely]] {
+        // Reading may grow the series the value lies in: the copy answers.
         Cell held = *value;
         load_body(&held);
+        return held.data2;
     }
     return value->data2;
 }
