@@ -950,7 +950,12 @@ class Decoder {
         const uint8_t* at = r_.pos;
         Cell spec = scratch_record();
         if (cell_type(&spec) != type_id::block || value::series_head(&spec) != 0) r_.fail(at);
-        if (function::check_spec(&spec) != (held.header & function::flag::attributes)) r_.fail(at);
+        // An op!'s header does not carry the attribute flags: only a
+        // function!'s is compared.
+        uint32_t flags = function::check_spec(&spec);
+        if (cell_type(&held) == type_id::function &&
+            flags != (held.header & function::flag::attributes))
+            r_.fail(at);
         Ref context = function::context_of(&held);
         uint32_t words = context::word_count(context);
         Ref node = value::series_node(&spec);
