@@ -90,9 +90,10 @@ bool is_field(const Cell* field, words::symbol::Id id) {
 // The more block's cells of a new function!: body copy, call spec, code
 // (unset!), wrapped op, second value.
 Cell make_more_block(const Cell* body_copy, const Cell* second) {
+    // Made with room for its cells, which are written in place: nothing
+    // allocates after the block is made.
     Cell more;
     block::make_at(&more, more::cells);
-    gc::Root root(&more);
     Cell cells[more::cells];
     cells[more::body] = *body_copy;
     value::set_unset(&cells[more::call_spec]);
@@ -102,7 +103,9 @@ Cell make_more_block(const Cell* body_copy, const Cell* second) {
         cells[more::second] = *second;
     else
         value::set_unset(&cells[more::second]);
-    for (const Cell& c : cells) block::append_value(&more, &c);
+    SeriesBuffer* b = node_buffer(value::series_node(&more));
+    std::memcpy(buffer_head(b), cells, sizeof cells);
+    b->tail = b->head + static_cast<uint32_t>(sizeof cells);
     return more;
 }
 

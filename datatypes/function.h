@@ -48,9 +48,6 @@ constexpr int32_t cells = 5;
 inline Ref context_of(const Cell* value) {
     return value->data1;
 }
-inline Ref spec_of(const Cell* value) {
-    return value->data2;
-}
 inline Ref more_of(const Cell* value) {
     return value->data3;
 }
@@ -63,8 +60,32 @@ inline Cell* more_cell(const Cell* value, int32_t index) {
 // in the body cell. The loader, set by whoever leaves such bodies, reads it
 // into the body cell; it runs with the collector off, so cells and buffers
 // held by the caller stay where they are. Allocates.
+// The payload may also leave the spec unread: the function is then made
+// from its words alone, with an empty spec block that reading fills (the
+// body cell's integer is negative). The loader reads what is unread.
 using BodyLoader = void (*)(const Cell* value);
 extern BodyLoader load_body;
+// True for a function! (or an op! of one) whose spec is not read yet.
+inline bool is_spec_unread(const Cell* value) {
+    uint8_t type = cell_type(value);
+    if (type != type_id::function &&
+        !(type == type_id::op && static_cast<uint8_t>(value->header >> 16) == type_id::function))
+        return false;
+    const Cell* body = more_cell(value, more::body);
+    return cell_type(body) == type_id::integer && static_cast<int32_t>(body->data2) < 0;
+}
+// The spec block node of a function-like value, read first when it is not
+// yet; every reader of a spec goes through it. Allocates (only when the
+// spec is not read yet).
+inline Ref spec_of(const Cell* value) {
+    if (load_body && is_spec_unread(value)) [[unlikely]] {
+        // Reading may grow the series the value lies in: the copy answers.
+        Cell held = *value;
+        load_body(&held);
+        return held.data2;
+    }
+    return value->data2;
+}
 // The body cell of a function! or routine! (or of an op! wrapping one),
 // read first when it is not yet; every reader of a body goes through it.
 // Valid until the next allocation. Allocates.
@@ -72,8 +93,9 @@ inline Cell* body_cell(const Cell* value) {
     Cell* body = more_cell(value, more::body);
     if (cell_type(body) != type_id::integer) [[likely]]
         return body;
-    if (load_body) load_body(value);
-    return more_cell(value, more::body);
+    Cell held = *value;
+    if (load_body) load_body(&held);
+    return more_cell(&held, more::body);
 }
 
 // Pushes a new function! built from the spec block and the body block (or

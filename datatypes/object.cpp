@@ -3,6 +3,7 @@
 #include "datatypes/object.h"
 
 #include "datatypes/context.h"
+#include "datatypes/function.h"
 #include "datatypes/object_internal.h"
 #include "datatypes/ownership.h"
 #include "datatypes/registry.h"
@@ -154,6 +155,9 @@ Ref init_on_set(Ref context) {
             value::set_datatype(&type, t);
             error::fire(error::Category::script, "bad-field-set", &word, &type);
         }
+        // A handler whose spec is not read yet counts its slots at its first
+        // call (the record's spec differs from the function's).
+        if (function::is_spec_unread(&handler)) continue;
         specs[k] = handler.data2;
         slots[k] = detail::local_slots(handler.data2);
     }

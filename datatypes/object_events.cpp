@@ -32,7 +32,7 @@ int32_t handler_index(Ref record, uint32_t k) {
 int32_t handler_slots(Ref record, uint32_t k, const Cell* function) {
     Cell* cell = &node_cells(record)[k];
     if (cell->data2 != function->data2) {
-        Ref spec = function->data2;
+        Ref spec = function::spec_of(function);
         int32_t slots = detail::local_slots(spec);
         cell = &node_cells(record)[k];
         cell->data1 = (cell->data1 & 0xFFFF0000u) | (static_cast<uint32_t>(slots) & 0xFFFFu);

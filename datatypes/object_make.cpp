@@ -121,7 +121,7 @@ void rebind_functions(Cell* object) {
         Cell* body = stack::push(function::body_cell(function));
         if (cell_type(body) != type_id::block) {
             Cell spec;
-            value::set_series(&spec, type_id::block, function->data2);
+            value::set_series(&spec, type_id::block, function::spec_of(function));
             error::fire(error::Category::script, "bad-func-def", &spec);
         }
         Cell copied = *block::copy_to_stack(body, true, true);
@@ -129,7 +129,7 @@ void rebind_functions(Cell* object) {
         *body = copied;
         context::bind_deep(body, held->data1, true);
         Cell* spec = stack::push_slot();
-        value::set_series(spec, type_id::block, function->data2);
+        value::set_series(spec, type_id::block, function::spec_of(function));
         uint32_t flags = function->header & (function::flag::attributes | function::flag::library);
         Cell second;
         value::set_integer(&second, static_cast<int32_t>(held->data1));

@@ -148,6 +148,10 @@ class Decoder {
     void read_deferred_body(const Cell* fn) {
         symbols_ = &deferred.symbols;
         known_base_ = deferred.context_count;
+        if (function::is_spec_unread(fn)) {
+            fill_unread_function(fn);
+            return;
+        }
         Cell body = scratch_record();
         if (r_.pos != r_.end) r_.fail();
         if (cell_type(&body) != type_id::block && cell_type(&body) != type_id::none) r_.fail();
@@ -572,6 +576,7 @@ class Decoder {
             break;
         case type_id::op: {
             Cell wrapped = scratch_record();
+            read_now(&wrapped);
             op::make(&c, &wrapped, type_id::op);
             break;
         }
@@ -831,6 +836,32 @@ class Decoder {
         uint32_t recorded = r_.varint();
         int32_t second = r_.zigzag();
         ContextWords words = context_words();
+        if (payload_ && r_.pos < r_.end && *r_.pos == deferred_function) {
+            const uint8_t* deferred_at = r_.pos++;
+            const uint8_t* length_at = r_.pos;
+            uint32_t length = r_.varint();
+            if (length == 0 || length > r_.left()) r_.fail(length_at);
+            if (defer_) {
+                r_.pos += length;
+                unread_function(c, words, recorded, second, deferred_at);
+                return;
+            }
+            // Read at once, within its length.
+            const uint8_t* end = r_.end;
+            r_.end = r_.pos + length;
+            spec_and_body(c, words, recorded, second, at, false);
+            if (r_.pos != r_.end) r_.fail();
+            r_.end = end;
+            return;
+        }
+        spec_and_body(c, words, recorded, second, at, true);
+    }
+
+    // The spec record, the function's context made from it (which must
+    // hold the recorded words), then the body record, which may come in its
+    // deferred form when body_may_defer.
+    void spec_and_body(Cell* c, const ContextWords& words, uint32_t recorded, int32_t second,
+                       const uint8_t* at, bool body_may_defer) {
         Cell spec = scratch_record();
         if (cell_type(&spec) != type_id::block) r_.fail(at);
         uint32_t flags = function::check_spec(&spec);
@@ -846,7 +877,7 @@ class Decoder {
         uint32_t paths_before = paths_followed_;
         Cell body;
         const uint8_t* deferred_at = nullptr;
-        if (payload_ && r_.pos < r_.end && *r_.pos == deferred_body) {
+        if (body_may_defer && payload_ && r_.pos < r_.end && *r_.pos == deferred_body) {
             deferred_at = r_.pos;
             ++r_.pos;
             const uint8_t* length_at = r_.pos;
@@ -883,6 +914,92 @@ class Decoder {
         if (deferred_at)
             value::set_integer(function::more_cell(c, function::more::body),
                                static_cast<int32_t>(deferred_at - data_start));
+    }
+
+    // A function whose spec and body stay unread: made from its context
+    // record alone, with an empty spec block and, in the body cell, the
+    // place of its deferred form as -1 - offset. Reading it later checks the
+    // spec against these words and flags.
+    void unread_function(Cell* c, const ContextWords& words, uint32_t recorded, int32_t second,
+                         const uint8_t* deferred_at) {
+        auto count = static_cast<uint32_t>(words.symbols.size());
+        Ref context = context::make_node(count, true, false, 0, context::kind::function);
+        roots_.push_back(context);
+        for (uint32_t s : words.symbols) context::find_symbol_ext(context, s, true, nullptr);
+        if (context::word_count(context) != count) r_.fail(deferred_at);
+        contexts_.push_back(context);
+        Cell spec, body, second_cell;
+        value::set_none(&spec);
+        block::make_at(&spec, 1);
+        value::set_none(&body);
+        value::set_integer(&second_cell, second);
+        uint32_t flags = recorded & (function::flag::attributes | function::flag::library);
+        Cell* saved = stack::arguments.top;
+        *c = *function::adopt(&spec, &body, context, second >= 0 ? &second_cell : nullptr, flags);
+        stack::arguments.top = saved;
+        value::set_integer(function::more_cell(c, function::more::body),
+                           -1 - static_cast<int32_t>(deferred_at - data_start));
+    }
+
+    // Reads an unread function's spec and body (the reader holds the two
+    // records of its deferred form): the spec must give the function's
+    // words, in order, and its attribute flags; its cells fill the
+    // function's spec block.
+    void fill_unread_function(const Cell* fn) {
+        Cell held = *fn;
+        const uint8_t* at = r_.pos;
+        Cell spec = scratch_record();
+        if (cell_type(&spec) != type_id::block || value::series_head(&spec) != 0) r_.fail(at);
+        // An op!'s header does not carry the attribute flags: only a
+        // function!'s is compared.
+        uint32_t flags = function::check_spec(&spec);
+        if (cell_type(&held) == type_id::function &&
+            flags != (held.header & function::flag::attributes))
+            r_.fail(at);
+        Ref context = function::context_of(&held);
+        uint32_t words = context::word_count(context);
+        Ref node = value::series_node(&spec);
+        uint32_t count = buffer_cell_count(node);
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            const Cell* item = cell_of(node, i);
+            uint8_t t = cell_type(item);
+            if (t != type_id::word && t != type_id::get_word && t != type_id::lit_word &&
+                t != type_id::refinement)
+                continue;
+            if (n >= words || symbol::resolve(value::word_symbol(item)) !=
+                                  symbol::resolve(value::word_symbol(
+                                      context::word_at(context, static_cast<int32_t>(n)))))
+                r_.fail(at);
+            ++n;
+        }
+        if (n != words) r_.fail(at);
+        at = r_.pos;
+        Cell body = scratch_record();
+        if (r_.pos != r_.end) r_.fail();
+        if (cell_type(&body) != type_id::block && cell_type(&body) != type_id::none) r_.fail(at);
+        if (cell_type(&body) == type_id::block && value::series_head(&body) != 0) r_.fail(at);
+        // Both read: the function takes them.
+        Cell target;
+        value::set_series(&target, type_id::block, held.data2);
+        for (uint32_t i = 0; i < count; ++i) {
+            Cell item = *cell_of(node, i);
+            block::append_value(&target, &item);
+        }
+        *function::more_cell(&held, function::more::body) = body;
+    }
+
+    // A function this decode left unread, read at once: an op! made from
+    // it needs its spec while decoding.
+    void read_now(const Cell* fn) {
+        if (!function::is_spec_unread(fn)) return;
+        int32_t offset = -1 - value::integer_of(function::more_cell(fn, function::more::body));
+        Reader saved = r_;
+        r_.pos = data_start + offset + 1;
+        uint32_t length = r_.varint(); // checked when the function was made
+        r_.end = r_.pos + length;
+        fill_unread_function(fn);
+        r_ = saved;
     }
 
     Place object(Place place, bool ext, bool is_shared, const uint8_t* at) {
@@ -1151,10 +1268,14 @@ void load_deferred_body(const Cell* fn) {
     CollectorOff off;
     Cell* saved_top = stack::arguments.top;
     data_start = deferred.data;
-    int32_t offset = value::integer_of(function::more_cell(fn, function::more::body));
-    if (!deferred.data || !deferred.contexts_root || offset < 0 ||
-        static_cast<size_t>(offset) >= deferred.length || deferred.data[offset] != deferred_body)
-        fail_at(deferred.data ? deferred.data + (offset < 0 ? 0 : offset) : nullptr);
+    int32_t stored = value::integer_of(function::more_cell(fn, function::more::body));
+    // A negative place: the whole function (spec and body) is unread.
+    bool whole = stored < 0;
+    int32_t offset = whole ? -1 - stored : stored;
+    uint8_t lead = whole ? deferred_function : deferred_body;
+    if (!deferred.data || !deferred.contexts_root ||
+        static_cast<size_t>(offset) >= deferred.length || deferred.data[offset] != lead)
+        fail_at(deferred.data ? deferred.data + offset : nullptr);
     Reader length(deferred.data + offset + 1, deferred.data + deferred.length, true, fail_at);
     uint32_t size = length.varint();
     if (size > length.left()) length.fail();

@@ -448,23 +448,30 @@ class Encoder {
         ++hidden_;
         in_progress_.emplace(context, true);
         context_record(context, false);
+        size_t spec_mark = records_.size();
+        uint32_t ordinals = next_ordinal_, paths = paths_written_;
         Cell spec;
         value::set_series(&spec, type_id::block, function::spec_of(&v));
         child(spec, 0);
+        bool spec_deferrable = next_ordinal_ == ordinals && paths_written_ == paths;
         in_progress_.erase(context);
         contexts_.insert_or_assign(context,
                                    next_ordinal_++); // a copy written again takes its words
         Cell body = *function::body_cell(&v);
         if (cell_type(&body) != type_id::block) value::set_none(&body);
-        body_record(body);
+        body_record(body, spec_deferrable ? spec_mark : no_mark);
         --hidden_;
     }
 
+    static constexpr size_t no_mark = ~size_t{0};
+
     // A function's body; in the library payload, one that needs nothing
-    // decoded after it and makes no context of its own is written in the
-    // deferred form (lead byte, length, record), which start-up leaves
-    // unread until the function is first needed.
-    void body_record(const Cell& body) {
+    // decoded after it and makes no context of its own is written in a
+    // deferred form (lead byte, length, records), which start-up leaves
+    // unread until the function is first needed: with the spec written
+    // from spec_mark when that spec needs nothing either (the whole
+    // function's form), else alone.
+    void body_record(const Cell& body, size_t spec_mark) {
         size_t mark = records_.size();
         uint32_t ordinals = next_ordinal_, paths = paths_written_;
         child(body, 1);
@@ -472,10 +479,11 @@ class Encoder {
                           value::series_head(&body) == 0 && next_ordinal_ == ordinals &&
                           paths_written_ == paths;
         if (!deferrable) return;
+        if (spec_mark != no_mark) mark = spec_mark;
         std::vector<uint8_t> written(records_.begin() + static_cast<std::ptrdiff_t>(mark),
                                      records_.end());
         records_.resize(mark);
-        w_.byte(deferred_body);
+        w_.byte(spec_mark != no_mark ? deferred_function : deferred_body);
         w_.varint(static_cast<uint32_t>(written.size()));
         records_.insert(records_.end(), written.begin(), written.end());
     }

@@ -28,6 +28,13 @@ constexpr uint8_t copy = 0xFF;
 // to contexts met before it; it holds no reference path and makes no
 // context, so it reads the same at any later time.
 constexpr uint8_t deferred_body = 0x40;
+// In the library payload only, in place of a function's spec and body
+// records (after its context record): both left unread until the function
+// is first needed, as a varint byte length, the spec record and the body
+// record, under the same conditions as deferred_body. Start-up makes the
+// function from its context record alone, with an empty spec block that
+// reading fills.
+constexpr uint8_t deferred_function = 0x00;
 
 // Binding kinds of a bound word in codec mode.
 namespace binding {

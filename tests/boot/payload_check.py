@@ -49,10 +49,11 @@ system/tools/options/trace/indent?: false
 trace [rejoin ["a"] 7 // 2 help-ctx/dot-str "a" collect [keep 1]]
 """
 
-# Start-up leaves most library function bodies unread until first needed:
-# each line reaches a body first another way (mold, body-of, an object's copy
-# of its function, the codec, a call), and must show what booting from the
-# source files shows.
+# Start-up leaves most library functions (spec and body) unread until first
+# needed: each line reaches one first another way (mold, body-of, spec-of,
+# words-of, an op! made from it, help, an object's copy of its function or
+# its change handler, the codec, a call), and must show what booting from
+# the source files shows.
 FIRST_USE = """Zep []
 print mold :ellipsize-at
 print mold body-of :a-an
@@ -64,6 +65,14 @@ print mold system/codecs/zepbin/decode system/codecs/zepbin/encode* :alter true
 print mold split "a,b,c" ","
 print sum [1 2 3]
 print mold body-of :sum
+print mold spec-of :dirize
+print mold words-of :split-path
+also-op: make op! :also
+print 1 also-op 2
+print help-string :clean-path
+q: make object! [x: 1 on-change*: :also]
+q/x: 2
+print q/x
 """
 
 

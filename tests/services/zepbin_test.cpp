@@ -186,10 +186,10 @@ TEST_F(ZepbinTest, PayloadFormBindsPlainWordsGloballyAndWritesOwnersInFull) {
         EXPECT_EQ("zb-invalid-record", decode_error(image(records), false, true));
 }
 
-TEST_F(ZepbinTest, DeferredBodiesReadOnFirstUseAsTheyWouldAtOnce) {
+TEST_F(ZepbinTest, DeferredFunctionsReadOnFirstUseAsTheyWouldAtOnce) {
     // A payload setting one global to a function whose body holds a word of
     // its own, global words, a string and a nested block.
-    Cell definition = load("[x] [x + 1 \"text\" [nested x]]");
+    Cell definition = load("[x \"doc\" /opt y] [x + 1 \"text\" [nested x]]");
     Cell fn;
     value::set_none(&fn);
     gc::Root fn_root(&fn);
@@ -204,40 +204,65 @@ TEST_F(ZepbinTest, DeferredBodiesReadOnFirstUseAsTheyWouldAtOnce) {
     block::append_value(&pairs, &fn);
     std::vector<uint8_t> data;
     zepbin::encode_snapshot(&snapshot, data);
-    // The body is written deferred: lead byte, length, record, just before
-    // the empty code block that ends the payload.
+    // Spec and body are written deferred: lead byte 0, length, the spec
+    // record and the body record, just before the empty code block that
+    // ends the payload.
     size_t marker = 0;
     for (size_t p = 0; p + 2 < data.size(); ++p)
-        if (data[p] == 0x40 && p + 2 + data[p + 1] + 2 == data.size()) marker = p;
+        if (data[p] == 0x00 && data[p + 2] == 0x05 && p + 2 + data[p + 1] + 2 == data.size())
+            marker = p; // 0x05: the spec block
     ASSERT_NE(0u, marker);
-    ASSERT_EQ(0x05, data[marker + 2]);
 
-    auto body_bytes = [&](bool defer) {
+    // Spec and body read on first use encode as those read at once; the
+    // body's own word is bound to the function's words.
+    auto parts = [&](bool defer, bool body_first) {
         Cell target = empty_block();
         zepbin::decode_snapshot(data.data(), data.size(), &target, defer);
         Cell made = *context::global_value(name);
         EXPECT_EQ(type_id::function, cell_type(&made));
-        EXPECT_EQ(defer ? type_id::integer : type_id::block,
-                  cell_type(function::more_cell(&made, function::more::body)));
+        EXPECT_EQ(defer, function::is_spec_unread(&made));
+        std::vector<uint8_t> bytes;
         Cell body = *function::body_cell(&made);
+        Cell spec;
+        value::set_series(&spec, type_id::block, function::spec_of(&made));
+        if (body_first) body = *function::body_cell(&made);
+        EXPECT_FALSE(function::is_spec_unread(&made));
         EXPECT_EQ(type_id::block, cell_type(&body));
-        // Its own word is bound to the function's words.
         EXPECT_EQ(function::context_of(&made),
                   value::word_context(node_cells(value::series_node(&body))));
-        std::vector<uint8_t> bytes;
+        zepbin::encode(&spec, true, bytes);
         zepbin::encode(&body, true, bytes);
         return bytes;
     };
-    EXPECT_EQ(body_bytes(false), body_bytes(true));
+    std::vector<uint8_t> at_once = parts(false, false);
+    EXPECT_EQ(at_once, parts(true, false));
+    EXPECT_EQ(at_once, parts(true, true));
 
-    // A corrupt deferred body (a block count past its length) is refused
-    // when read: at once, or at first use when deferred.
-    data[marker + 3] = 0x7F;
-    EXPECT_EQ("zb-invalid-record", decode_error(data, false, true));
-    Cell target = empty_block();
-    zepbin::decode_snapshot(data.data(), data.size(), &target, true);
-    Cell made = *context::global_value(name);
-    EXPECT_EQ("zb-invalid-record", error_of([&] { function::body_cell(&made); }));
+    // Corrupt deferred forms are refused when read: at once, or at first
+    // use of the spec or the body when deferred. A spec block counting past
+    // its length; a spec whose word is not the function's (the symbol of
+    // the set-word in place of `x`).
+    auto refused = [&](std::vector<uint8_t> bad) {
+        EXPECT_EQ("zb-invalid-record", decode_error(bad, false, true));
+        for (bool spec_first : {true, false}) {
+            Cell target = empty_block();
+            zepbin::decode_snapshot(bad.data(), bad.size(), &target, true);
+            Cell made = *context::global_value(name);
+            EXPECT_EQ("zb-invalid-record", error_of([&] {
+                          if (spec_first)
+                              function::spec_of(&made);
+                          else
+                              function::body_cell(&made);
+                      }));
+        }
+    };
+    std::vector<uint8_t> bad = data;
+    bad[marker + 3] = 0x7F;
+    refused(bad);
+    bad = data;
+    ASSERT_EQ(type_id::word, bad[marker + 4] & 0x3F);
+    bad[marker + 5] = bad[marker + 5] == 0 ? 1 : 0;
+    refused(bad);
 }
 
 TEST_F(ZepbinTest, HostileCountsAndNestingAreRefused) {
