@@ -149,40 +149,38 @@ int32_t skip_argument(const Fetch& f, int32_t position) {
 int32_t fetch_arg(const Fetch& f, int32_t position, uint32_t mode) {
     if (f.code_exhausted(position)) fire_no_arg(f);
     const Cell* code = f.code();
+    if (mode != arg_mode::get && mode != arg_mode::literal) {
+        if (f.safer) return push_expression(f, position, f.infix);
+        return fetch_evaluated_arg(code, position, f.end, f.infix);
+    }
     Cell value = *(node_cells(value::series_node(code)) + position);
-    switch (mode) {
-    case arg_mode::get:
+    if (mode == arg_mode::get) {
         if (traces(trace_bit::fetch))
             trace_event(trace_bit::fetch, code, position, nullptr, &value);
         stack::push(&value);
         if (traces(trace_bit::push)) trace_event(trace_bit::push, code, position, nullptr, &value);
         return position + 1;
-    case arg_mode::literal: {
-        gc::Root root(&value);
-        uint8_t type = cell_type(&value);
-        if (type == type_id::paren) {
-            stack::mark_interp_native(words::global_word(words::global::body));
-            set_polls_exit();
-            eval_block(&value, true);
-            stack::unwind();
-            ++position;
-        } else if (type == type_id::get_word) {
-            stack::push(word::get(&value));
-            ++position;
-        } else if (type == type_id::get_path) {
-            position = eval_path(&value, code, position + 1, f.end, false, true, true, false);
-        } else {
-            stack::push(&value);
-            ++position;
-        }
-        if (traces(trace_bit::push))
-            trace_event(trace_bit::push, code, position - 1, nullptr, stack::top());
-        return position;
     }
-    default:
-        if (f.safer) return push_expression(f, position, f.infix);
-        return fetch_evaluated_arg(code, position, f.end, f.infix);
+    gc::Root root(&value);
+    uint8_t type = cell_type(&value);
+    if (type == type_id::paren) {
+        stack::mark_interp_native(words::global_word(words::global::body));
+        set_polls_exit();
+        eval_block(&value, true);
+        stack::unwind();
+        ++position;
+    } else if (type == type_id::get_word) {
+        stack::push(word::get(&value));
+        ++position;
+    } else if (type == type_id::get_path) {
+        position = eval_path(&value, code, position + 1, f.end, false, true, true, false);
+    } else {
+        stack::push(&value);
+        ++position;
     }
+    if (traces(trace_bit::push))
+        trace_event(trace_bit::push, code, position - 1, nullptr, stack::top());
+    return position;
 }
 
 void check_type(const Fetch& f, const Cell* types, const Cell* value) {
