@@ -208,8 +208,12 @@ Cell* make_from(Cell* out, const Cell* prototype, const Cell* spec_value) {
         merge_object(made, spec);
         grew = context::word_count(made->data1) > before;
     } else {
-        grew = collect_set_words(made, spec);
-        context::bind_deep(spec, made->data1, true);
+        // A spec that sets only the prototype's fields adds no word.
+        grew = false;
+        if (!has_proto || !context::bind_known_set_words(spec, made->data1, true)) {
+            grew = collect_set_words(made, spec);
+            context::bind_deep(spec, made->data1, true);
+        }
         if (has_proto) copy_proto_values(made);
         *context::owner(made->data1) = *made;
         evaluate(spec);
