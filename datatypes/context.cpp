@@ -422,6 +422,18 @@ Cell* bind_deep(Cell* block, Ref context, bool self) {
     return block;
 }
 
+bool bind_known_set_words(Cell* block, Ref context, bool self) {
+    BindIndex index(context);
+    if (!index.active()) return false;
+    uint32_t count;
+    const Cell* cells = block_cells(block, &count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (cell_type(cells + i) == type_id::set_word && index.find(cells[i].data2) < 0)
+            return false;
+    bind_block(value::series_node(block), context, self ? self_symbol() : 0, index);
+    return true;
+}
+
 bool add_set_words(Ref context, const Cell* block) {
     gc::RootRef keep(context); // adding words may renumber these nodes
     uint32_t before = word_count(context);

@@ -100,6 +100,11 @@ int32_t bind_word(Ref context, Cell* word);
 Cell* bind_deep(Cell* block, Ref context, bool self);
 // Allocates.
 bool add_set_words(Ref context, const Cell* block);
+// bind_deep for a block whose top-level set-words the context already has
+// (add_set_words would add nothing), with one index for the test and the
+// binding; false with nothing done when one is missing (or the context is
+// too large for the index). Allocates (raises for a block nested too deep).
+bool bind_known_set_words(Cell* block, Ref context, bool self);
 // Allocates.
 Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32_t kind);
 // Allocates.

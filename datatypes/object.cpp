@@ -85,8 +85,9 @@ void clear_new_line_marks(const Cell* block) {
 
 void clear_changed_marks(Ref context) {
     uint32_t count = context::word_count(context);
-    for (uint32_t i = 0; i < count; ++i)
-        context::word_at(context, static_cast<int32_t>(i))->header &= ~context::field_assigned;
+    if (count == 0) return;
+    Cell* words = context::word_at(context, 0);
+    for (uint32_t i = 0; i < count; ++i) words[i].header &= ~context::field_assigned;
 }
 
 // ---- Constructors ----------------------------------------------------------------

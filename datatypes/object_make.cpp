@@ -1,5 +1,7 @@
 // Making objects: make object! from a spec block or another object, copy
 // (duplicate), construct, the helpers they share, and set on an object.
+#include <algorithm>
+
 #include "datatypes/block.h"
 #include "datatypes/context.h"
 #include "datatypes/cycles.h"
@@ -151,7 +153,8 @@ Cell* duplicate(const Cell* object, Cell* target, bool deep, const Cell* types, 
         value::set_none(wanted);
     Ref context = context::clone(copy, context::kind::object);
     uint32_t count = context::word_count(context);
-    for (uint32_t i = 0; i < count; ++i) *value_cell(copy, i) = *value_cell(source, i);
+    // Nothing allocates while the values are copied.
+    std::copy_n(context::values(source->data1), count, context::values(context));
     copy->header = source->header;
     copy->data3 = 0;
     *context::owner(copy->data1) = *copy;
@@ -205,14 +208,19 @@ Cell* make_from(Cell* out, const Cell* prototype, const Cell* spec_value) {
         merge_object(made, spec);
         grew = context::word_count(made->data1) > before;
     } else {
-        grew = collect_set_words(made, spec);
-        context::bind_deep(spec, made->data1, true);
+        // A spec that sets only the prototype's fields adds no word.
+        grew = false;
+        if (!has_proto || !context::bind_known_set_words(spec, made->data1, true)) {
+            grew = collect_set_words(made, spec);
+            context::bind_deep(spec, made->data1, true);
+        }
         if (has_proto) copy_proto_values(made);
         *context::owner(made->data1) = *made;
         evaluate(spec);
         clear_changed_marks(made->data1);
         uint32_t count = context::word_count(made->data1);
-        for (uint32_t i = 0; i < count; ++i) value_cell(made, i)->header &= ~cell_flag_new_line;
+        Cell* values = context::values(made->data1);
+        for (uint32_t i = 0; i < count; ++i) values[i].header &= ~cell_flag_new_line;
     }
     made->data2 = static_cast<uint32_t>(grew || !has_proto ? next_class_id() : proto_class);
     install_on_set(made);

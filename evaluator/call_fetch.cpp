@@ -18,6 +18,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 #include "runtime/stack.h"
+#include "runtime/symbol.h"
 
 namespace zep::interp {
 
@@ -148,44 +149,42 @@ int32_t skip_argument(const Fetch& f, int32_t position) {
 int32_t fetch_arg(const Fetch& f, int32_t position, uint32_t mode) {
     if (f.code_exhausted(position)) fire_no_arg(f);
     const Cell* code = f.code();
+    if (mode != arg_mode::get && mode != arg_mode::literal) {
+        if (f.safer) return push_expression(f, position, f.infix);
+        return fetch_evaluated_arg(code, position, f.end, f.infix);
+    }
     Cell value = *(node_cells(value::series_node(code)) + position);
-    switch (mode) {
-    case arg_mode::get:
+    if (mode == arg_mode::get) {
         if (traces(trace_bit::fetch))
             trace_event(trace_bit::fetch, code, position, nullptr, &value);
         stack::push(&value);
         if (traces(trace_bit::push)) trace_event(trace_bit::push, code, position, nullptr, &value);
         return position + 1;
-    case arg_mode::literal: {
-        gc::Root root(&value);
-        uint8_t type = cell_type(&value);
-        if (type == type_id::paren) {
-            stack::mark_interp_native(words::global_word(words::global::body));
-            set_polls_exit();
-            eval_block(&value, true);
-            stack::unwind();
-            ++position;
-        } else if (type == type_id::get_word) {
-            stack::push(word::get(&value));
-            ++position;
-        } else if (type == type_id::get_path) {
-            position = eval_path(&value, code, position + 1, f.end, false, true, true, false);
-        } else {
-            stack::push(&value);
-            ++position;
-        }
-        if (traces(trace_bit::push))
-            trace_event(trace_bit::push, code, position - 1, nullptr, stack::top());
-        return position;
     }
-    default:
-        return push_expression(f, position, f.infix);
+    gc::Root root(&value);
+    uint8_t type = cell_type(&value);
+    if (type == type_id::paren) {
+        stack::mark_interp_native(words::global_word(words::global::body));
+        set_polls_exit();
+        eval_block(&value, true);
+        stack::unwind();
+        ++position;
+    } else if (type == type_id::get_word) {
+        stack::push(word::get(&value));
+        ++position;
+    } else if (type == type_id::get_path) {
+        position = eval_path(&value, code, position + 1, f.end, false, true, true, false);
+    } else {
+        stack::push(&value);
+        ++position;
     }
+    if (traces(trace_bit::push))
+        trace_event(trace_bit::push, code, position - 1, nullptr, stack::top());
+    return position;
 }
 
 void check_type(const Fetch& f, const Cell* types, const Cell* value) {
-    if (!typeset::has_type(types, cell_type(value)))
-        fire_expect_arg(f.function(), f.argument_ordinal, value);
+    if (!accepts(types, cell_type(value))) fire_expect_arg(f.function(), f.argument_ordinal, value);
 }
 
 // Pushes the argument for a typeset entry of a refinement that is on (or a
@@ -200,7 +199,7 @@ int32_t take_argument(Fetch& f, const Cell* types, int32_t position, bool left_o
         // call that runs out of code raises no-arg like any other call.)
         value::set_none(stack::push_slot());
     } else if (mode == arg_mode::literal && f.code_exhausted(position) &&
-               typeset::has_type(types, type_id::unset)) {
+               accepts(types, type_id::unset)) {
         value::set_unset(stack::push_slot());
     } else {
         position = fetch_arg(f, position, mode);
@@ -210,44 +209,64 @@ int32_t take_argument(Fetch& f, const Cell* types, int32_t position, bool left_o
     return position;
 }
 
-// The call spec index of the refinement with the symbol, or -1.
-int32_t find_refinement(const Fetch& f, uint32_t symbol) {
-    for (int32_t i = 0; i < f.spec_count(); ++i) {
-        const Cell* e = spec_cell(f.spec, i);
-        if (cell_type(e) == type_id::refinement &&
-            function::detail::same_symbol(value::word_symbol(e), symbol))
-            return i;
-    }
-    return -1;
-}
-
 bool is_argument_entry(const Cell* e) {
     return cell_type(e) == type_id::typeset &&
            ((e->header & arg_mode::mask) >> arg_mode::shift) != arg_mode::return_type;
 }
 
 // Where a call spec entry lands: its stack slot (functions), the ordinal the
-// next argument has, and its refinement number (natives). Counted from the
-// entries before it, so a call allocates nothing for it.
+// next argument has, and its refinement number (natives).
 struct EntryPlace {
     int32_t slot = 0;
     int32_t ordinal = 0;
     int32_t refinement = 0;
 };
 
-EntryPlace place_of(const Fetch& f, int32_t at) {
+// The call spec index of the first refinement with the symbol (any case),
+// or -1, with its place counted from the entries before it: one walk that
+// allocates nothing, so the spec's cells and the symbol aliases are read in
+// place.
+int32_t locate_refinement(const Fetch& f, uint32_t symbol, EntryPlace* place) {
+    symbol::Aliases aliases;
+    uint32_t wanted = aliases.resolve(symbol);
+    const Cell* specs = node_cells(f.spec);
+    int32_t count = f.spec_count();
     EntryPlace p;
-    for (int32_t i = 0; i < at; ++i) {
-        const Cell* e = spec_cell(f.spec, i);
-        if (is_argument_entry(e)) {
-            ++p.slot;
-            ++p.ordinal;
-        } else if (cell_type(e) == type_id::refinement) {
+    for (int32_t i = 0; i < count; ++i) {
+        const Cell* e = specs + i;
+        uint8_t type = cell_type(e);
+        if (type == type_id::refinement) {
+            uint32_t s = value::word_symbol(e);
+            if (s == symbol || aliases.resolve(s) == wanted) {
+                *place = p;
+                return i;
+            }
             ++p.slot;
             ++p.refinement;
+        } else if (is_argument_entry(e)) {
+            ++p.slot;
+            ++p.ordinal;
         }
     }
-    return p;
+    return -1;
+}
+
+// A function's slots from the refinement at index on, every refinement off:
+// false for each refinement, none for each argument; notes the /local count.
+// Allocates nothing.
+void push_off_slots(Fetch& f, int32_t from) {
+    const Cell* specs = node_cells(f.spec);
+    int32_t count = f.spec_count();
+    for (int32_t i = from; i < count; ++i) {
+        const Cell* e = specs + i;
+        uint8_t type = cell_type(e);
+        if (type == type_id::refinement)
+            value::set_logic(stack::push_slot(), false);
+        else if (type == type_id::integer)
+            f.local_count = value::integer_of(e);
+        else if (is_argument_entry(e))
+            value::set_none(stack::push_slot());
+    }
 }
 
 // Step 4: refinements switched on by the path's elements after the
@@ -285,13 +304,13 @@ int32_t switch_refinements(Fetch& f, int32_t position, int32_t path_index) {
             }
         }
         if (type == type_id::get_word) on = on && is_true(word::get(&candidate));
-        int32_t at = find_refinement(f, value::word_symbol(&candidate));
+        EntryPlace place;
+        int32_t at = locate_refinement(f, value::word_symbol(&candidate), &place);
         if (at < 0) {
             Cell name;
             frame_name(&name);
             error::fire(error::Category::script, "no-refine", &name, &candidate);
         }
-        EntryPlace place = place_of(f, at);
         if (f.native) {
             int32_t number = place.refinement;
             if (f.positions[number] >= 0) {
@@ -595,9 +614,13 @@ int32_t fetch_args(const Cell* function, const Cell* code, int32_t position, int
                     stack::pop(1);
                     if (refinement_on && number >= 0) f.positions[number] = f.pushed;
                 }
-            } else {
+            } else if (f.from_block && f.mode == fetch_mode::path) {
                 refinement_on = false;
                 if (!f.native) value::set_logic(stack::push_slot(), false);
+            } else {
+                // No later entry takes an argument from here on.
+                if (!f.native) push_off_slots(f, i);
+                i = count;
             }
             break;
         }

@@ -61,7 +61,7 @@ do bind [
 				print ["*** Near:" copy/part mold/flat code 80]
 				result: none
 			]
-			get/any 'result
+			:result
 		][
 			do code
 		]
@@ -90,6 +90,7 @@ do bind [
 		false
 	]
 
+	; The queue is a block kept at its head: tail? tells whether it is empty.
 	check: func [
 		reactor [object!]
 		/only field [word! set-word!]
@@ -101,9 +102,9 @@ do bind [
 			target: pick pos 4
 			if all [
 				any [not only field = pick pos 2]
-				any [empty? queue not pending? reactor :reaction]
+				any [tail? queue not pending? reactor :reaction]
 			][
-				either empty? queue [
+				either tail? queue [
 					; Not called from a running reaction: run this one now,
 					; then drain what it queued, last in first out. A record
 					; stays in the queue until everything queued after it
@@ -122,7 +123,7 @@ do bind [
 								eval-reaction pick q 1 pick q 2 pick q 3
 								either size = length? queue [clear q] [poke q 4 true]
 							]
-							empty? queue
+							tail? queue
 						]
 					][
 						clear queue

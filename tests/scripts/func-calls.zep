@@ -35,6 +35,17 @@ expect-error 'script 'dup-refine [append/only/only [] 1]
 expect-error 'script 'bad-refine [f/1 1]
 expect [1 [2 3]] [append/only [1] [2 3]]
 expect [a b a b] [append/part/dup [] [a b c] 2 2]
+; A refinement in another case; refinement arguments are taken in the path's
+; order, for functions and natives; the arguments of refinements left off are none.
+expect 10 [f/TWICE 5]
+k: func [a /p x /q y /local z] [reduce [a p x q y z]]
+expect [1 #(false) #(none) #(true) 3 #(none)] [k/q 1 3]
+log: copy []
+note: func [x] [append log x x]
+expect [[1 #(true) 2 #(true) 3 #(none)] [1 3 2]] [reduce [k/q/p note 1 note 3 note 2 log]]
+expect [a b a b a b] [append/part/dup [] [a b c] 2 3]
+expect [a b c a b c] [append/dup/part [] [a b c] 2 3]
+expect 3 [index? find/same/skip [a 1 b 2] 'b 2]
 
 ; Recursion: each activation sees its own arguments.
 fact: func [n] [either n < 2 [1] [n * fact n - 1]]

@@ -110,6 +110,13 @@ expect "text" [e/a]
 expect none [y]
 e/a: 4
 expect 5 [y]
+; A reaction whose value is unset sets its target to unset.
+clear-reactions
+relate y: [either e/a > 10 [e/a] [()]]
+e/a: 2
+expect false [value? 'y]
+e/a: 20
+expect 20 [y]
 
 ; An error raised while storing a reaction's result (here by the target's
 ; own change handler) reaches the change, and leaves the queue empty so that

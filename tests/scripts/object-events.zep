@@ -12,6 +12,18 @@ expect 1 [p/get-a]
 q: make object! [a: 1 b: [2]]
 expect true [q = make q []]
 expect false [q = make q [a: 2]]
+; A spec setting only the prototype's fields (in any case, from the block's
+; index) binds them, in nested blocks and self too, to the new object; a new
+; field extends it.
+p2: make object! [a: 1 b: none]
+c2: make p2 [A: 5 b: func [] [reduce [a self/a]]]
+expect [5 5] [c2/b]
+expect [1 #(none)] [reduce [p2/a p2/b]]
+expect [a b] [words-of c2]
+expect 3 [get in make p2 next [a: 2 a: 3] 'a]
+c4: make p2 [c: a + 1]
+expect [a b c] [words-of c4]
+expect 2 [c4/c]
 
 ; copy is independent; deep copy copies series.
 d: copy/deep p
