@@ -58,6 +58,10 @@ extern TerminalState state;
 // read input.
 bool do_events(bool no_wait);
 
+// Gives the terminal back when a window shown without waiting held it and
+// no window and no loop are left.
+void give_back_when_idle();
+
 // Ends the innermost blocking loop level after its current cycle. A level
 // ends once: asking again before it ended does not end the level outside it.
 void post_quit_msg();

@@ -148,6 +148,7 @@ const Cell* destroy_view(Cell* const* arguments, int32_t) {
     // face taken out of a pane ends nothing.
     if (arguments[1]->data1 != 0) post_quit_msg();
     if (tui::window_count() > 0) tui::mark_widget_redraw(nullptr);
+    give_back_when_idle();
     return none_result();
 }
 
