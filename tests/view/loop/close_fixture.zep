@@ -1,7 +1,7 @@
 Zep [
 	Title: "Nested views closed one after the other, for the terminal test"
 	Purpose: {Window A opens window B with a nested view on the key n;
-	c closes the top window. Each view prints when it returns, with the
+	r closes A and opens D in its place; c closes the top window. Each view prints when it returns, with the
 	number of times it returned; a third view runs after both.}
 ]
 
@@ -21,6 +21,7 @@ system/view/awake: func [event /with face][
 	if event/type = 'key [
 		switch event/key [
 			#"n" [view window "B" returned "B"]
+			#"r" [unview view window "D" returned "D"]
 			#"c" [unview]
 		]
 	]

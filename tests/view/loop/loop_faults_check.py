@@ -7,7 +7,8 @@
   used to end the cycle's wait early and still count as a whole cycle),
   and is not starved by them;
 - closing a window returns from its `view` once: nested views each return
-  when their own window closes, and a later `view` runs again.
+  when their own window closes, a window that an actor closes and replaces
+  returns when the last window closes, and a later `view` runs again.
 
     loop_faults_check.py BUILD_DIR
 """
@@ -125,12 +126,16 @@ def close_once(folder):
     t.wait_for(lambda s: "window A" in s, "window A again")
     if "A returned" in t.screen():
         failures.append(f"close: closing B returned from A's view too:\n{t.screen()}")
-    t.type("c")  # A closes
+    t.type("r")  # A closes and D opens in its place, from A's actor
+    t.wait_text("window D")
+    if "A returned" in t.screen():
+        failures.append(f"close: A's view returned while D is open:\n{t.screen()}")
+    t.type("c")  # D, the last window, closes: D's view, then A's return
     t.wait_text("A returned")
     t.wait_text("window C")  # a later view runs its loop again
     t.type("c")
     screen = t.wait_text("status 0")
-    for line in ["B returned 1", "A returned 1", "C returned 1"]:
+    for line in ["B returned 1", "D returned 1", "A returned 1", "C returned 1"]:
         if screen.count(line) != 1:
             failures.append(f"close: {line!r} not printed once:\n{screen}")
     terminal_given_back(t, folder, "close")
