@@ -178,11 +178,28 @@ def file_requester(folder):
     return t
 
 
+def dir_requester(folder):
+    top = os.path.join(folder, "top")
+    os.makedirs(os.path.join(top, "sub", "deeper"))
+    t = run("dir-requester.zep", rows=36, env={"REQUEST_DIR": os.path.join(top, "sub")})
+    screen = t.wait_text("Cancel")
+    expect("Pick a folder" in screen and "deeper/" in screen, f"folder requester:\n{screen}")
+    # Enter on ../ goes up: the path and the selection field show the
+    # folder above, which OK returns.
+    t.keys("Enter")
+    screen = t.wait_for(lambda s: "sub/" in s and "deeper/" not in s, "the folder above")
+    expect(re.search(r"Selected: +" + re.escape(top + "/"), screen), f"folder requester field:\n{screen}")
+    click(t, "OK", "the folder requester")
+    screen = t.wait_text("status 0")
+    expect(f"chosen: %{top}/" in screen, f"folder requester, OK:\n{screen}")
+    return t
+
+
 def main():
     if not available():
         print("skipped: no tmux")
         return 0
-    for test in [form, text_list, progress, tabs, panels, alert, file_requester]:
+    for test in [form, text_list, progress, tabs, panels, alert, file_requester, dir_requester]:
         with tempfile.TemporaryDirectory() as folder:
             t = None
             try:
