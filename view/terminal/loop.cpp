@@ -26,9 +26,15 @@ constexpr int32_t cycle_ms = 33;
 // Cursor position requests not answered yet.
 int32_t reports_pending = 0;
 
-// Blocking loop levels not yet asked to end: the level entered at depth d
-// runs while the depth is above d.
-int32_t loop_depth = 0;
+// The blocking loop levels running, innermost last: the window each was
+// started for (its widget number, 0 when none) and whether it was asked to
+// end. A level runs until it is asked to end; closing a window ends the
+// level started for it, not whichever is innermost.
+struct Level {
+    uint32_t window = 0;
+    bool ended = false;
+};
+std::vector<Level> levels;
 
 struct Timer {
     bool one_shot = false;
@@ -310,11 +316,27 @@ void read_size() {
 }
 
 int32_t depth() {
-    return loop_depth;
+    int32_t running_levels = 0;
+    for (const Level& level : levels)
+        if (!level.ended) ++running_levels;
+    return running_levels;
 }
 
 void post_quit_msg() {
-    if (loop_depth > 0) --loop_depth;
+    for (size_t i = levels.size(); i-- > 0;) {
+        if (levels[i].ended) continue;
+        levels[i].ended = true;
+        return;
+    }
+}
+
+void end_window_loop(uint32_t window) {
+    for (size_t i = levels.size(); window && i-- > 0;) {
+        if (levels[i].window != window) continue;
+        levels[i].ended = true;
+        return;
+    }
+    post_quit_msg();
 }
 
 // Takes the terminal over for the windows: raw input, the alternate screen
@@ -337,14 +359,14 @@ bool do_events(bool no_wait) {
     // A loop started inside a running one is nested too, whatever the
     // number of windows: only the outermost gives the terminal back and
     // frees the windows.
-    bool nested = no_wait || windows > 1 || loop_depth > 0;
+    bool nested = no_wait || windows > 1 || !levels.empty();
     // A window shown without waiting, with no loop running, takes the
     // terminal over and is drawn at once; the terminal stays taken until
     // its last window closes (or a blocking loop around it ends).
-    bool first_shown = no_wait && loop_depth == 0 && running == 0 && windows > 0 && !state.active &&
+    bool first_shown = no_wait && levels.empty() && running == 0 && windows > 0 && !state.active &&
                        input_is_terminal() && output_is_terminal();
-    int32_t saved = loop_depth;
-    if (!no_wait) ++loop_depth;
+    size_t level = levels.size();
+    if (!no_wait) levels.push_back({hooks.top_window ? hooks.top_window() : 0, false});
     ++running;
     if (!nested || first_shown) {
         take_over();
@@ -368,9 +390,10 @@ bool do_events(bool no_wait) {
         });
         // A throw escaped the cycle: this level ends, once (a level that was
         // already asked to end does not end the one outside it too).
-        if (code && loop_depth > saved) loop_depth = saved;
-        if (ended_early || no_wait || loop_depth <= saved) break;
+        if (code && !no_wait) levels[level].ended = true;
+        if (ended_early || no_wait || levels[level].ended) break;
     }
+    if (!no_wait) levels.pop_back();
     --running;
     if (nested) {
         if (!no_wait) {

@@ -143,10 +143,13 @@ const Cell* update_para(Cell* const* arguments, int32_t) {
 }
 
 const Cell* destroy_view(Cell* const* arguments, int32_t) {
+    Widget* widget = tui::face_widget(arguments[0]);
+    uint32_t number = widget ? tui::widget_number(widget) : 0;
     tui::destroy_view(arguments[0]);
-    // Closing a window whose view runs a blocking loop ends that loop; a
-    // face taken out of a pane ends nothing.
-    if (arguments[1]->data1 != 0) post_quit_msg();
+    // Closing a window whose view runs a blocking loop ends that loop (not
+    // the loop of a window opened over it); a face taken out of a pane ends
+    // nothing.
+    if (arguments[1]->data1 != 0) end_window_loop(number);
     if (tui::window_count() > 0) tui::mark_widget_redraw(nullptr);
     give_back_when_idle();
     return none_result();

@@ -1,7 +1,8 @@
 Zep [
 	Title: "Nested views closed one after the other, for the terminal test"
 	Purpose: {Window A opens window B with a nested view on the key n;
-	r closes A and opens D in its place; c closes the top window. Each view prints when it returns, with the
+	r closes A and opens D in its place; a closes the first window of the
+	screen; c closes the top window; x prints a line. Each view prints when it returns, with the
 	number of times it returned; a third view runs after both.}
 ]
 
@@ -21,8 +22,11 @@ system/view/awake: func [event /with face][
 	if event/type = 'key [
 		switch event/key [
 			#"n" [view window "B" returned "B"]
+			#"f" [view window "F" returned "F"]
 			#"r" [unview view window "D" returned "D"]
+			#"a" [unview/only first select get-current-screen 'pane]
 			#"c" [unview]
+			#"x" [print "still here"]
 		]
 	]
 	none
@@ -31,3 +35,6 @@ view window "A"
 returned "A"
 view window "C"
 returned "C"
+; E opens F over itself; F closes E: F's loop goes on until F closes.
+view window "E"
+returned "E"

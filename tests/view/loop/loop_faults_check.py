@@ -8,7 +8,8 @@
   and is not starved by them;
 - closing a window returns from its `view` once: nested views each return
   when their own window closes, a window that an actor closes and replaces
-  returns when the last window closes, and a later `view` runs again.
+  returns when the last window closes, a window closed below another
+  leaves the other's view running, and a later `view` runs again.
 
     loop_faults_check.py BUILD_DIR
 """
@@ -29,12 +30,12 @@ ENV = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
 failures = []
 
 
-def run(fixture, folder):
+def run(fixture, folder, rows=14):
     """A terminal running the fixture from a shell, which records the
     terminal settings before and after and the exit status."""
     command = (f"sh -c 'cd {folder}; stty -g > before; clear; {zep} {os.path.join(HERE, fixture)}; "
                f"echo status $?; stty -g > after; sleep 600'")
-    return Terminal(command, columns=50, rows=14, env=ENV)
+    return Terminal(command, columns=50, rows=rows, env=ENV)
 
 
 def terminal_given_back(t, folder, what):
@@ -117,7 +118,7 @@ def timer(folder):
 
 
 def close_once(folder):
-    t = run("close_fixture.zep", folder)
+    t = run("close_fixture.zep", folder, rows=40)
     t.wait_text("window A")
     t.type("n")  # A opens B with a nested view
     t.wait_text("window B")
@@ -134,8 +135,19 @@ def close_once(folder):
     t.wait_text("A returned")
     t.wait_text("window C")  # a later view runs its loop again
     t.type("c")
+    t.wait_text("window E")
+    t.type("f")  # E opens F with a nested view
+    t.wait_text("window F")
+    t.type("a")  # F closes E, below it: F stays, and so does its loop
+    t.wait_for(lambda s: "window F" in s, "window F alone")
+    t.type("x")  # a key handled after the close
+    t.wait_text("still here")
+    if "F returned" in t.screen() or "E returned" in t.screen():
+        failures.append(f"close: closing E ended F's view:\n{t.screen()}")
+    t.type("c")  # F closes: its view returns, then E's
     screen = t.wait_text("status 0")
-    for line in ["B returned 1", "D returned 1", "A returned 1", "C returned 1"]:
+    for line in ["B returned 1", "D returned 1", "A returned 1", "C returned 1", "F returned 1",
+                 "E returned 1"]:
         if screen.count(line) != 1:
             failures.append(f"close: {line!r} not printed once:\n{screen}")
     terminal_given_back(t, folder, "close")
