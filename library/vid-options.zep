@@ -11,19 +11,7 @@ Zep [
 	}
 ]
 
-do bind bind [
-	selection-types: make typeset! [integer! float! percent!]
-	rate-types: make typeset! [integer! time!]
-	colour-types: make typeset! [tuple! issue!]
-	cursor-types: make typeset! [word! lit-word! image!]
-	object-spec-types: make typeset! [block! object!]
-	align-words: [left center right]
-	v-align-words: [top middle bottom]
-	font-styles: [bold italic underline strike]
-	flag-words: [all-over password tri-state scrollable no-border]
-	actor-words: extract next system/view/evt-names 2
-	actor-spec: [[trace] face [object!] event [event! none!]]
-
+do bind [
 	process-draw: func [
 		"Turns hex colours into tuples and sets set-words to their place, in place"
 		code [block!]
@@ -184,9 +172,9 @@ do bind bind [
 		/local actors fspec
 	][
 		unless block? actors: obj/actors [obj/actors: actors: make block! 8]
-		fspec: actor-spec
+		fspec: [[trace] face [object!] event [event! none!]]
 		if all [block? :body 'local = first body block? pick body 2] [
-			fspec: append append copy actor-spec /local body/2
+			fspec: append append copy fspec /local body/2
 		]
 		append actors load rejoin [form name ":"]
 		either get-word? :body [
@@ -226,12 +214,12 @@ do bind bind [
 			if tail? spec [break]
 			value: first spec
 			case [
-				all [word? :value find align-words value] [add-flag opts 'para 'align value]
-				all [word? :value find v-align-words value] [add-flag opts 'para 'v-align value]
-				all [word? :value find font-styles value] [
+				all [word? :value find [left center right] value] [add-flag opts 'para 'align value]
+				all [word? :value find [top middle bottom] value] [add-flag opts 'para 'v-align value]
+				all [word? :value find [bold italic underline strike] value] [
 					continue?: add-flag opts 'font 'style value
 				]
-				all [word? :value find flag-words value] [set-flag opts value]
+				all [word? :value find [all-over password tri-state scrollable no-border] value] [set-flag opts value]
 				all [word? :value find [
 					extra data draw font para wrap no-wrap focus font-name font-size font-color
 					options loose hidden disabled select rate default hint cursor init with tight react
@@ -246,11 +234,11 @@ do bind bind [
 							opts/draw: either block? :arg [process-draw arg] [:arg]
 						]
 						font [
-							arg: fetch-argument object-spec-types spec
+							arg: fetch-argument make typeset! [block! object!] spec
 							opts/font: make any [opts/font font!] arg
 						]
 						para [
-							arg: fetch-argument object-spec-types spec
+							arg: fetch-argument make typeset! [block! object!] spec
 							opts/para: make any [opts/para para!] arg
 						]
 						wrap [add-flag opts 'para 'wrap? true]
@@ -259,7 +247,7 @@ do bind bind [
 						font-name [add-flag opts 'font 'name fetch-argument string! spec]
 						font-size [add-flag opts 'font 'size fetch-argument integer! spec]
 						font-color [
-							add-flag opts 'font 'color pre-load fetch-argument colour-types spec
+							add-flag opts 'font 'color pre-load fetch-argument make typeset! [tuple! issue!] spec
 						]
 						options [add-option opts fetch-argument block! spec]
 						loose [
@@ -268,12 +256,12 @@ do bind bind [
 						]
 						hidden [opts/visible?: false]
 						disabled [opts/enabled?: false]
-						select [opts/selected: fetch-argument selection-types spec]
+						select [opts/selected: fetch-argument make typeset! [integer! float! percent!] spec]
 						rate [
 							arg: pick spec 2
-							opts/rate: fetch-argument rate-types spec
+							opts/rate: fetch-argument make typeset! [integer! time!] spec
 							if all [
-								find rate-types type? :arg
+								any [integer? :arg time? :arg]
 								'now = pick spec 2
 							][
 								opts/now?: true
@@ -288,7 +276,7 @@ do bind bind [
 						]
 						hint [add-option opts reduce [quote hint: fetch-argument string! spec]]
 						cursor [
-							add-option opts reduce [quote cursor: pre-load fetch-argument cursor-types spec]
+							add-option opts reduce [quote cursor: pre-load fetch-argument make typeset! [word! lit-word! image!] spec]
 						]
 						init [opts/init: fetch-argument block! spec]
 						with [with-block: fetch-argument block! spec]
@@ -307,7 +295,7 @@ do bind bind [
 				][
 					continue?: false
 				]
-				all [word? :value find actor-words value] [
+				all [word? :value find system/view/evt-names value] [
 					make-actor opts value pick spec 2 spec
 					spec: next spec
 				]
@@ -336,7 +324,7 @@ do bind bind [
 								either find [panel group-box] face/type [
 									divides: value
 								][
-									opts/size: as-pair value face/size/y
+									opts/size: face/size * 0x1 + (value * 1x0)
 									opts/size-x: value
 								]
 							]
@@ -359,7 +347,9 @@ do bind bind [
 									]
 									unless opts/size [
 										sz: 0x0
-										foreach item face/pane [sz: max sz item/offset + item/size]
+										foreach item face/pane [
+											sz: max sz either pair? item/size [item/offset + item/size] [item/size + item/offset]
+										]
 										opts/size: sz
 									]
 								]
@@ -394,15 +384,21 @@ do bind bind [
 		if all [image? opts/image any [opts/size-x not size-given?]] [
 			opts/size: either opts/size-x [
 				width: opts/size-x
-				as-pair width to integer! width * opts/image/size/y / max 1 opts/image/size/x
+				sz: opt-as-integer width * opts/image/size/y / to float! max 1 opts/image/size/x
+				either integer? sz [as-pair width sz] [make point2D! reduce [width sz]]
 			][
-				opts/image/size * scale
+				; Only a number scales: a logic or date leaves the size.
+				either any [number? scale percent? scale pair? scale] [
+					opts/image/size * scale
+				][
+					opts/image/size
+				]
 			]
 		]
 		if all [
 			face/type = 'rich-text
-			opts/data
-			not all [block? opts/data pair? first opts/data]
+			block? opts/data
+			not pair? first opts/data
 		][
 			if any-function? get/any 'rtd-layout [
 				rtd-layout/with opts/data face
@@ -439,10 +435,25 @@ do bind bind [
 			opts/para: face/para
 		]
 
-		if all [block? face/actors block? opts/actors] [merge-actors face/actors opts/actors]
-		if all [block? template block? actors: select template quote actors:] [
+		; Actors of the face's template, then of the style's, that the
+		; options did not define. An entry is its set-word, then a
+		; get-word, or func with its spec and body.
+		actors: all [block? template select template quote actors:]
+		if any [block? actors all [block? face/actors block? opts/actors]] [
 			unless block? opts/actors [opts/actors: make block! 8]
-			merge-actors actors opts/actors
+			foreach pos reduce [all [block? face/actors face/actors] actors] [
+				while [all [block? pos not tail? pos]] [
+					either set-word? first pos [
+						item: either get-word? pick pos 2 [2] [4]
+						unless find opts/actors first pos [
+							append opts/actors copy/deep copy/part pos item
+						]
+						pos: skip pos item
+					][
+						pos: next pos
+					]
+				]
+			]
 		]
 
 		if opts/flags [
@@ -465,10 +476,10 @@ do bind bind [
 		][
 			sz: any [face/size 0x0]
 			min-sz: either find containers face/type [sz] [
-				pad + either any [face/text series? face/data face/font] [calc-size face] [sz]
+				(either any [face/text series? face/data face/font] [calc-size face] [sz]) + pad
 			]
 			sz: either opts/size-x [
-				as-pair sz/x max sz/y min-sz/y
+				(max sz min-sz) * 0x1 + (sz * 1x0)
 			][
 				max sz min-sz
 			]
@@ -482,23 +493,4 @@ do bind bind [
 		if with-block [do bind with-block face]
 		spec
 	]
-
-	; Appends to an actors block the entries of another whose names it
-	; lacks. An entry is its set-word, then a get-word, or func with its
-	; spec and body.
-	merge-actors: func [from [block!] into [block!] /local length][
-		while [not tail? from] [
-			either set-word? first from [
-				length: either get-word? pick from 2 [2] [4]
-				unless find into first from [append into copy/deep copy/part from length]
-				from: skip from length
-			][
-				from: next from
-			]
-		]
-	]
-] system/view/VID context [
-	selection-types: rate-types: colour-types: cursor-types: object-spec-types: none
-	align-words: v-align-words: font-styles: flag-words: actor-words: actor-spec: none
-	merge-actors: none
-]
+] system/view/VID

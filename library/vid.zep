@@ -321,7 +321,7 @@ system/view/VID: make object! [
 		axis: either dir = 'across ['y] ['x]
 		foreach face pane [
 			unless all [block? face/options select face/options 'at-offset] [
-				shift: either find [top left] align [0] [max-sz - pick face/size axis]
+				shift: either find [top left] align [0] [max-sz - either axis = 'x [face/size/x] [face/size/y]]
 				if block? margin: metrics? face 'margins [
 					shift: shift + switch align [
 						top [negate margin/2/x]
@@ -400,16 +400,7 @@ system/view/VID: make object! [
 extend system/view/VID/styles system/view/VID/extras
 
 layout: none
-do bind bind [
-	; The option record's field words, for the styled list of a style
-	; definition.
-	opt-words: words-of opts-proto
-
-	; The words that may follow across, below or return to align a row.
-	across-aligns: [top middle bottom]
-	below-aligns: [left center right]
-	backdrop-types: make typeset! [image! file! url! tuple! word! issue!]
-
+do bind [
 	set 'layout func [
 		[no-trace]
 		"Return a face with a pane built from a VID description"
@@ -430,8 +421,20 @@ do bind bind [
 			below? origin spacing top-left bound cursor opts at-offset styling? pad
 			value name style-name entry face template face-actors n column axis anti
 			re-align reset value2 pos words pad2 far init-block new-entry styled item
-			metric user-values
+			metric user-values cells plus along
 	][
+		; Whole cells as a pair, any fraction as a point.
+		cells: func [x [number!] y [number!]][
+			either all [integer? x integer? y] [as-pair x y] [make point2D! reduce [x y]]
+		]
+		; The sum of two positions, a point when either is one (a pair
+		; takes no point added to it).
+		plus: func [a [planar!] b [planar!]][
+			either all [pair? a point2D? b] [b + a] [a + b]
+		]
+		; One coordinate of a position.
+		along: func [xy [planar!] axis [word!]][either axis = 'x [xy/x] [xy/y]]
+
 		; The layout state.
 		reactors: make block! 10
 		local-styles: any [css make block! 2]
@@ -480,7 +483,7 @@ do bind bind [
 			]
 			align-faces begin direction align max-sz
 			begin: tail list
-			words: either below? [below-aligns] [across-aligns]
+			words: either below? [[left center right]] [[top middle bottom]]
 			either all [word? value2: pick spec 2 find words value2] [
 				align: value2
 				spec: next spec
@@ -493,14 +496,14 @@ do bind bind [
 		reset: [
 			bound: max bound cursor
 			if max-sz = 0 [
-				max-sz: pick spacing anti
-				cursor: cursor + either anti = 'x [as-pair max-sz 0] [as-pair 0 max-sz]
+				max-sz: along spacing anti
+				cursor: plus cursor either anti = 'x [cells max-sz 0] [cells 0 max-sz]
 			]
 			do re-align
 			either axis = 'x [
-				cursor: as-pair origin/x spacing/y + max bound/y cursor/y + max-sz
+				cursor: cells origin/x spacing/y + max bound/y cursor/y + max-sz
 			][
-				cursor: as-pair spacing/x + max bound/x cursor/x + max-sz origin/y
+				cursor: cells spacing/x + max bound/x cursor/x + max-sz origin/y
 			]
 			max-sz: 0
 		]
@@ -516,7 +519,7 @@ do bind bind [
 						panel/size: size
 					]
 					value = 'backdrop [
-						value2: pre-load fetch-argument backdrop-types spec
+						value2: pre-load fetch-argument make typeset! [image! file! url! tuple! word! issue!] spec
 						case [
 							tuple? :value2 [panel/color: value2]
 							image? :value2 [panel/image: value2]
@@ -541,7 +544,7 @@ do bind bind [
 						below?: false
 						do re-align
 						if all [direction <> 'across cursor/y <> origin/y] [
-							cursor: cursor + as-pair 0 spacing/y
+							cursor: plus cursor cells 0 spacing/y
 						]
 						direction: 'across
 						bound: max bound cursor
@@ -551,7 +554,7 @@ do bind bind [
 						below?: true
 						do re-align
 						if all [direction <> 'below cursor/x <> origin/x] [
-							cursor: cursor + as-pair spacing/x 0
+							cursor: plus cursor cells spacing/x 0
 						]
 						direction: 'below
 						bound: max bound cursor
@@ -565,14 +568,14 @@ do bind bind [
 					value = 'origin [
 						do reset
 						top-left: fetch-argument pos-size! spec
-						origin: bound: cursor: top-left + pad
+						origin: bound: cursor: plus top-left pad
 						max-sz: 0
 					]
 					value = 'at [
 						at-offset: fetch-expr 'spec
 						spec: back spec
 					]
-					value = 'pad [cursor: cursor + fetch-argument pos-size! spec]
+					value = 'pad [cursor: plus cursor fetch-argument pos-size! spec]
 					value = 'do [do-safe bind fetch-argument block! spec panel]
 					value = 'react [
 						value2: false
@@ -617,7 +620,7 @@ do bind bind [
 							integer? value2: select system/view/metrics/def-heights face/type
 							value2 > face/size/y
 						][
-							face/size: as-pair face/size/x value2
+							face/size: cells face/size/x value2
 						]
 						unless styling? [face/parent: panel]
 						spec: either tight [
@@ -644,7 +647,7 @@ do bind bind [
 								]
 							]
 							styled: make block! 4
-							foreach item opt-words [
+							foreach item words-of opts-proto [
 								if all [value2: get in opts item value2 <> false] [append styled item]
 							]
 							either pos: find new-entry quote styled: [
@@ -669,31 +672,31 @@ do bind bind [
 								face/offset: at-offset
 								at-offset: none
 								if block? metric: metrics? face 'margins [
-									face/offset: face/offset - as-pair metric/1/x metric/2/x
+									face/offset: plus face/offset negate as-pair metric/1/x metric/2/x
 								]
 							][
 								n: length? list
 								either all [divides n >= divides 0 = (n // divides)] [
 									do reset
 								][
-									if all [max-sz > 0 (pick cursor axis) <> pick origin axis] [
-										cursor: cursor + either axis = 'x [as-pair spacing/x 0] [as-pair 0 spacing/y]
+									if all [max-sz > 0 (along cursor axis) <> along origin axis] [
+										cursor: plus cursor either axis = 'x [cells spacing/x 0] [cells 0 spacing/y]
 									]
 								]
-								max-sz: max max-sz pick face/size anti
+								max-sz: max max-sz along face/size anti
 								if point2D? face/size [cursor: make point2D! reduce [cursor/x cursor/y]]
 								face/offset: cursor
-								cursor: cursor + either axis = 'x [
-									as-pair face/size/x 0
+								cursor: plus cursor either axis = 'x [
+									cells face/size/x 0
 								][
-									as-pair 0 face/size/y
+									cells 0 face/size/y
 								]
 								if all [divides n >= divides 0 < column: n // divides] [
 									value2: get in pick list column + 1 'offset
 									face/offset: either axis = 'x [
-										as-pair value2/x face/offset/y
+										cells value2/x face/offset/y
 									][
-										as-pair face/offset/x value2/y
+										cells face/offset/x value2/y
 									]
 								]
 							]
@@ -701,7 +704,7 @@ do bind bind [
 								face/color: select system/view/metrics/colors face/type
 							]
 							append list face
-							pane-size: max pane-size face/offset + face/size
+							pane-size: max pane-size plus face/offset face/size
 							if opts/now? [do-actor face none 'time]
 						]
 						if all [
@@ -710,12 +713,12 @@ do bind bind [
 						][
 							either all [face/type = 'progress face/size/y > face/size/x] [
 								n: face/size/x - value2 / 2.0
-								face/offset: face/offset + as-pair opt-as-integer round/floor n 0
-								face/size: as-pair value2 face/size/y
+								face/offset: plus face/offset cells opt-as-integer round/floor n 0
+								face/size: cells value2 face/size/y
 							][
 								n: face/size/y - value2 / 2.0
-								face/offset: face/offset + as-pair 0 opt-as-integer round/floor n
-								face/size: as-pair face/size/x value2
+								face/offset: plus face/offset cells 0 opt-as-integer round/floor n
+								face/size: cells face/size/x value2
 							]
 						]
 					]
@@ -738,7 +741,7 @@ do bind bind [
 					pad2: as-pair metric/1/y metric/2/y
 					far: either origin = (top-left + pad) [top-left + pad2] [max top-left pad2]
 				]
-				panel/size: pane-size + far
+				panel/size: plus pane-size far
 			]
 		]
 		if all [not size image? panel/image] [panel/size: max panel/size panel/image/size]
@@ -763,4 +766,4 @@ do bind bind [
 		if panel/type = 'window [GUI-rules/process panel]
 		panel
 	]
-] system/view/VID context [opt-words: across-aligns: below-aligns: backdrop-types: none]
+] system/view/VID

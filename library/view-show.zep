@@ -229,12 +229,13 @@ make-face: func [
 		object? vid
 		model: select vid/styles style
 	][
-		cause-error 'script 'face-type reduce [style]
+		; cause-error evaluates its arguments: the name goes as a lit-word.
+		cause-error 'script 'face-type reduce [to lit-word! style]
 	]
 	face: make face! copy/deep select model 'template
 	unless spec [blk: make block! 0]
 	reactors: make block! 20
-	vid/fetch-options/no-skip face vid/opts-proto model blk make block! 20 reactors false
+	vid/fetch-options/no-skip face copy vid/opts-proto model blk make block! 20 reactors false
 	if block? init: select model 'init [do bind init face]
 	vid/process-reactors reactors
 	face/offset: any [xy face/offset 0x0]

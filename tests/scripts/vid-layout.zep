@@ -109,6 +109,19 @@ expect 'made [win/pane/1/extra]
 expect-error 'script 'vid-invalid-syntax [layout [panel [style inner: text] inner]]
 expect 'text [win: layout [panel [style inner: text inner "x"]] win/pane/1/pane/1/type]
 
+; The fields of system/view/VID and of its GUI rules, in their order.
+expect [
+	styles extras GUI-rules debug? origin spacing pos-size! containers default-font opts-proto
+	throw-error process-reactors opt-as-integer calc-size align-faces resize-child-panels
+	clean-style process-draw pre-load preset-focus add-option add-flag add-bounds fetch-value
+	fetch-argument fetch-expr fetch-options make-actor
+] [words-of system/view/VID]
+expect [active? debug? processors general OS user process] [words-of system/view/VID/GUI-rules]
+expect [count-faces cancel-captions color-backgrounds color-tabpanel-children OK-Cancel] [
+	words-of system/view/VID/GUI-rules/processors
+]
+expect 21 [length? words-of system/view/VID/opts-proto]
+
 ; Start-up state of the style table: every style in cells, then the
 ; origin and spacing.
 styles: system/view/VID/styles
@@ -171,3 +184,32 @@ expect 3x1 [vid/calc-size make face! [type: 'text-list data: ["a" "abc" 12] text
 expect 1x1 [vid/calc-size make face! [type: 'drop-list data: [] text: "xyz"]]
 tmpl: reduce [quote a: 1 quote b: none quote c: :print quote font: 3 quote data: "x"]
 expect [a: 1 font: 3] [vid/clean-style tmpl 'text]
+
+; A face sized in fractions of cells turns the cursor into a point.
+win: layout compose [base (make point2D! [2.5 1.0]) text "a"]
+expect [(1.0, 1.0) (4.5, 1.0)] [reduce [win/pane/1/offset win/pane/2/offset]]
+expect (make point2D! [15.5 3.0]) [win/size]
+
+; Header actors become the window's actors; do runs bound to the panel.
+win: layout [on-close [1] do [extra: 'done] text "a"]
+expect true [function? :win/actors/on-close]
+expect 'done [win/extra]
+
+; Metrics the terminal leaves empty, given for a moment: a default height,
+; a fixed height (centred in the given one; a progress bar taller than
+; wide on x), and margins (sizes grow by them, at offsets and aligned rows
+; move back by them).
+metrics: system/view/metrics
+put metrics/def-heights 'field 3
+put metrics/fixed-heights 'base 2
+put metrics/fixed-heights 'progress 1
+put metrics/margins 'button [1x1 1x1]
+expect 10x3 [win: layout [field "a"] win/pane/1/size]
+expect [1x2 10x2 12x1 1x6] [win: layout [base progress 2x6] boxes win]
+win: layout [button at 5x5 button below center button "abc" button]
+expect [1x0 7x3 4x4 7x3 9x1 7x3 9x5 7x3] [boxes win]
+remove/key metrics/def-heights 'field
+remove/key metrics/fixed-heights 'base
+remove/key metrics/fixed-heights 'progress
+remove/key metrics/margins 'button
+expect [1x1 10x5] [boxes layout [base]]
