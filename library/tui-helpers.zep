@@ -223,7 +223,7 @@ TUI-helpers/request-dir: func [
 	result: none
 	title: any [title copy ""]
 	if string? dir [dir: to-zep-file dir]
-	root: any [dir what-dir]
+	root: dirize any [dir what-dir]
 	view compose/deep [
 		(tui-requester-styles)
 		text (title)

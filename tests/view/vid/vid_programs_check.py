@@ -184,14 +184,21 @@ def dir_requester(folder):
     t = run("dir-requester.zep", rows=36, env={"REQUEST_DIR": os.path.join(top, "sub")})
     screen = t.wait_text("Cancel")
     expect("Pick a folder" in screen and "deeper/" in screen, f"folder requester:\n{screen}")
-    # Enter on ../ goes up: the path and the selection field show the
-    # folder above, which OK returns.
+    # Enter on a folder goes into it (the folder was given without its
+    # closing slash); Enter on ../ comes back. The path and the selection
+    # field show the folder, which OK returns.
+    t.keys("Down")
+    t.wait_for(lambda _: highlighted(t) == ["deeper/"], "deeper/ selected")
     t.keys("Enter")
-    screen = t.wait_for(lambda s: "sub/" in s and "deeper/" not in s, "the folder above")
-    expect(re.search(r"Selected: +" + re.escape(top + "/"), screen), f"folder requester field:\n{screen}")
+    t.wait_for(lambda s: re.search(r"Selected: +" + re.escape(top + "/sub/deeper/"), s), "the folder below")
+    t.wait_for(lambda _: highlighted(t) == ["../"], "../ selected again")
+    t.keys("Enter")
+    screen = t.wait_for(lambda s: re.search(r"Selected: +" + re.escape(top + "/sub/") + " ", s),
+                        "the folder above")
+    expect("deeper/" in screen, f"folder requester after ../:\n{screen}")
     click(t, "OK", "the folder requester")
     screen = t.wait_text("status 0")
-    expect(f"chosen: %{top}/" in screen, f"folder requester, OK:\n{screen}")
+    expect(f"chosen: %{top}/sub/" in screen, f"folder requester, OK:\n{screen}")
     return t
 
 
