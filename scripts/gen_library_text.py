@@ -46,8 +46,9 @@ LOAD_ORDER = [
     "view-events.zep",      # system/view/awake, do-events, do-safe, handlers, focus
     "view-show.zep",        # show, view, unview and the face helpers
     "view-glue.zep",        # platform init, screens, all-windows-closed?, draw
-    "vid.zep",              # system/view/VID, layout and the GUI rules
+    "vid.zep",              # system/view/VID: styles, GUI rules, placement helpers
     "vid-options.zep",      # VID option parsing: fetch-options and its helpers
+    "vid-layout.zep",       # layout, the VID dialect's entry
     "console.zep",          # system/console, cli-console-ctx, shell words
     "line-input.zep",       # ask, input and input completion
     "help.zep",             # help, ?, what, source, about and the spec parser
