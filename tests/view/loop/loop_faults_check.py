@@ -107,12 +107,14 @@ def timer(folder):
     ticks, ms, keys = map(int, m.groups())
     print(f"timer: {ticks} ticks in {ms} ms while {keys} keys arrived")
     # Every 100 ms: one tick per 100 ms at most, and not starved either
-    # (a loaded machine may stretch cycles, hence the loose lower bound).
-    if keys < 100:
+    # (a loaded machine may stretch cycles, hence the loose lower bound;
+    # the slow builds spend seconds on each tick's own work, so there the
+    # lower bound says nothing and is left out).
+    if keys < 100 // int(TIME_SCALE):
         failures.append(f"timer: only {keys} keys arrived")
     if ticks > ms // 100 + 1:
         failures.append(f"timer: {ticks} ticks in {ms} ms: it ran fast")
-    if ticks < ms // 100 // 3:
+    if TIME_SCALE == 1 and ticks < ms // 100 // 3:
         failures.append(f"timer: {ticks} ticks in {ms} ms: it starved")
     return None
 
