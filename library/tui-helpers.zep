@@ -110,3 +110,151 @@ TUI-helpers/make-radio-ui: func [
 	]
 	tui-choice-line face #"^(25C9)" #"^(25CB)"
 ]
+
+TUI-helpers/get-files: func [
+	"The entries of a folder: its files (kept by suffix when filters are given), or with /dir its folders after ../"
+	root [file!] "The folder"
+	filters [block! none!] "Suffixes of the files kept"
+	/dir "Lists the folders instead of the files"
+	/local entries entry
+][
+	entries: read dirize root
+	either dir [
+		remove-each entry entries [#"/" <> last entry]
+		insert entries %../
+	][
+		remove-each entry entries [#"/" = last entry]
+		if block? filters [
+			remove-each entry entries [not find filters suffix? entry]
+		]
+	]
+	entries
+]
+
+; The two styles both requesters lay out with. The frame's border is
+; coal (64.64.64) and lights up white while the frame holds the focus.
+tui-requester-styles: [
+	style spacer: base transparent
+	style frame: group-box options [border-corners: round border-color: 64.64.64]
+		on-focus [face/options/border-color: white]
+		on-unfocus [face/options/border-color: 64.64.64]
+]
+
+TUI-helpers/request-file: func [
+	"Asks for a file in a window of two lists, folders and files; NONE when cancelled"
+	title [string! none!]
+	name [string! file! none!] "The file name shown at first"
+	filter [block! none!] "Descriptions and patterns, alternating"
+	save? [logic!]
+	multi? [logic!] "Has no effect: one file at most"
+	/local result caption root patterns path-text folders files selection open-entry entry
+][
+	result: none
+	caption: either save? [" Save "] [" Open "]
+	title: any [title "Please choose a file:"]
+	name: either name [to string! name] [copy ""]
+	if block? filter [patterns: extract next filter 2]
+	root: what-dir
+	; Opens an entry of the folder list: ../ goes up, any other goes in.
+	open-entry: func [entry [file!]][
+		root: either entry = %../ [first split-path root] [append copy root entry]
+		path-text/text: to-local-file root
+		clear folders/data
+		append folders/data TUI-helpers/get-files/dir root none
+		folders/selected: 1
+		clear files/data
+		append files/data TUI-helpers/get-files root patterns
+		files/selected: 1
+	]
+	view compose/deep [
+		(tui-requester-styles)
+		text (title)
+		return
+		path-text: text 60 (to-local-file root)
+		return
+		frame " Folders " [
+			folders: text-list 20x20 data (reduce [TUI-helpers/get-files/dir root none]) on-key [
+				case [
+					event/key = #"^M" [
+						if entry: pick face/data any [face/selected 0] [open-entry entry]
+					]
+					event/key = 'right [set-focus/after face]
+				]
+			]
+		]
+		frame " Files " [
+			files: text-list 35x20 data (reduce [TUI-helpers/get-files root patterns]) on-key [
+				case [
+					event/key = #"^M" [
+						if entry: pick face/data any [face/selected 0] [
+							selection/text: to string! entry
+						]
+					]
+					event/key = 'left [set-focus/before face]
+				]
+			]
+		]
+		return pad 0x-1
+		frame 60x3 [text "Selected:" selection: field 45 (name)]
+		return pad 20x0
+		button (caption) [
+			if all [string? selection/text not empty? selection/text] [
+				result: append copy root to file! selection/text
+			]
+			unview
+		]
+		pad 3x0
+		button " Cancel " [unview]
+		return
+		spacer 1x1
+	]
+	result
+]
+
+TUI-helpers/request-dir: func [
+	"Asks for a folder in a window of its folder list; NONE when cancelled"
+	title [string! none!]
+	dir [string! file! none!] "The folder shown at first"
+	filter [block! none!] "Has no effect"
+	keep? [logic!] "Has no effect"
+	multi? [logic!] "Has no effect"
+	/local result root path-text folders selection entry
+][
+	result: none
+	title: any [title copy ""]
+	if string? dir [dir: to-zep-file dir]
+	root: dirize any [dir what-dir]
+	view compose/deep [
+		(tui-requester-styles)
+		text (title)
+		return
+		path-text: text 60 (to-local-file root)
+		return
+		frame " Folders " [
+			folders: text-list 58x20 data (reduce [TUI-helpers/get-files/dir root none]) on-key [
+				if all [
+					event/key = #"^M"
+					entry: pick face/data any [face/selected 0]
+				][
+					root: either entry = %../ [first split-path root] [append copy root entry]
+					path-text/text: selection/text: to-local-file root
+					clear face/data
+					append face/data TUI-helpers/get-files/dir root none
+					face/selected: 1
+				]
+			]
+		]
+		return pad 0x-1
+		frame 60x3 [text "Selected:" selection: field 45 ""]
+		return pad 20x0
+		button " OK " [
+			if all [string? selection/text not empty? selection/text] [result: root]
+			unview
+		]
+		pad 3x0
+		button " Cancel " [unview]
+		return
+		spacer 1x1
+	]
+	result
+]

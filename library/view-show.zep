@@ -368,10 +368,12 @@ alert: func [
 	msg [string! block!]
 ][
 	if block? msg [msg: form reduce msg]
+	; As wide as the message, in cells: at least 25 (the width of a
+	; short message's window), at most what an 80-column terminal shows.
 	view/flags compose/deep [
 		title "Message"
 		below center
-		text 200 (msg) center
+		text (max 25 min 76 length? msg) (msg) center
 		button focus "OK" [unview] on-key [
 			if find [#"^M" #"^[" #" " #"^O"] event/key [unview]
 		]

@@ -26,9 +26,15 @@ constexpr int32_t cycle_ms = 33;
 // Cursor position requests not answered yet.
 int32_t reports_pending = 0;
 
-// Blocking loop levels not yet asked to end: the level entered at depth d
-// runs while the depth is above d.
-int32_t loop_depth = 0;
+// The blocking loop levels running, innermost last: the window each was
+// started for (its widget number, 0 when none) and whether it was asked to
+// end. A level runs until it is asked to end; closing a window ends the
+// level started for it, not whichever is innermost.
+struct Level {
+    uint32_t window = 0;
+    bool ended = false;
+};
+std::vector<Level> levels;
 
 struct Timer {
     bool one_shot = false;
@@ -43,6 +49,11 @@ std::vector<std::unique_ptr<Timer>> timers;
 // Timers removed while a pass visits them are freed after it.
 int timer_passes = 0;
 std::vector<std::unique_ptr<Timer>> removed_timers;
+
+// When the timers last advanced (monotonic ms), or below 0 before the first
+// cycle. They advance by the real time since: a cycle that input cut short
+// moves them by what it lasted, not by a whole cycle.
+double timers_advanced_at = -1;
 
 int64_t now_ms() {
     timespec ts{};
@@ -195,10 +206,26 @@ void on_resize() {
         deliver::resize(state.columns, state.rows);
 }
 
+// The real time since the timers last advanced, in whole ms; the fraction
+// left over counts towards the next step.
+int32_t timer_step() {
+    double now = now_precise_ms();
+    if (timers_advanced_at < 0) timers_advanced_at = now;
+    double passed = now - timers_advanced_at;
+    constexpr double longest = 3600.0 * 1000.0;
+    if (passed > longest) {
+        timers_advanced_at = now;
+        return static_cast<int32_t>(longest);
+    }
+    auto step = static_cast<int32_t>(passed);
+    timers_advanced_at += step;
+    return step;
+}
+
 // One cycle after its wait: timers, the frame, the input.
-void cycle_work(int32_t step) {
+void cycle_work() {
     if (terminal::take_resized() && state.active) on_resize();
-    advance_timers(step);
+    advance_timers(timer_step());
     if (hooks.render_frame) hooks.render_frame();
     input::mouse_state().inline_top = state.alternate_entered ? 0 : state.inline_top;
     input::parse(input_handler, now_ms());
@@ -289,30 +316,62 @@ void read_size() {
 }
 
 int32_t depth() {
-    return loop_depth;
+    int32_t running_levels = 0;
+    for (const Level& level : levels)
+        if (!level.ended) ++running_levels;
+    return running_levels;
 }
 
 void post_quit_msg() {
-    if (loop_depth > 0) --loop_depth;
+    for (size_t i = levels.size(); i-- > 0;) {
+        if (levels[i].ended) continue;
+        levels[i].ended = true;
+        return;
+    }
 }
+
+void end_window_loop(uint32_t window) {
+    for (size_t i = levels.size(); window && i-- > 0;) {
+        if (levels[i].window != window) continue;
+        levels[i].ended = true;
+        return;
+    }
+    post_quit_msg();
+}
+
+// Takes the terminal over for the windows: raw input, the alternate screen
+// when a fullscreen window wants it, mouse reporting when asked for.
+void take_over() {
+    setup();
+    if (!state.alternate_wanted) request_cursor_position();
+    if (state.alternate_wanted && !state.alternate_entered && state.active)
+        enter_alternate_screen();
+    bool wanted = deliver::mouse_wanted();
+    if (state.active && wanted != state.mouse_on) switch_mouse(wanted);
+    timers_advanced_at = now_precise_ms();
+}
+
+// Calls of do_events running (blocking or not).
+int32_t running = 0;
 
 bool do_events(bool no_wait) {
     int32_t windows = hooks.window_count ? hooks.window_count() : 0;
     // A loop started inside a running one is nested too, whatever the
     // number of windows: only the outermost gives the terminal back and
     // frees the windows.
-    bool nested = no_wait || windows > 1 || loop_depth > 0;
-    int32_t saved = loop_depth;
-    if (!no_wait) ++loop_depth;
-    if (nested) {
-        if (!no_wait) input::clear();
-    } else {
-        setup();
-        if (!state.alternate_wanted) request_cursor_position();
-        if (state.alternate_wanted && !state.alternate_entered && state.active)
-            enter_alternate_screen();
-        bool wanted = deliver::mouse_wanted();
-        if (state.active && wanted != state.mouse_on) switch_mouse(wanted);
+    bool nested = no_wait || windows > 1 || !levels.empty();
+    // A window shown without waiting, with no loop running, takes the
+    // terminal over and is drawn at once; the terminal stays taken until
+    // its last window closes (or a blocking loop around it ends).
+    bool first_shown = no_wait && levels.empty() && running == 0 && windows > 0 && !state.active &&
+                       input_is_terminal() && output_is_terminal();
+    size_t level = levels.size();
+    if (!no_wait) levels.push_back({hooks.top_window ? hooks.top_window() : 0, false});
+    ++running;
+    if (!nested || first_shown) {
+        take_over();
+    } else if (!no_wait) {
+        input::clear();
     }
     bool got = false;
     int32_t elapsed = 0;
@@ -320,33 +379,38 @@ bool do_events(bool no_wait) {
         bool ended_early = false;
         uint32_t code = deliver::guarded([&] {
             got = read_input(true) > 0;
-            if (no_wait && !got) {
+            if (no_wait && !got && !first_shown) {
                 ended_early = true;
                 return;
             }
-            int32_t step = cycle_ms;
-            if (elapsed > cycle_ms)
-                step = elapsed;
-            else
-                wait_for_input(cycle_ms - elapsed);
+            if (elapsed <= cycle_ms) wait_for_input(cycle_ms - elapsed);
             double start = now_precise_ms();
-            cycle_work(step);
+            cycle_work();
             elapsed = static_cast<int32_t>(now_precise_ms() - start);
         });
         // A throw escaped the cycle: this level ends, once (a level that was
         // already asked to end does not end the one outside it too).
-        if (code && loop_depth > saved) loop_depth = saved;
-        if (ended_early || no_wait || loop_depth <= saved) break;
+        if (code && !no_wait) levels[level].ended = true;
+        if (ended_early || no_wait || levels[level].ended) break;
     }
+    if (!no_wait) levels.pop_back();
+    --running;
     if (nested) {
         if (!no_wait) {
             read_input(false);
             input::clear();
         }
+        give_back_when_idle();
     } else {
         finish_outermost();
     }
     return got;
+}
+
+void give_back_when_idle() {
+    if (running > 0 || !state.active) return;
+    if (hooks.window_count && hooks.window_count() > 0) return;
+    finish_outermost();
 }
 
 void add_rate_timer(void* owner, int32_t interval_ms, void (*callback)(void*)) {

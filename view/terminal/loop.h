@@ -29,6 +29,9 @@ struct Hooks {
     int32_t (*ui_height)();
     // Number of open windows (a loop with more than one open is nested).
     int32_t (*window_count)();
+    // The window a blocking loop level is started for: the last one opened
+    // (a widget number, 0 when none).
+    uint32_t (*top_window)();
     // Input: answers whether the key was taken. Defaults deliver to
     // system/view/awake.
     bool (*key)(int32_t code, bool special);
@@ -58,9 +61,18 @@ extern TerminalState state;
 // read input.
 bool do_events(bool no_wait);
 
-// Ends the innermost blocking loop level after its current cycle. A level
-// ends once: asking again before it ended does not end the level outside it.
+// Gives the terminal back when a window shown without waiting held it and
+// no window and no loop are left.
+void give_back_when_idle();
+
+// Ends the innermost blocking loop level still running, after its current
+// cycle.
 void post_quit_msg();
+
+// Ends the loop level started for the window (a widget number) when one
+// runs, else the innermost: a window closed under a nested window's loop
+// leaves that loop running.
+void end_window_loop(uint32_t window);
 
 // Blocking loop levels running and not yet asked to end.
 int32_t depth();

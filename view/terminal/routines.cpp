@@ -143,11 +143,15 @@ const Cell* update_para(Cell* const* arguments, int32_t) {
 }
 
 const Cell* destroy_view(Cell* const* arguments, int32_t) {
+    Widget* widget = tui::face_widget(arguments[0]);
+    uint32_t number = widget ? tui::widget_number(widget) : 0;
     tui::destroy_view(arguments[0]);
-    // Closing a window whose view runs a blocking loop ends that loop; a
-    // face taken out of a pane ends nothing.
-    if (arguments[1]->data1 != 0) post_quit_msg();
+    // Closing a window whose view runs a blocking loop ends that loop (not
+    // the loop of a window opened over it); a face taken out of a pane ends
+    // nothing.
+    if (arguments[1]->data1 != 0) end_window_loop(number);
     if (tui::window_count() > 0) tui::mark_widget_redraw(nullptr);
+    give_back_when_idle();
     return none_result();
 }
 
@@ -194,11 +198,25 @@ const Cell* redraw(Cell* const* arguments, int32_t) {
     return arguments[0];
 }
 
+// A widget that took the focus while its window was being made got it
+// before its face was linked to it, so its text could not show the focus
+// (a text list selects its first item when focused): it is brought up to
+// date once the window is shown.
+void refresh_focused_in(tui::WindowRecord* record) {
+    Widget* focused = tui::focused_widget();
+    if (!focused || focused == record->window || tui::window_of(focused) != record) return;
+    Cell* saved_top = stack::arguments.top;
+    Cell* held = stack::push(&focused->face);
+    tui::update_view(held);
+    stack::arguments.top = saved_top;
+}
+
 const Cell* show_window(Cell* const* arguments, int32_t) {
     Widget* widget = tui::handle_widget(arguments[0]);
     if (tui::WindowRecord* record = widget ? tui::window_of(widget) : nullptr) {
         tui::activate_window(record);
         tui::mark_widget_redraw(record->window);
+        refresh_focused_in(record);
     }
     return none_result();
 }

@@ -223,6 +223,7 @@ void install_widget_tree() {
     gui::hooks.resize = route_resize;
     gui::hooks.tick = click_tick;
     gui::hooks.window_count = window_count;
+    gui::hooks.top_window = top_window_number;
     gui::hooks.ui_height = ui_height;
     gui::hooks.rows_below_cursor = rows_below_cursor;
     gui::hooks.shutdown = loop_shutdown;

@@ -87,6 +87,8 @@ Widget* make_window(Widget* widget);
 WindowRecord* window_of(Widget* widget);
 WindowRecord* current_window();
 int32_t window_count();
+// The widget number of the window opened last, or 0 without windows.
+uint32_t top_window_number();
 // Makes the window current: its focus (or the window) takes the focus,
 // hover and press state are cleared.
 void activate_window(WindowRecord* record);

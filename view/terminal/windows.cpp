@@ -52,6 +52,10 @@ WindowRecord* current_window() {
     return current;
 }
 
+uint32_t top_window_number() {
+    return windows.empty() ? 0 : widget_number(windows.back()->window);
+}
+
 int32_t window_count() {
     return static_cast<int32_t>(windows.size());
 }

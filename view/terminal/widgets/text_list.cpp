@@ -88,6 +88,8 @@ int list_event(Widget* widget, void* event) {
         if (!move_selection(widget, record->data, sel)) return 0;
         break;
     case event::type::focus:
+    case event::type::unfocus:
+        // Only a focused list shows its selection.
         widget->update(widget);
         mark_widget_redraw(widget);
         return 0;

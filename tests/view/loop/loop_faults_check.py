@@ -1,0 +1,172 @@
+"""The event loop at a real terminal (tmux), for three faults it had:
+
+- `view/no-wait` on the first window draws it and returns at once: the
+  script goes on printing, `wait` keeps the window live, a key closes it
+  and the terminal is given back as it was;
+- a rate timer keeps its rate while keys arrive without pause (each key
+  used to end the cycle's wait early and still count as a whole cycle),
+  and is not starved by them;
+- closing a window returns from its `view` once: nested views each return
+  when their own window closes, a window that an actor closes and replaces
+  returns when the last window closes, a window closed below another
+  leaves the other's view running, and a later `view` runs again.
+
+    loop_faults_check.py BUILD_DIR
+"""
+import os
+import pty
+import re
+import select
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "console"))
+from tmux_terminal import TIME_SCALE, Terminal, available  # noqa: E402
+
+zep = os.path.join(os.path.abspath(sys.argv[1]), "zep")
+ENV = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+failures = []
+
+
+def run(fixture, folder, rows=14):
+    """A terminal running the fixture from a shell, which records the
+    terminal settings before and after and the exit status."""
+    command = (f"sh -c 'cd {folder}; stty -g > before; clear; {zep} {os.path.join(HERE, fixture)}; "
+               f"echo status $?; stty -g > after; sleep 600'")
+    return Terminal(command, columns=50, rows=rows, env=ENV)
+
+
+def terminal_given_back(t, folder, what):
+    t.wait_for(lambda _: os.path.exists(os.path.join(folder, "after")), "stty after")
+    before = open(os.path.join(folder, "before")).read()
+    after = open(os.path.join(folder, "after")).read()
+    if before != after:
+        failures.append(f"{what}: stty changed: {before.strip()} -> {after.strip()}")
+    flags = t._tmux("display-message", "-p", "-t", "t", "#{alternate_on} #{mouse_any_flag} #{cursor_flag}")
+    if flags.strip() != "0 0 1":
+        failures.append(f"{what}: terminal modes after: {flags.strip()}")
+
+
+def check(name, body):
+    with tempfile.TemporaryDirectory() as folder:
+        t = None
+        try:
+            t = body(folder)
+        except Exception as e:  # a screen that never came
+            failures.append(f"{name}: {e}")
+        finally:
+            if t:
+                t.close()
+
+
+def no_wait(folder):
+    t = run("no_wait_fixture.zep", folder)
+    screen = t.wait_for(lambda s: "shown without waiting" in s and "view returned window" in s,
+                        "the window drawn and view returned")
+    t.type("q")
+    screen = t.wait_text("status 0")
+    if "closed, windows left: 0" not in screen:
+        failures.append(f"no-wait: the window did not close:\n{screen}")
+    terminal_given_back(t, folder, "no-wait")
+    return t
+
+
+def timer(folder):
+    """Keys come every 3 ms, faster than tmux can type them, so the timer
+    runs in a pseudo-terminal of our own, which also answers the loop's
+    cursor position requests."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.execv(zep, [zep, os.path.join(HERE, "timer_fixture.zep")])
+    output = b""
+    deadline = time.monotonic() + 20 * TIME_SCALE
+    try:
+        while b"keys " not in output and time.monotonic() < deadline:
+            ready, _, _ = select.select([fd], [], [], 0.003)
+            if not ready:
+                if b"ticks 0" in output:
+                    os.write(fd, b"x")
+                continue
+            try:
+                data = os.read(fd, 4096)
+            except OSError:
+                break
+            output += data
+            if b"\x1b[6n" in data:
+                os.write(fd, b"\x1b[1;1R")
+    finally:
+        os.close(fd)
+        os.waitpid(pid, 0)
+    m = re.search(rb"ticks (\d+) ms (\d+) keys (\d+)", output)
+    if not m:
+        failures.append(f"timer: no counts: {output[-300:]!r}")
+        return None
+    ticks, ms, keys = map(int, m.groups())
+    print(f"timer: {ticks} ticks in {ms} ms while {keys} keys arrived")
+    # Every 100 ms: one tick per 100 ms at most, and not starved either
+    # (a loaded machine may stretch cycles, hence the loose lower bound;
+    # the slow builds spend seconds on each tick's own work, so there the
+    # lower bound says nothing and is left out).
+    if keys < 100 // int(TIME_SCALE):
+        failures.append(f"timer: only {keys} keys arrived")
+    if ticks > ms // 100 + 1:
+        failures.append(f"timer: {ticks} ticks in {ms} ms: it ran fast")
+    if TIME_SCALE == 1 and ticks < ms // 100 // 3:
+        failures.append(f"timer: {ticks} ticks in {ms} ms: it starved")
+    return None
+
+
+def close_once(folder):
+    t = run("close_fixture.zep", folder, rows=40)
+    t.wait_text("window A")
+    t.type("n")  # A opens B with a nested view
+    t.wait_text("window B")
+    t.type("c")  # B closes: only B's view returns
+    screen = t.wait_text("B returned")
+    t.wait_for(lambda s: "window A" in s, "window A again")
+    if "A returned" in t.screen():
+        failures.append(f"close: closing B returned from A's view too:\n{t.screen()}")
+    t.type("r")  # A closes and D opens in its place, from A's actor
+    t.wait_text("window D")
+    if "A returned" in t.screen():
+        failures.append(f"close: A's view returned while D is open:\n{t.screen()}")
+    t.type("c")  # D, the last window, closes: D's view, then A's return
+    t.wait_text("A returned")
+    t.wait_text("window C")  # a later view runs its loop again
+    t.type("c")
+    t.wait_text("window E")
+    t.type("f")  # E opens F with a nested view
+    t.wait_text("window F")
+    t.type("a")  # F closes E, below it: F stays, and so does its loop
+    t.wait_for(lambda s: "window F" in s, "window F alone")
+    t.type("x")  # a key handled after the close
+    t.wait_text("still here")
+    if "F returned" in t.screen() or "E returned" in t.screen():
+        failures.append(f"close: closing E ended F's view:\n{t.screen()}")
+    t.type("c")  # F closes: its view returns, then E's
+    screen = t.wait_text("status 0")
+    for line in ["B returned 1", "D returned 1", "A returned 1", "C returned 1", "F returned 1",
+                 "E returned 1"]:
+        if screen.count(line) != 1:
+            failures.append(f"close: {line!r} not printed once:\n{screen}")
+    terminal_given_back(t, folder, "close")
+    return t
+
+
+def main():
+    if not available():
+        print("skipped: no tmux")
+        return 0
+    check("no-wait", no_wait)
+    check("timer", timer)
+    check("close", close_once)
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
