@@ -1,8 +1,8 @@
 #include "boot/routines/type_tests.h"
 
 #include <array>
-#include <cstring>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "boot/routines/codes.h"
@@ -26,7 +26,7 @@ template <uint8_t Type> const Cell* is_type(Cell* const* arguments, int32_t) {
 }
 
 // The typeset words, in the order of the typeset tests.
-constexpr const char* typeset_words[] = {
+constexpr std::string_view typeset_words[] = {
     "any-list!",   "any-block!", "any-function!", "any-object!", "any-path!",
     "any-string!", "any-word!",  "series!",       "number!",     "immediate!",
     "scalar!",     "all-word!",  "any-point!",    "planar!",
@@ -45,14 +45,17 @@ struct TypesetWord {
 TypesetWord typeset_places[typeset_word_count];
 
 // True when symbol id names exactly this spelling. Allocates nothing.
-bool spells(uint32_t id, const char* name) {
+bool spells(uint32_t id, std::string_view name) {
     symbol::Aliases symbols;
     if (id == 0 || id > symbols.count) return false;
     Ref bytes = symbols.cells[id - 1].data3;
     if (bytes == 0) return false;
     SeriesBuffer* b = node_buffer(bytes);
-    size_t length = b->tail - b->head;
-    return std::strlen(name) == length && std::memcmp(buffer_head(b), name, length) == 0;
+    const unsigned char* spelling = buffer_head(b);
+    if (b->tail - b->head != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (spelling[i] != static_cast<unsigned char>(name[i])) return false;
+    return true;
 }
 
 // The value the global word of typeset test `word` holds now, looked up by
@@ -61,7 +64,9 @@ bool spells(uint32_t id, const char* name) {
 const Cell* typeset_word_value(size_t word) {
     TypesetWord& place = typeset_places[word];
     if (!spells(place.symbol, typeset_words[word])) {
-        place.symbol = symbol::make(typeset_words[word]);
+        place.symbol = symbol::make_from_text(
+            reinterpret_cast<const unsigned char*>(typeset_words[word].data()),
+            static_cast<uint32_t>(typeset_words[word].size()));
         place.index = -1;
     }
     Ref global = context::global;
