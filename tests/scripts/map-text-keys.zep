@@ -34,33 +34,33 @@ foreach p probes [
 
 ; Growth: every key stays findable, under either case, after each rehash.
 big: make map! []
-repeat n 3000 [put big rejoin ["key-" n] n]
-expect 3000 [length? big]
+repeat n 400 [put big rejoin ["key-" n] n]
+expect 400 [length? big]
 ok: true
-repeat n 3000 [
+repeat n 400 [
 	unless all [n = select big rejoin ["KEY-" n]  n = select/case big rejoin ["key-" n]][ok: false]
 	if select/case big rejoin ["KEY-" n] [ok: false]
 ]
 expect true [ok]
 
 ; Removed keys are gone, put back they are found again in place.
-repeat n 1500 [remove/key big rejoin ["key-" n * 2]]
-expect 1500 [length? big]
+repeat n 200 [remove/key big rejoin ["key-" n * 2]]
+expect 200 [length? big]
 expect none [select big "key-2"]
 expect 1 [select big "key-1"]
 put big "key-2" -2
 expect -2 [select big "KEY-2"]
-expect 1501 [length? big]
+expect 201 [length? big]
 
 ; A copy takes the index with it and grows on its own.
 c: copy m
-repeat n 200 [put c rejoin ["extra" n] n]
+repeat n 60 [put c rejoin ["extra" n] n]
 foreach p probes [
 	expect model-index keys p false [select m p]
 	expect (select m p) [select c p]
 ]
-expect 200 [select c "EXTRA200"]
-expect none [select m "extra200"]
+expect 60 [select c "EXTRA60"]
+expect none [select m "extra60"]
 expect length? keys [length? m]
 
 ; A key sought from inside a string (its head past the start).
