@@ -191,9 +191,8 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
 
 // A path at position (below code.count), evaluated as the full evaluation
 // evaluates it when nothing traces (a method call or a field read, mostly).
-[[gnu::always_inline]] inline int32_t eval_path_at(const Cell* code_value, const CodeCells& code,
-                                                   int32_t position, int32_t end, bool no_infix,
-                                                   bool push) {
+[[gnu::noinline]] int32_t eval_path_at(const Cell* code_value, const CodeCells& code,
+                                       int32_t position, int32_t end, bool no_infix, bool push) {
     Cell* const start_top = stack::arguments.top;
     Cell path = code.cells[position];
     gc::Root root(&path);
