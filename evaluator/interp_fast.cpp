@@ -189,15 +189,31 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     return end_expression(code_value, position + 1, end, no_infix, push, start_top);
 }
 
+// A path at position (below code.count), evaluated as the full evaluation
+// evaluates it when nothing traces (a method call or a field read, mostly).
+[[gnu::noinline]] int32_t eval_path_at(const Cell* code_value, const CodeCells& code,
+                                       int32_t position, int32_t end, bool no_infix, bool push) {
+    Cell* const start_top = stack::arguments.top;
+    Cell path = code.cells[position];
+    gc::Root root(&path);
+    int32_t next = eval_path(&path, code_value, position + 1, end, false, false, push, false);
+    if (traces(trace_bit::push))
+        trace_event(trace_bit::push, code_value, position, nullptr,
+                    push ? stack::top() : stack::base());
+    return end_expression(code_value, next, end, no_infix, push, start_top);
+}
+
 // The expression at position (below code.count) when it is a call named by
-// a word or a paren, evaluated as eval_expression evaluates it when nothing
-// traces; -1 with nothing done for any other expression.
+// a word, a paren or a path, evaluated as eval_expression evaluates it when
+// nothing traces; -1 with nothing done for any other expression.
 [[gnu::always_inline]] inline int32_t eval_call_or_paren(const Cell* code_value,
                                                          const CodeCells& code, int32_t position,
                                                          int32_t end, bool no_infix, bool push) {
     const Cell* cell = code.cells + position;
     if (cell_type(cell) == type_id::paren)
         return eval_paren_at(code_value, code, position, end, no_infix, push);
+    if (cell_type(cell) == type_id::path)
+        return eval_path_at(code_value, code, position, end, no_infix, push);
     if (cell_type(cell) != type_id::word) return -1;
     const Cell* found = bound_value(cell);
     if (!found) return -1;
@@ -418,6 +434,8 @@ int32_t eval_expression(const Cell* code, int32_t position, int32_t end, bool no
                                             functions_as_values);
             } else if (type == type_id::paren) {
                 return eval_paren_at(code, cells, position, end, no_infix, push);
+            } else if (type == type_id::path) {
+                return eval_path_at(code, cells, position, end, no_infix, push);
             } else if (type == type_id::set_word) {
                 if (position < limit) next = assign_plain(cells.cells, limit, position, &plain);
                 if (next < 0) return eval_assignment(code, position, end, no_infix, push);

@@ -10,6 +10,7 @@
 #include "evaluator/natives_control_support.h"
 #include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives {
@@ -297,6 +298,28 @@ void foreach (bool check, const int32_t*) {
     stack::push(words);
     mark_loop_frame();
     set_result(type_id::unset);
+    if (!several && type_set::is_block_like(cell_type(stack::base() - 2))) {
+        // One word over a block: each value is read in place and the word
+        // written as repeat's counter is (in place, but for an object's
+        // field). The loop state below the frame is foreach_next's.
+        CounterWord word(stack::base() - 1);
+        auto has_pass = [&] {
+            Cell* series = stack::base() - 2;
+            int32_t head = value::series_head(series);
+            if (head >= tail_index(series)) return false;
+            Cell value;
+            if (head >= 0)
+                value = node_cells(value::series_node(series))[head];
+            else
+                value::set_none(&value);
+            word.set(&value);
+            series->data1 = static_cast<uint32_t>(head + 1);
+            return true;
+        };
+        if (run_passes(body, has_pass, no_after_pass) == Pass::left) return;
+        stack::unwind_last();
+        return;
+    }
     auto has_pass = [&] { return several ? foreach_init(n) : foreach_next(); };
     if (run_passes(body, has_pass, no_after_pass) == Pass::left) return;
     stack::unwind_last();

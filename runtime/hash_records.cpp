@@ -120,6 +120,7 @@ void mark(Ref* table_field, const Marker& marker) {
     marker.mark_series(&t->keys);
     if (!is_pointer_table(t)) {
         marker.mark_block(&t->data);
+        if (t->kind == kind::map && t->chains) marker.mark_series(&t->chains);
         if (t->kind != kind::hash) return;
         marker.mark_series(&t->item_buckets);
         marker.mark_series(&t->chains);

@@ -13,6 +13,7 @@
 #include "runtime/hashtable.h"
 #include "runtime/hashtable_internal.h"
 #include "runtime/record_series.h"
+#include "runtime/text_cell.h"
 #include "runtime/type_table.h"
 
 namespace zep::hash {
@@ -47,8 +48,13 @@ void reset_buckets(Ref table, uint32_t buckets, uint32_t upper) {
     Ref flags = make_array(flag_bytes(buckets), 0xAA);
     table_at(table)->flags = flags;
     Ref keys = make_array(uint64_t{buckets} * 4, 0);
+    table_at(table)->keys = keys;
+    if (table_at(table)->kind == kind::map) {
+        // A probe compares a stored key only when its hash is the one sought.
+        Ref hashes = make_array(uint64_t{buckets} * 4, 0);
+        table_at(table)->chains = hashes;
+    }
     Table* t = table_at(table);
-    t->keys = keys;
     t->buckets = buckets;
     t->upper = upper;
     t->occupied = 0;
@@ -105,8 +111,33 @@ namespace {
 
 CompareValues compare_values = nullptr;
 
+// Two string! values of one-byte units compared for equality as the
+// comparison action compares them (ASCII letters folded unless exact): 0
+// when equal, 1 when not, -1 when a unit outside ASCII leaves it to the
+// action. Keys of maps are mostly such strings.
+int ascii_string_difference(const Cell* stored, const Cell* key, bool exact) {
+    unicode::TextRange a = unicode::text_range(stored);
+    unicode::TextRange b = unicode::text_range(key);
+    if (a.unit != 1 || b.unit != 1) return -1;
+    if (a.length != b.length) return 1;
+    for (uint32_t i = 0; i < a.length; ++i) {
+        uint32_t x = a.start[i], y = b.start[i];
+        if ((x | y) >= 0x80) return -1;
+        if (x == y) continue;
+        if (exact) return 1;
+        if (x - 'a' < 26u) x -= 'a' - 'A';
+        if (y - 'a' < 26u) y -= 'a' - 'A';
+        if (x != y) return 1;
+    }
+    return 0;
+}
+
 bool same_key(const Cell* stored, const Cell* key, int code) {
     if (cell_type(stored) != cell_type(key)) return false;
+    if (cell_type(key) == type_id::string && (code == code_equal || code == code_strict_equal)) {
+        int difference = ascii_string_difference(stored, key, code == code_strict_equal);
+        if (difference >= 0) return difference == 0;
+    }
     if (!compare_values) return std::memcmp(stored, key, sizeof(Cell)) == 0;
     return compare_values(stored, key, code) == 0;
 }
@@ -156,11 +187,23 @@ void index_item(Ref table, uint32_t item) {
     stamp_identity(t, data_cells(t) + item);
 }
 
+// Kind 1: the stored hashes a probe checks first; null for other kinds.
+const uint32_t* hashes_of(const Table* t) {
+    return t->kind == kind::map ? stored_hashes(t) : nullptr;
+}
+
+// Occupies a free bucket with an entry whose key has this hash (stored for kind 1).
+void occupy_hashed(Table* t, uint32_t bucket, int32_t entry, uint32_t hash) {
+    occupy(t, bucket, entry);
+    if (t->kind == kind::map) stored_hashes(t)[bucket] = hash;
+}
+
 // Kinds 1-2: places an entry known to be absent in its first free bucket.
 void place_entry(Table* t, int32_t item) {
     const Cell* key = data_cells(t) + item;
-    Probe p = probe(t, value_hash(key, false), [](int32_t) { return false; });
-    occupy(t, static_cast<uint32_t>(p.free_slot), item);
+    uint32_t h = value_hash(key, false);
+    Probe p = probe(t, h, [](int32_t) { return false; });
+    occupy_hashed(t, static_cast<uint32_t>(p.free_slot), item, h);
     stamp_identity(t, key);
 }
 
@@ -172,10 +215,12 @@ Cell* put_unique(Ref table, uint32_t item) {
     }
     Cell* cells = data_cells(t);
     const Cell* key = cells + item;
-    Probe p = probe(t, value_hash(key, false),
-                    [&](int32_t entry) { return same_key(cells + entry, key, code_strict_equal); });
+    uint32_t h = value_hash(key, false);
+    Probe p = probe(
+        t, h, [&](int32_t entry) { return same_key(cells + entry, key, code_strict_equal); },
+        hashes_of(t));
     if (p.found >= 0) return cells + key_entries(t)[p.found];
-    occupy(t, static_cast<uint32_t>(p.free_slot), static_cast<int32_t>(item));
+    occupy_hashed(t, static_cast<uint32_t>(p.free_slot), static_cast<int32_t>(item), h);
     stamp_identity(t, key);
     return cells + item;
 }
@@ -287,8 +332,8 @@ Ref make_table(uint32_t size, const Cell* block, uint32_t kind, int32_t extra, R
     uint32_t buckets = next_pow2(static_cast<uint64_t>(static_cast<double>(n) / 0.77));
     Ref record = make_array(sizeof(Table), 0);
     gc::RootTable keep(record);
-    reset_buckets(record, buckets, static_cast<uint32_t>(buckets * 0.77));
     table_at(record)->kind = kind;
+    reset_buckets(record, buckets, static_cast<uint32_t>(buckets * 0.77));
     if (kind >= kind::pointers) {
         if (extra < 0 || extra > 1000) error::fire_named(error::Category::internal, "no-memory");
         uint32_t unit = 16u * static_cast<uint32_t>(extra) + 16u;
@@ -388,8 +433,9 @@ Cell* get(Ref table, const Cell* key, int32_t from, int32_t skip, int code, bool
     Cell* cells = data_cells(t);
     uint32_t h = value_hash(&search, false);
     if (t->kind != kind::hash) {
-        Probe p =
-            probe(t, h, [&](int32_t entry) { return same_key(cells + entry, &search, code); });
+        Probe p = probe(
+            t, h, [&](int32_t entry) { return same_key(cells + entry, &search, code); },
+            hashes_of(t));
         return p.found >= 0 ? cells + key_entries(t)[p.found] : nullptr;
     }
     Probe p = probe(t, h, [&](int32_t entry) {
@@ -507,6 +553,10 @@ Ref copy_table(Ref table, Ref new_data) {
     table_at(record)->flags = flags;
     Ref keys = copy_node(table_at(table)->keys);
     table_at(record)->keys = keys;
+    if (table_at(record)->kind == kind::map) {
+        Ref hashes = copy_node(table_at(table)->chains);
+        table_at(record)->chains = hashes;
+    }
     if (table_at(record)->kind != kind::hash) return record;
     Ref item_buckets = copy_node(table_at(table)->item_buckets);
     table_at(record)->item_buckets = item_buckets;

@@ -55,7 +55,8 @@ constexpr uint32_t owners = 4;   // as pointers, three value cells per record
 struct Table {
     uint32_t size;         // live keys
     uint32_t item_buckets; // kind 0: node of the item-bucket table; kinds 3-4: record unit in bytes
-    Ref chains;            // kind 0: node of the chain store
+    Ref chains;            // kind 0: node of the chain store; kind 1: node of the
+                           // stored hashes (one 32-bit hash per bucket)
     Ref flags;             // node of the flag array (buckets / 4 bytes)
     Ref keys;              // node of the key array (one 32-bit entry per bucket)
     Ref data;              // node of the series holding the items

@@ -25,6 +25,10 @@ inline int32_t* key_entries(const Table* t) {
 inline Cell* data_cells(const Table* t) {
     return reinterpret_cast<Cell*>(buffer_head(node_buffer(t->data)));
 }
+// Kind 1: the hash stored for each bucket's key (see Table::chains).
+inline uint32_t* stored_hashes(const Table* t) {
+    return reinterpret_cast<uint32_t*>(buffer_head(node_buffer(t->chains)));
+}
 inline uint32_t data_bytes(const Table* t) {
     SeriesBuffer* b = node_buffer(t->data);
     return b->tail - b->head;
@@ -50,7 +54,8 @@ Ref make_array(uint64_t bytes, uint8_t byte);
 inline uint64_t flag_bytes(uint32_t buckets) {
     return ((uint64_t{buckets} + 15) / 16) * 4;
 }
-// Fresh flag and key arrays for a bucket count; occupied and size are reset. Allocates.
+// Fresh flag and key arrays (and a kind-1 table's stored hashes) for a
+// bucket count; occupied and size are reset. Allocates.
 void reset_buckets(Ref table, uint32_t buckets, uint32_t upper);
 
 // Where a probe ended: the bucket holding the key, or -1 and the bucket an
@@ -60,8 +65,10 @@ struct Probe {
     int64_t free_slot;
 };
 
-// Probes from the hash; `matches(entry)` is asked for each live bucket.
-template <class Match> Probe probe(const Table* t, uint32_t hash, Match matches) {
+// Probes from the hash; `matches(entry)` is asked for each live bucket
+// (with `hashes`, only for those whose stored hash is the hash).
+template <class Match>
+Probe probe(const Table* t, uint32_t hash, Match matches, const uint32_t* hashes = nullptr) {
     const uint32_t* flags = flag_words(t);
     const int32_t* keys = key_entries(t);
     uint32_t mask = t->buckets - 1;
@@ -71,7 +78,7 @@ template <class Match> Probe probe(const Table* t, uint32_t hash, Match matches)
         uint32_t f = flag_of(flags, i);
         if (f == flag_empty) return {-1, deleted >= 0 ? deleted : int64_t{i}};
         if (f == flag_live) {
-            if (matches(keys[i])) return {int64_t{i}, -1};
+            if ((!hashes || hashes[i] == hash) && matches(keys[i])) return {int64_t{i}, -1};
         } else if (deleted < 0) {
             deleted = i;
         }

@@ -1,12 +1,16 @@
 #include "boot/routines/type_tests.h"
 
 #include <array>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "boot/routines/codes.h"
 #include "datatypes/context.h"
 #include "datatypes/typeset.h"
+#include "runtime/hashtable.h"
 #include "runtime/symbol.h"
+#include "runtime/value_make.h"
 
 namespace zep::boot::routines {
 
@@ -22,17 +26,64 @@ template <uint8_t Type> const Cell* is_type(Cell* const* arguments, int32_t) {
 }
 
 // The typeset words, in the order of the typeset tests.
-constexpr const char* typeset_words[] = {
+constexpr std::string_view typeset_words[] = {
     "any-list!",   "any-block!", "any-function!", "any-object!", "any-path!",
     "any-string!", "any-word!",  "series!",       "number!",     "immediate!",
     "scalar!",     "all-word!",  "any-point!",    "planar!",
 };
 
+constexpr size_t typeset_word_count = std::size(typeset_words);
+
+// Where each typeset word was last found: its symbol and its index in the
+// global context. Both are only guesses, checked before use (the symbol by
+// its spelling, the index by the word there), so a runtime made again or a
+// global context that changed costs one lookup, never a wrong typeset.
+struct TypesetWord {
+    uint32_t symbol = 0;
+    int32_t index = -1;
+};
+TypesetWord typeset_places[typeset_word_count];
+
+// True when symbol id names exactly this spelling. Allocates nothing.
+bool spells(uint32_t id, std::string_view name) {
+    symbol::Aliases symbols;
+    if (id == 0 || id > symbols.count) return false;
+    Ref bytes = symbols.cells[id - 1].data3;
+    if (bytes == 0) return false;
+    SeriesBuffer* b = node_buffer(bytes);
+    const unsigned char* spelling = buffer_head(b);
+    if (b->tail - b->head != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (spelling[i] != static_cast<unsigned char>(name[i])) return false;
+    return true;
+}
+
+// The value the global word of typeset test `word` holds now, looked up by
+// name only when the remembered place no longer holds that word. A missing
+// word raises as a lookup by name does.
+const Cell* typeset_word_value(size_t word) {
+    TypesetWord& place = typeset_places[word];
+    if (!spells(place.symbol, typeset_words[word])) {
+        place.symbol = symbol::make_from_text(
+            reinterpret_cast<const unsigned char*>(typeset_words[word].data()),
+            static_cast<uint32_t>(typeset_words[word].size()));
+        place.index = -1;
+    }
+    Ref global = context::global;
+    uint32_t canonical = symbol::resolve(place.symbol);
+    if (place.index < 0 || static_cast<uint32_t>(place.index) >= context::word_count(global) ||
+        symbol::resolve(value::word_symbol(context::word_at(global, place.index))) != canonical) {
+        place.index = context::find_symbol(global, place.symbol, true);
+        if (place.index < 0) return context::value_of_symbol(global, place.symbol);
+    }
+    return context::value_at(global, place.index);
+}
+
 // A typeset test: the value's type id against the typeset its word holds
 // now (a word that holds no typeset matches nothing).
 template <size_t Word> const Cell* is_in_typeset(Cell* const* arguments, int32_t) {
-    const Cell* typeset =
-        context::value_of_symbol(context::global, symbol::make(typeset_words[Word]));
+    static_assert(Word < typeset_word_count);
+    const Cell* typeset = typeset_word_value(Word);
     return answer(typeset && cell_type(typeset) == type_id::typeset &&
                   typeset::has_type(typeset, cell_type(arguments[0])));
 }

@@ -95,6 +95,36 @@ expect false [any-string? "x"]
 expect true [any-string? %x]
 any-string!: :saved
 expect true [any-string? "x"]
+; Every typeset test against its typeset, for values of many types, also
+; after each typeset word is rebound and after it holds no typeset.
+typeset-tests: [
+	any-list? any-list! any-block? any-block! any-function? any-function!
+	any-object? any-object! any-path? any-path! any-string? any-string!
+	any-word? any-word! series? series! number? number! immediate? immediate!
+	scalar? scalar! all-word? all-word! any-point? any-point! planar? planar!
+]
+samples: reduce [1 1.5 10% #"a" "s" %f <t> [b] quote (p) 'a/b 'w first [w:] /r
+	none true 1x2 1.2.3 $1 12:00 1-Jan-2020 make object! [] :print :append func [][]]
+check-typesets: func [/local ok][
+	ok: true
+	foreach [test word] typeset-tests [
+		foreach v samples [
+			if (do reduce [test quote :v]) <> either find get word type? :v [true][false] [ok: false]
+		]
+	]
+	ok
+]
+expect true [check-typesets]
+foreach [test word] typeset-tests [
+	saved: get word
+	set word make typeset! [pair!]
+	expect true [do reduce [test 1x2]]
+	expect false [do reduce [test 1.2.3]]
+	set word 'not-a-typeset
+	expect false [do reduce [test 1x2]]
+	set word :saved
+]
+expect true [check-typesets]
 
 ; Directories and files.
 dir: get-current-dir

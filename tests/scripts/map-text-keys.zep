@@ -1,0 +1,75 @@
+Zep [
+	Title: "map!: text keys found by hash and content, through growth, removal and copies"
+]
+
+; The model: the first key of a block of the sought one's type equal to
+; it, by the comparison action itself (= ignores case, == does not).
+model-index: func [keys [block!] key exact [logic!] /local i][
+	i: 0
+	foreach k keys [
+		i: i + 1
+		if all [(type? k) = (type? key)  either exact [k == key][k = key]] [return i]
+	]
+	none
+]
+
+; Keys of one-byte ASCII text, Latin-1 text, wider text, equal but for
+; case, prefixes of one another, empty, and other types with a text form.
+keys: ["abc" "ABD" "ab" "abcd" "" "a b" "straße" "ÉTÉ" "日本" "Zz" %abc <abc> "x1" "X2"]
+m: make map! []
+i: 0
+foreach k keys [i: i + 1 put m k i]
+expect length? keys [length? m]
+
+probes: ["abc" "ABC" "Abc" "abd" "ABD" "ab" "AB" "abcd" "abcD" "" "a b" "A B" "a  b"
+	"straße" "STRASSE" "Straße" "été" "ÉTÉ" "Été" "日本" "日" "zz" "ZZ" "x1" "X1" "x2" "X2"
+	%abc %ABC <abc> <ABC> "nothing" "abce"]
+foreach p probes [
+	; select ignores case, select/case does not
+	expect model-index keys p false [select m p]
+	expect model-index keys p true [select/case m p]
+	expect (not none? model-index keys p false) [not none? find m p]
+]
+
+
+; Growth: every key stays findable, under either case, after each rehash.
+big: make map! []
+repeat n 400 [put big rejoin ["key-" n] n]
+expect 400 [length? big]
+ok: true
+repeat n 400 [
+	unless all [n = select big rejoin ["KEY-" n]  n = select/case big rejoin ["key-" n]][ok: false]
+	if select/case big rejoin ["KEY-" n] [ok: false]
+]
+expect true [ok]
+
+; Removed keys are gone, put back they are found again in place.
+repeat n 200 [remove/key big rejoin ["key-" n * 2]]
+expect 200 [length? big]
+expect none [select big "key-2"]
+expect 1 [select big "key-1"]
+put big "key-2" -2
+expect -2 [select big "KEY-2"]
+expect 201 [length? big]
+
+; A copy takes the index with it and grows on its own.
+c: copy m
+repeat n 60 [put c rejoin ["extra" n] n]
+foreach p probes [
+	expect model-index keys p false [select m p]
+	expect (select m p) [select c p]
+]
+expect 60 [select c "EXTRA60"]
+expect none [select m "extra60"]
+expect length? keys [length? m]
+
+; A key sought from inside a string (its head past the start).
+expect 1 [select m next "_abc"]
+expect 1 [select m skip "xxabc" 2]
+expect 5 [select m tail "abc"]
+
+; put is exact: a key equal but for case is a key of its own.
+put m "ABC" 100
+expect 1 [select/case m "abc"]
+expect 100 [select/case m "ABC"]
+expect 1 + length? keys [length? m]
