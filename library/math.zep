@@ -13,6 +13,14 @@ mod: func [
 	return: [number! money! char! pair! tuple! vector! time!]
 	/local r i
 ][
+	; Integers: the remainder moved into 0 .. |b| - 1 without taking
+	; absolute values, which overflow for the smallest integer (and so
+	; does its remainder by -1, which is 0).
+	if all [integer? a integer? b] [
+		if b = -1 [return 0]
+		if (r: a % b) < 0 [r: either b < 0 [r - b] [r + b]]
+		return r
+	]
 	either all [number? a number? b] [r: a % b] [
 		; Pairs: each coordinate on its own.
 		if any [pair? a pair? b] [
@@ -55,6 +63,9 @@ modulo: func [
 	/local r i m p
 ][
 	either all [number? a number? b] [
+		; Integers: the remainder moved into 0 .. |b| - 1 without taking
+		; absolute values, which overflow for the smallest integer.
+		if all [integer? a integer? b] [return mod a b]
 		; Numbers, the common case: the steps of MOD with |b|, without the
 		; call and its tests for the other types.
 		r: a % m: absolute b

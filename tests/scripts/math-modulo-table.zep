@@ -1,7 +1,8 @@
 Zep [Title: "mod, modulo and // over every type they accept"]
 ; Each row prints the results of mod, modulo and // for one pair of operands
 ; (or the id of the error they raise); the expected output was taken from the
-; plain library definitions, so a faster definition must give the same text.
+; plain library definitions, so a faster definition must give the same text;
+; integer operands, the smallest integer included, give the exact remainder.
 
 show: func [a b /local r] [
 	r: copy []
