@@ -116,8 +116,20 @@ namespace detail {
 
 int32_t lookup(const Cell* map, const Cell* key, int mode) {
     if (!is_valid_key_type(cell_type(key))) return -1;
-    const Cell* found = hash::get(table_of(map), key, 0, 1, mode, false, false);
-    return found ? static_cast<int32_t>(found - cells_of(map)) : -1;
+    Cell search = *key;
+    const Cell* found = hash::get(table_of(map), &search, 0, 1, mode, false, false);
+    if (!found) return -1;
+    int32_t index = static_cast<int32_t>(found - cells_of(map));
+    if (mode != case_insensitive || !is_removed(map, index)) return index;
+    // Keys differing only in case can stand side by side (put is
+    // case-sensitive): a removed one must not hide a live one.
+    if (type_set::is_any_word(cell_type(&search))) value::set_type(&search, type_id::set_word);
+    int32_t cursor = -1, step = 0, live = -1;
+    while (const Cell* other = hash::find_from(table_of(map), &search, &cursor, &step)) {
+        int32_t at = static_cast<int32_t>(other - cells_of(map));
+        if (!is_removed(map, at) && (live < 0 || at < live)) live = at;
+    }
+    return live >= 0 ? live : index;
 }
 
 int32_t add_entry(Cell* map, const Cell* key, const Cell* path) {

@@ -73,3 +73,23 @@ put m "ABC" 100
 expect 1 [select/case m "abc"]
 expect 100 [select/case m "ABC"]
 expect 1 + length? keys [length? m]
+
+; A removed key does not hide a live key equal to it but for case.
+r: make map! ["key" 1 "KEY" 2 w 3]
+remove/key r "key"
+foreach [code expected] [
+	[select r "key"] 2
+	[select r "Key"] 2
+	[r/("key")] 2
+	[find r "kEy"] "KEY"
+] [expect expected code]
+expect none [select/case r "key"]
+r/("kEY"): 5
+expect 5 [select/case r "KEY"]
+expect 2 [length? r]
+remove/key r 'w
+put r 'W 4
+expect 4 [select r 'w]
+expect 4 [r/w]
+put r "key" 6
+expect [6 5] [reduce [select/case r "key" select/case r "KEY"]]
