@@ -146,6 +146,15 @@ layout [r: rich-text 20x2 data [b "bold" /b " x" blue "y"]]
 expect "bold xy" [r/text]
 expect [1x4 bold 7x1 0.0.255] [r/data]
 
+; ---- The objects ----------------------------------------------------------------
+
+expect [rtd line-height? line-count?] [words-of rich-text]
+expect [
+	stack color-stk out text s-idx s pos v l cur pos1 mark col cols nested color f-args
+	style! style rtd tail-idx? push-color pop-color close-colors push pop pop-all optimize
+] [words-of rich-text/rtd]
+expect "Returns a rich-text face from a RTD source code" [first spec-of :rtd-layout]
+
 ; ---- Measures -------------------------------------------------------------------
 
 face: rtd-layout ["ab^/cd"]
