@@ -143,50 +143,31 @@ rich-text: context [
 		]
 
 		optimize: func ["Merges entries of the same range and orders them by start, longest first"
-			/local entries entry i j other values
+			/local entries entry firsts values
 		][
+			; An entry's later twins (same pair) join it in the order they
+			; come; the pairs then being unique, ordering them is a sort.
 			entries: make block! 16
+			firsts: make map! 16
 			cur: out
 			while [not tail? cur][
 				pos1: next cur
 				while [all [not tail? pos1 not pair? first pos1]][pos1: next pos1]
-				append/only entries copy/part cur pos1
+				either entry: select firsts first cur [
+					values: copy/part next cur pos1
+					; Colours lead an entry; other values follow.
+					either tuple? first values [insert next entry values][append entry values]
+				][
+					append/only entries entry: copy/part cur pos1
+					put firsts first cur entry
+				]
 				cur: pos1
 			]
-			i: 1
-			while [i <= length? entries][
-				entry: pick entries i
-				j: i + 1
-				while [j <= length? entries][
-					other: pick entries j
-					either (first other) = first entry [
-						values: next other
-						; Colours lead an entry; other values follow.
-						either tuple? first values [insert next entry values][append entry values]
-						remove at entries j
-					][j: j + 1]
-				]
-				j: i
-				while [
-					all [
-						j > 1
-						other: first pick entries j - 1
-						any [
-							other/1 > entry/1/1
-							all [other/1 = entry/1/1 other/2 < entry/1/2]
-						]
-					]
-				][j: j - 1]
-				if j < i [
-					remove at entries i
-					insert/only at entries j entry
-				]
-				i: i + 1
+			sort/compare entries func [a b][
+				any [a/1/1 < b/1/1 all [a/1/1 = b/1/1 a/1/2 > b/1/2]]
 			]
 			clear out
-			foreach entry entries [
-				append out entry
-			]
+			foreach entry entries [append out entry]
 			new-line/all out false
 			cur: out
 			while [not tail? cur][

@@ -86,6 +86,7 @@ foreach [spec text data] [
 	[b [blue ["xy"]]] "xy" [1x2 0.0.255 bold]
 	[blue [b ["xy"]]] "xy" [1x2 0.0.255 bold]
 	[bg red [blue [f 10 ["xy"]]]] "xy" [1x2 0.0.255 10 backdrop 255.0.0]
+	[b [green [i [red ["xy"]]]]] "xy" [1x2 0.255.0 255.0.0 italic bold]
 	; Three orderings at once: by start, then longest first.
 	["a" b ["bc" i ["d"]] u ["e"] s ["ab"]] "abcdeab" [
 		2x3 bold 4x1 italic 5x1 underline 6x2 strike
