@@ -151,8 +151,7 @@ rich-text: context [
 			firsts: make map! 16
 			cur: out
 			while [not tail? cur][
-				pos1: next cur
-				while [all [not tail? pos1 not pair? first pos1]][pos1: next pos1]
+				pos1: any [find next cur pair! tail cur]
 				either entry: select firsts first cur [
 					values: copy/part next cur pos1
 					; Colours lead an entry; other values follow.
@@ -166,13 +165,12 @@ rich-text: context [
 			sort/compare entries func [a b][
 				any [a/1/1 < b/1/1 all [a/1/1 = b/1/1 a/1/2 > b/1/2]]
 			]
+			; Each pair starts a line, and nothing else does (a tuple from
+			; the head of a spec line would carry its mark).
 			clear out
-			foreach entry entries [append out entry]
-			new-line/all out false
-			cur: out
-			while [not tail? cur][
-				if pair? first cur [new-line cur true]
-				cur: next cur
+			foreach entry entries [
+				new-line/all entry false
+				append out new-line entry true
 			]
 			out
 		]

@@ -94,6 +94,13 @@ foreach [spec text data] [
 	[f 8 ["ab" <i> "c" </i>] green "d"] "abcd" [1x3 8 3x1 italic 4x1 0.255.0]
 ][check spec text data]
 
+; A colour written at the head of a line does not start a line of the block.
+check [
+	"a"
+	255.0.0 ["b"] bg
+	0.0.255 ["c"]
+] "abc" [2x1 255.0.0 3x1 backdrop 0.0.255]
+
 ; Path styles take back what they saved.
 expect [0 0] [reduce [length? rich-text/rtd/mark length? rich-text/rtd/cols]]
 
