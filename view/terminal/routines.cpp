@@ -407,7 +407,7 @@ void init_backend() {
     });
     tui::color_depth = depth == 2 || depth == 4 ? depth : tui::detect_color_depth();
     tui::destroy_face_tree = tui::destroy_view;
-    tui_draw::install_text_style();
+    tui::draw::install_text_style();
     tui::install_widget_tree();
 }
 

@@ -14,7 +14,7 @@
 #include "view/terminal/text_cells.h"
 #include "view/terminal/widgets/widgets.h"
 
-namespace zep::tui_draw {
+namespace zep::tui::draw {
 
 namespace {
 
@@ -137,4 +137,4 @@ void install_text_style() {
     tui::rich_text_styler = style_rich_text;
 }
 
-} // namespace zep::tui_draw
+} // namespace zep::tui::draw

@@ -7,7 +7,7 @@
 #include "view/terminal/cells.h"
 #include "view/terminal/widget.h"
 
-namespace zep::tui_draw {
+namespace zep::tui::draw {
 
 // Reads `data` from its position in order; the current range is the whole
 // text until a pair sets it (cut at the text's end). Tuples (or words
@@ -21,4 +21,4 @@ void text_style(tui::Widget* widget, tui::StyledRuns* runs, const Cell* data);
 // Installs the interpreter as the rich-text widget's styler. Allocates.
 void install_text_style();
 
-} // namespace zep::tui_draw
+} // namespace zep::tui::draw
