@@ -49,6 +49,7 @@ LOAD_ORDER = [
     "vid.zep",              # system/view/VID: styles, GUI rules, placement helpers
     "vid-options.zep",      # VID option parsing: fetch-options and its helpers
     "vid-layout.zep",       # layout, the VID dialect's entry
+    "rich-text.zep",        # rich-text, rtd-layout: the rich-text dialect
     "console.zep",          # system/console, cli-console-ctx, shell words
     "line-input.zep",       # ask, input and input completion
     "help.zep",             # help, ?, what, source, about and the spec parser

@@ -18,6 +18,7 @@
 #include "runtime/value_make.h"
 #include "view/terminal/colors.h"
 #include "view/terminal/deliver.h"
+#include "view/terminal/draw/text_style.h"
 #include "view/terminal/face_fields.h"
 #include "view/terminal/face_paint.h"
 #include "view/terminal/loop.h"
@@ -406,6 +407,7 @@ void init_backend() {
     });
     tui::color_depth = depth == 2 || depth == 4 ? depth : tui::detect_color_depth();
     tui::destroy_face_tree = tui::destroy_view;
+    tui::draw::install_text_style();
     tui::install_widget_tree();
 }
 

@@ -151,6 +151,29 @@ Cell* auto_sync_cell() {
     return value;
 }
 
+// Holds auto-sync? off while a widget's update runs and gives its logic
+// value back after, also when the update raises an error (else every later
+// change of any face would wait for a show).
+class AutoSyncOff {
+  public:
+    AutoSyncOff() {
+        value::set_none(&saved_);
+        if (Cell* sync = auto_sync_cell()) {
+            saved_ = *sync;
+            value::set_logic(sync, false);
+        }
+    }
+    ~AutoSyncOff() {
+        if (Cell* sync = auto_sync_cell(); sync && cell_type(&saved_) == type_id::logic)
+            *sync = saved_;
+    }
+    AutoSyncOff(const AutoSyncOff&) = delete;
+    AutoSyncOff& operator=(const AutoSyncOff&) = delete;
+
+  private:
+    Cell saved_;
+};
+
 void destroy_tree(Cell* face, int depth) {
     Widget* widget = face_widget(face);
     if (!widget || depth > 10000) return;
@@ -326,16 +349,11 @@ void update_view(Cell* face) {
         stack::arguments.top = saved_top;
         if (!(widget = widget_of_number(number))) return;
     }
-    Cell saved_sync;
-    value::set_none(&saved_sync);
-    if (Cell* sync = auto_sync_cell()) {
-        saved_sync = *sync;
-        value::set_logic(sync, false);
+    {
+        AutoSyncOff held_off;
+        if (widget->update) widget->update(widget);
+        mark_widget_redraw(widget_of_number(number));
     }
-    if (widget->update) widget->update(widget);
-    mark_widget_redraw(widget_of_number(number));
-    if (Cell* sync = auto_sync_cell(); sync && cell_type(&saved_sync) == type_id::logic)
-        *sync = saved_sync;
     if ((mask_at = mask_cell(face))) value::set_integer(mask_at, 0);
 }
 
