@@ -131,7 +131,7 @@ void face_text(DrawContext& c, Point at, Cell* face) {
         temporary = widget_number(widget);
     }
     const StyledRuns* runs = nullptr;
-    if (rich && widget && widget->type_state)
+    if (widget && widget->type == symbol_of(Word::rich_text) && widget->type_state)
         runs = static_cast<const RichTextState*>(widget->type_state)->runs;
     const Cell* para = face_value(face, face_field::para);
     uint32_t flags = is_type(para, type_id::object) ? para_flags(para) : para::wrap;

@@ -163,9 +163,12 @@ void triangle(const DrawContext& c, Point p0, Point p1, Point p2) {
 void ellipse(const DrawContext& c, Point centre, int64_t rx, int64_t ry) {
     if (rx < 0 || ry < 0 || rx > largest_radius || ry > largest_radius) return;
     int64_t cx = centre.x + c.origin_x, cy = centre.y + c.origin_y;
-    auto plot = [&c, cx](int64_t px, int64_t py) {
+    // The walk meets each row first at its outermost point, whose fill
+    // covers those of the points after it on that row: they are skipped.
+    int64_t filled_y = -1;
+    auto plot = [&c, cx](int64_t px, int64_t py, bool fill) {
         if (c.pen_on) c.plot_pen(px, py);
-        if (c.fill_on && px != cx && py >= c.clip.y0 && py < c.clip.y1) {
+        if (fill && c.fill_on && px != cx && py >= c.clip.y0 && py < c.clip.y1) {
             int64_t step = px < cx ? 1 : -1;
             int64_t from = px + step;
             int64_t low = std::max<int64_t>(std::min(from, cx), c.clip.x0);
@@ -177,10 +180,12 @@ void ellipse(const DrawContext& c, Point centre, int64_t rx, int64_t ry) {
     int64_t x = -a, y = 0;
     int64_t dx = (1 + 2 * x) * b * b, dy = x * x, err = dx + dy;
     do {
-        plot(cx - x, cy + y);
-        plot(cx + x, cy + y);
-        plot(cx + x, cy - y);
-        plot(cx - x, cy - y);
+        bool fill = y != filled_y;
+        filled_y = y;
+        plot(cx - x, cy + y, fill);
+        plot(cx + x, cy + y, fill);
+        plot(cx + x, cy - y, fill);
+        plot(cx - x, cy - y, fill);
         int64_t e2 = 2 * err;
         if (e2 >= dx) {
             ++x;
@@ -195,8 +200,8 @@ void ellipse(const DrawContext& c, Point centre, int64_t rx, int64_t ry) {
     } while (x <= 0);
     // The tips of flat ellipses.
     while (y++ < b) {
-        plot(cx, cy + y);
-        plot(cx, cy - y);
+        plot(cx, cy + y, false);
+        plot(cx, cy - y, false);
     }
 }
 

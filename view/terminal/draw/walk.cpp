@@ -77,6 +77,10 @@ Word word_of(const Cell* value) {
     return Word::count;
 }
 
+uint32_t symbol_of(Word word) {
+    return symbols[static_cast<size_t>(word)];
+}
+
 const Cell* Walk::at(int32_t i) const {
     uint32_t count;
     const Cell* cells = series_cells(block, count);

@@ -89,6 +89,8 @@ void init_words();
 bool is_word(const Cell* value, Word word, bool lit = false);
 // The dialect word of a word value, or Word::count.
 Word word_of(const Cell* value);
+// The canonical symbol of a dialect word.
+uint32_t symbol_of(Word word);
 
 // One block being walked: its cell on the argument stack.
 struct Walk {
