@@ -55,15 +55,20 @@ void DrawContext::plot_pen(int64_t x, int64_t y) const {
     cell->foreground = pen_color;
 }
 
-void DrawContext::plot_fill(int64_t x, int64_t y) const {
-    if (!inside(x, y)) return;
+void DrawContext::fill_span(int64_t y, int64_t x0, int64_t x1) const {
+    if (y < clip.y0 || y >= clip.y1) return;
+    int64_t from = std::max<int64_t>(std::min(x0, x1), clip.x0);
+    int64_t to = std::min<int64_t>(std::max(x0, x1), clip.x1 - 1);
+    if (from > to) return;
     if (bitmap) {
-        *pixel_at(bitmap, x, y) = fill_pixel;
+        std::fill(pixel_at(bitmap, from, y), pixel_at(bitmap, to, y) + 1, fill_pixel);
         return;
     }
-    TuiCell* cell = cell_at(static_cast<int>(x), static_cast<int>(y));
-    cell->code_point = space;
-    cell->background = fill_color;
+    TuiCell* cell = cell_at(static_cast<int>(from), static_cast<int>(y));
+    for (int64_t x = from; x <= to; ++x, ++cell) {
+        cell->code_point = space;
+        cell->background = fill_color;
+    }
 }
 
 void DrawContext::plot_border(int64_t x, int64_t y, uint32_t code_point) const {
@@ -97,10 +102,13 @@ void plot_line(const DrawContext& c, Point a, Point b) {
     int64_t k1 = step > 0 ? high - start : start - low;
     k0 = std::max<int64_t>(k0, 0);
     k1 = std::min(k1, steps);
+    int64_t minor_steps = x_major ? ady : adx;
+    bool narrow = steps < (int64_t{1} << 30); // 2 * short * k + steps fits 64 bits
     for (int64_t k = k0; k <= k1; ++k) {
         int64_t minor = steps == 0 ? 0
-                                   : floor_div(__int128{2} * (x_major ? ady : adx) * k + steps,
-                                               __int128{2} * steps);
+                        : narrow
+                            ? (2 * minor_steps * k + steps) / (2 * steps)
+                            : floor_div(__int128{2} * minor_steps * k + steps, __int128{2} * steps);
         if (x_major)
             c.plot_pen(x0 + sx * k, y0 + sy * minor);
         else
@@ -116,13 +124,18 @@ void box(const DrawContext& c, Point a, Point b) {
             right = std::min<int64_t>(br.x, c.clip.x1 - 1);
     int64_t top = std::max<int64_t>(tl.y, c.clip.y0),
             bottom = std::min<int64_t>(br.y, c.clip.y1 - 1);
-    for (int64_t y = top; y <= bottom; ++y) {
-        for (int64_t x = left; x <= right; ++x) {
-            if (c.fill_on) c.plot_fill(x, y);
-            if (c.pen_on)
+    if (left > right || top > bottom) return;
+    if (c.fill_on)
+        for (int64_t y = top; y <= bottom; ++y) c.fill_span(y, left, right);
+    if (!c.pen_on) return;
+    // The border: the box's own edges, where they lie inside the clip.
+    for (int64_t y : {tl.y, br.y})
+        if (y >= top && y <= bottom)
+            for (int64_t x = left; x <= right; ++x) c.plot_border(x, y, border_char(x, y, tl, br));
+    for (int64_t x : {tl.x, br.x})
+        if (x >= left && x <= right)
+            for (int64_t y = top; y <= bottom; ++y)
                 if (uint32_t ch = border_char(x, y, tl, br)) c.plot_border(x, y, ch);
-        }
-    }
 }
 
 void triangle(const DrawContext& c, Point p0, Point p1, Point p2) {
@@ -145,10 +158,8 @@ void triangle(const DrawContext& c, Point p0, Point p1, Point p2) {
                                           std::trunc(static_cast<double>(p[2].x - p[1].x) * beta)
                                     : static_cast<double>(p[0].x) +
                                           std::trunc(static_cast<double>(p[1].x - p[0].x) * beta);
-            double from = std::max(std::min(ax, bx), static_cast<double>(c.clip.x0));
-            double to = std::min(std::max(ax, bx), static_cast<double>(c.clip.x1 - 1));
-            for (double x = from; x <= to; x += 1.0)
-                c.plot_fill(static_cast<int64_t>(x), p[0].y + i);
+            // Both ends lie within the three points' columns, so they fit.
+            c.fill_span(p[0].y + i, static_cast<int64_t>(ax), static_cast<int64_t>(bx));
         }
     }
     if (c.pen_on) {
@@ -168,13 +179,7 @@ void ellipse(const DrawContext& c, Point centre, int64_t rx, int64_t ry) {
     int64_t filled_y = -1;
     auto plot = [&c, cx](int64_t px, int64_t py, bool fill) {
         if (c.pen_on) c.plot_pen(px, py);
-        if (fill && c.fill_on && px != cx && py >= c.clip.y0 && py < c.clip.y1) {
-            int64_t step = px < cx ? 1 : -1;
-            int64_t from = px + step;
-            int64_t low = std::max<int64_t>(std::min(from, cx), c.clip.x0);
-            int64_t high = std::min<int64_t>(std::max(from, cx), c.clip.x1 - 1);
-            for (int64_t x = low; x <= high; ++x) c.plot_fill(x, py);
-        }
+        if (fill && c.fill_on && px != cx) c.fill_span(py, px < cx ? px + 1 : px - 1, cx);
     };
     int64_t a = rx, b = ry;
     int64_t x = -a, y = 0;

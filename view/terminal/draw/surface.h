@@ -38,9 +38,10 @@ struct DrawContext {
     bool inside(int64_t x, int64_t y) const {
         return x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1;
     }
-    // Absolute points: an outline cell, a filled cell, a border character.
+    // Absolute points: an outline cell, a border character.
     void plot_pen(int64_t x, int64_t y) const;
-    void plot_fill(int64_t x, int64_t y) const;
+    // The filled cells of row y from x0 to x1 (inclusive, either order).
+    void fill_span(int64_t y, int64_t x0, int64_t x1) const;
     void plot_border(int64_t x, int64_t y, uint32_t code_point) const;
 };
 
