@@ -16,13 +16,10 @@
 #include "view/terminal/face_paint.h"
 #include "view/terminal/widget_make.h"
 #include "view/terminal/widget_tree.h"
-#include "view/terminal/widgets/widgets.h"
 
 namespace zep::tui::draw {
 
 namespace {
-
-constexpr int font_color_field = 4;
 
 bool take_lit(const Walk& w, int32_t& i, Word word) {
     const Cell* value = w.at(i);

@@ -49,8 +49,9 @@ void draw_face(const Widget* widget, int x, int y, Rect box, uint32_t flags) {
     c.clip = box;
     c.flags = flags;
     const Cell* font = face_value(&widget->face, face_field::font);
+    // A font without a colour leaves the terminal's default.
     if (is_type(font, type_id::object) &&
-        is_type(face_value(font, 4), type_id::tuple)) // a font without a colour: the default
+        is_type(face_value(font, font_color_field), type_id::tuple))
         c.face_text_color = color_to_palette(font_color(font));
     c.text_color = c.face_text_color;
     c.silent = silent();

@@ -12,6 +12,9 @@
 
 namespace zep::tui::draw {
 
+// The `color` field of a font! object.
+constexpr int font_color_field = 4;
+
 // The words of the dialect, as canonical symbols.
 enum class Word : uint8_t {
     pen,
