@@ -258,6 +258,56 @@ void cases() {
            "set-word marker");
 }
 
+// Random blocks of the dialect's words and values, drawn quietly (the
+// silent mode ends a malformed one) into faces partly off the screen:
+// nothing may be written outside the cell buffer (the sanitizer builds
+// watch), and the cells outside the face's visible box stay untouched.
+const char* random_blocks = R"(
+	system/view/silent?: true
+	words: [pen fill-pen line-width line-pattern box line triangle polygon circle ellipse
+		font text arc curve spline image shadow clip shape rotate push matrix off linear
+		pattern closed crop inset move hline close red]
+	values: reduce [0x0 3x2 -5x-7 100000x3 2147483647x-2147483648 1 0 -1 2.5 1e10 "txt"
+		'f-green 'img 'rich [] [line 0x0 1x1] [move 0x0] (1.0, 2.0)
+		(30000000000.0, -20000000000.0) 255.0.0 none]
+	random/seed 11
+	blocks: collect [loop 300 [
+		keep/only collect [loop random 8 [
+			either 1 = random 2 [keep random/only words] [keep/only random/only values]
+		]]
+	]]
+)";
+
+void random_draws() {
+    boot::script::run_text(random_blocks);
+    const int origins[][2] = {{-3, -2}, {2, 1}, {9, 4}};
+    for (int n = 1; n <= 300; ++n) {
+        std::string code = "probe-face: make face! [type: 'base size: 8x4 draw: pick blocks " +
+                           std::to_string(n) + "]";
+        boot::script::run_text(code);
+        for (const auto& o : origins) {
+            fit_cell_buffer(0, 0, 12, 6);
+            clear_cell_buffer();
+            Widget* w = make_widget(nullptr);
+            w->type = symbol::resolve(symbol::find_any_case("base"));
+            w->x0 = static_cast<float>(o[0]);
+            w->y0 = static_cast<float>(o[1]);
+            w->x1 = w->x0 + 8;
+            w->y1 = w->y0 + 4;
+            w->face = *global("probe-face");
+            render_face(o[0], o[1], w, 0);
+            free_widget(w);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    bool in_face = x >= o[0] && x < o[0] + 8 && y >= o[1] && y < o[1] + 4;
+                    if (!in_face && cell_at(x, y)->code_point != 0)
+                        expect(false, "block " + std::to_string(n) + " wrote outside the face");
+                }
+        }
+    }
+    boot::script::run_text("system/view/silent?: false");
+}
+
 void run() {
     boot::init_interpreter();
     boot::bootstrap_library();
@@ -268,6 +318,7 @@ void run() {
     console_rows = 10;
     boot::script::run_text(setup);
     cases();
+    random_draws();
     reset_renderer();
     std::printf(failures == 0 ? "ok\n" : "%d failures\n", failures);
 }
