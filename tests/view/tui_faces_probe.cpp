@@ -137,11 +137,12 @@ void faces() {
     w = widget("plain", "text", 0, 0, 6, 1);
     render_face(0, 0, w, attr::no_text);
     expect_rows({U"      ...."}, "no text");
-    // A font without a colour draws black (palette 16).
+    // A font without a colour draws in the terminal's default colour, not
+    // black (palette 16), which a dark terminal would not show.
     screen(4, 1);
     w = widget("unfonted", "text", 0, 0, 4, 1);
     render_face(0, 0, w, 0);
-    expect(cell_at(0, 0)->foreground == palette(16), "black font");
+    expect(cell_at(0, 0)->foreground == 0, "a font without a colour");
     // Right and bottom alignment of a wrapped text.
     screen(6, 2);
     w = widget("right", "text", 0, 0, 6, 2);

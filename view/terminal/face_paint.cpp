@@ -125,8 +125,10 @@ void render_face(int x, int y, const Widget* widget, uint32_t flags) {
     TextStyle style{0, 0, 0, 0, nullptr};
     const Cell* color = face_value(face, face_field::color);
     if (is(color, type_id::tuple)) style.background = color_to_palette(tuple_color(color));
+    // A font without a colour leaves the terminal's default text colour.
     const Cell* font = face_value(face, face_field::font);
-    if (is(font, type_id::object)) style.foreground = color_to_palette(font_color(font));
+    if (is(font, type_id::object) && is(face_value(font, font_color_field), type_id::tuple))
+        style.foreground = color_to_palette(font_color(font));
     const Cell* para = face_value(face, face_field::para);
     if (is(para, type_id::object)) style.para_flags = para_flags_with(para, names);
 

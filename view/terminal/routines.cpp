@@ -18,6 +18,7 @@
 #include "runtime/value_make.h"
 #include "view/terminal/colors.h"
 #include "view/terminal/deliver.h"
+#include "view/terminal/draw/dialect.h"
 #include "view/terminal/draw/text_style.h"
 #include "view/terminal/face_fields.h"
 #include "view/terminal/face_paint.h"
@@ -416,6 +417,7 @@ void init_backend() {
 void install_routines() {
     natives::wait_hook = on_wait;
     install_renderer_hooks();
+    tui::draw::install();
     for (const Definition& d : platform_routines) {
         Cell* saved_top = stack::arguments.top;
         Cell* made = boot::routines::push_routine(d);
