@@ -91,6 +91,9 @@ do bind [
 	]
 
 	; The queue is a block kept at its head: tail? tells whether it is empty.
+	; A record already queued for this source and reaction is searched for
+	; in place (pending?'s walk), and the first reaction's record is queued
+	; here before eval-reaction runs it (what its /mark does).
 	check: func [
 		reactor [object!]
 		/only field [word! set-word!]
@@ -98,12 +101,9 @@ do bind [
 	][
 		pos: relations
 		while [pos: find/same/skip pos reactor 4] [
-			reaction: pick pos 3
-			target: pick pos 4
-			if all [
-				any [not only field = pick pos 2]
-				any [tail? queue not pending? reactor :reaction]
-			][
+			if any [not only field = pick pos 2] [
+				reaction: pick pos 3
+				target: pick pos 4
 				either tail? queue [
 					; Not called from a running reaction: run this one now,
 					; then drain what it queued, last in first out. A record
@@ -112,8 +112,9 @@ do bind [
 					; The queue is emptied also when an error leaves, so that
 					; later changes are not taken for changes made by a
 					; reaction that is still running.
-					if error? set/any 'failure try [
-						eval-reaction/mark reactor :reaction :target
+					if error? failure: try [
+						append queue reduce [reactor :reaction :target true]
+						eval-reaction reactor :reaction :target
 						until [
 							q: skip tail queue -4
 							either pick q 4 [
@@ -130,7 +131,12 @@ do bind [
 						do :failure
 					]
 				][
-					append queue reduce [reactor :reaction :target false]
+					q: queue
+					while [all [
+						q: find/same/skip q reactor 4
+						not same? pick q 2 :reaction
+					]] [q: skip q 4]
+					unless q [append queue reduce [reactor :reaction :target false]]
 				]
 			]
 			pos: skip pos 4
