@@ -27,6 +27,10 @@ ObjectHooks object_hooks = {nullptr, nullptr};
 
 namespace {
 
+// Word lists up to this many words are searched by a scan rather than
+// through their hash index (find_symbol).
+constexpr uint32_t short_word_list = 4;
+
 // What binding keeps by canonical symbol id: the index + 1 of the symbol's
 // word in the global context (0: not asked yet, or past 65,534), and, while a
 // block is bound to a small context, of its word there (0: none). Four bytes
@@ -281,7 +285,26 @@ Ref make_node(uint32_t slots, bool values_on_stack, bool object, Ref prototype, 
 }
 
 int32_t find_symbol(Ref context, uint32_t symbol, bool any_case) {
-    return hash::put_by_pointer(word_table(context), symbol, 0, any_case, nullptr);
+    // A short word list is scanned in order: cheaper than hashing, and the
+    // same answer, as a word list holds each canonical symbol once (only
+    // the global context, always hashed, keeps spellings apart).
+    const hash::Table* table = hash::table_at(word_table(context));
+    uint32_t count = hash::detail::item_count(table);
+    if (count > short_word_list || context == global)
+        return hash::put_by_pointer(word_table(context), symbol, 0, any_case, nullptr);
+    const Cell* words = node_cells(table->data);
+    if (!any_case) {
+        for (uint32_t i = 0; i < count; ++i)
+            if (words[i].data2 == symbol) return static_cast<int32_t>(i);
+        return -1;
+    }
+    symbol::Aliases aliases;
+    uint32_t canonical = aliases.resolve(symbol);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t id = words[i].data2;
+        if (id == symbol || aliases.resolve(id) == canonical) return static_cast<int32_t>(i);
+    }
+    return -1;
 }
 
 int32_t find_symbol_ext(Ref context, uint32_t symbol, bool any_case, int32_t* index_out) {

@@ -60,10 +60,11 @@ void not_done(bool check, const int32_t* refinements);
 // Calls every group's registration (natives_groups.cpp: one line per group).
 void register_groups();
 // The native groups, each registering its own entries by index.
-void register_words();   // natives_words.cpp
-void register_control(); // natives_control.cpp
-void register_math();    // natives_math.cpp and friends
-void register_system();  // natives_system.cpp and friends
+void register_words();      // natives_words.cpp
+void register_control();    // natives_control.cpp
+void register_math();       // natives_math.cpp and friends
+void register_system();     // natives_system.cpp and friends
+void register_reactivity(); // natives_reactivity.cpp
 
 // The fixed indexes of the natives, in table order.
 namespace index {
@@ -178,6 +179,14 @@ enum : int32_t {
 };
 static_assert(apply == native_count);
 } // namespace index
+
+// Natives past the table's fixed ones that only library code holds (in
+// helper objects, under no global word): the reactivity engine's steps
+// (natives_reactivity.cpp).
+namespace library_index {
+constexpr int32_t queue_reactions = native_count + 1;
+constexpr int32_t next_reaction = native_count + 2;
+} // namespace library_index
 
 // The natives of the word, function and context group (natives_words.cpp).
 void func(bool check, const int32_t* refinements);     // Allocates.

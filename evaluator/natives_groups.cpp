@@ -11,6 +11,7 @@ void register_groups() {
     register_math();
     register_system();
     register_parse();
+    register_reactivity();
 }
 
 } // namespace zep::natives

@@ -19,8 +19,9 @@ system/reactivity/not-safe!: union any-function! make typeset! [unset! error!]
 
 ; Bound to system/reactivity: the engine's own functions are its fields, and
 ; the global functions set below read its fields (relations, queue, debug?)
-; directly.
-do bind [
+; directly. The engine's two hot steps are natives held by a helper object
+; of their own (bound first), so they add no global word.
+do bind bind [
 	add-relation: func [
 		obj [object!]
 		word
@@ -90,48 +91,32 @@ do bind [
 		false
 	]
 
-	; The queue is a block kept at its head: tail? tells whether it is empty.
+	; check finds and queues a change's reactions through queue-reactions.
+	; With the queue empty (the change does not come from a running
+	; reaction) it queues the first one, marked done, which runs at once;
+	; the queue is then drained from its end, last in first out, through
+	; next-reaction, which also settles the record that ran last: cleared
+	; when it queued nothing, else marked done. A record stays in the queue
+	; until everything queued after it has run, which keeps it from being
+	; queued again. With a reaction running, every reaction not yet queued
+	; is queued. The queue is emptied also when an error leaves, so that
+	; later changes are not taken for changes made by a reaction that is
+	; still running.
 	check: func [
 		reactor [object!]
 		/only field [word! set-word!]
-		/local pos reaction target q size failure
+		/local pos q failure
 	][
 		pos: relations
-		while [pos: find/same/skip pos reactor 4] [
-			reaction: pick pos 3
-			target: pick pos 4
-			if all [
-				any [not only field = pick pos 2]
-				any [tail? queue not pending? reactor :reaction]
+		while [pos: queue-reactions pos reactor field queue] [
+			if error? failure: try [
+				eval-reaction reactor pick pos 3 pick pos 4
+				q: none
+				while [q: next-reaction queue q] [eval-reaction pick q 1 pick q 2 pick q 3]
+				none
 			][
-				either tail? queue [
-					; Not called from a running reaction: run this one now,
-					; then drain what it queued, last in first out. A record
-					; stays in the queue until everything queued after it
-					; has run, which keeps it from being queued again.
-					; The queue is emptied also when an error leaves, so that
-					; later changes are not taken for changes made by a
-					; reaction that is still running.
-					if error? set/any 'failure try [
-						eval-reaction/mark reactor :reaction :target
-						until [
-							q: skip tail queue -4
-							either pick q 4 [
-								clear q
-							][
-								size: length? queue
-								eval-reaction pick q 1 pick q 2 pick q 3
-								either size = length? queue [clear q] [poke q 4 true]
-							]
-							tail? queue
-						]
-					][
-						clear queue
-						do :failure
-					]
-				][
-					append queue reduce [reactor :reaction :target false]
-				]
+				clear queue
+				do :failure
 			]
 			pos: skip pos 4
 		]
@@ -381,4 +366,17 @@ do bind [
 	set 'is func [][
 		cause-error 'internal 'deprecated ["IS" "RELATE word: [reaction]"]
 	]
+]  make object! [
+	queue-reactions: make native! [[
+		"Queues the reactions of a change not queued yet; answers the relations at the one to run now"
+		relations [block!]
+		reactor [object!]
+		field [word! set-word! none!]
+		queue [block!]
+	] 108]
+	next-reaction: make native! [[
+		"Settles the record that ran; drops the done records at the queue's end; answers the next to run"
+		queue [block!]
+		ran [block! none!]
+	] 109]
 ] system/reactivity

@@ -146,6 +146,47 @@ w/a: 3
 expect 9 [w/b]
 expect true [same? ctx pick system/reactivity/relations 4]
 
+; ---- The queue as running reactions see it -----------------------------------------
+; Each record is source, reaction, target and its done flag: the reaction run
+; at once by a change is marked done, a queued one only once it has queued others.
+clear-reactions
+seen: copy []
+flags: func [] [extract/index system/reactivity/queue 4 4]
+qa: reactor [v: 0 w: 0]
+qb: reactor [v: 0]
+qc: reactor [v: 0]
+react/later [qa/v append/only seen flags qb/v: qa/v qc/v: qa/v]
+react/later [qb/v append/only seen flags]
+react/later [qc/v append/only seen flags qb/v: 0]
+react/later [qa/w append/only seen flags]
+qa/v: 1
+expect [[#(true)] [#(true) #(false) #(false)] [#(true) #(false)]] [seen]
+expect [] [system/reactivity/queue]
+; Only the changed field's relations run; a direct check without /only runs
+; every relation of the source, each once, in the order they were made.
+clear seen
+qa/w: 2
+expect [[#(true)]] [seen]
+clear seen
+system/reactivity/check qa
+expect [[#(true)] [#(true) #(false) #(false)] [#(true) #(false)] [#(true)]] [seen]
+; A field given as a set-word matches its word.
+clear seen
+system/reactivity/check/only qa to set-word! 'w
+expect [[#(true)]] [seen]
+; The walk starts at the relations' position (no-react sets it to the tail).
+clear seen
+no-react [qa/v: 3]
+expect [] [seen]
+expect 16 [length? system/reactivity/relations]
+; A record left short by code that edits the queue is run once (its missing
+; values none) and does not keep the drain going.
+clear-reactions
+qd: reactor [v: 0]
+react/later [qd/v append system/reactivity/queue 'stray]
+expect-error 'script 'expect-arg [qd/v: 1]
+expect [] [system/reactivity/queue]
+
 ; ---- relate and react? /target ------------------------------------------------------
 
 clear-reactions

@@ -1,0 +1,145 @@
+// The reactivity engine's two hot steps (library/reactivity.zep holds them
+// in a helper object of its own, under no global word): finding and queueing
+// the reactions of a change, and taking the next queued reaction to run.
+// Each does what the engine's library code did with find/same/skip, pick,
+// same?, =, append and clear, in one call.
+#include "datatypes/block.h"
+#include "datatypes/registry.h"
+#include "datatypes/series.h"
+#include "evaluator/actions.h"
+#include "evaluator/natives.h"
+#include "evaluator/natives_compare.h"
+#include "runtime/gc_roots.h"
+#include "runtime/stack.h"
+#include "runtime/value_make.h"
+
+namespace zep::natives {
+
+namespace {
+
+// A queue record and a relation record are four values each.
+constexpr int32_t record_size = 4;
+
+// The value at index of the block's buffer, none past its tail (as pick
+// answers).
+Cell value_at(const Cell* block, int32_t index) {
+    Cell value;
+    if (index < series::total_length(block))
+        value = *block::cell_at(block, index);
+    else
+        value::set_none(&value);
+    return value;
+}
+
+int32_t head_of(const Cell* block) {
+    int32_t head = value::series_head(block);
+    int32_t total = series::total_length(block);
+    return head < 0 ? 0 : head > total ? total : head;
+}
+
+bool is_truthy(const Cell* value) {
+    uint8_t type = cell_type(value);
+    return type != type_id::none && !(type == type_id::logic && value->data1 == 0);
+}
+
+// A record of the source and reaction lies in the queue (the sources
+// compared as find/same compares them, the reactions as same? does).
+bool is_pending(const Cell* queue, const Cell* source, const Cell* reaction) {
+    int32_t total = series::total_length(queue);
+    for (int32_t at = head_of(queue); at < total; at += record_size) {
+        Cell queued = *block::cell_at(queue, at);
+        if (actions::compare_values(&queued, source, compare_code::same) != 0) continue;
+        Cell queued_reaction = value_at(queue, at + 1);
+        if (is_same_value(&queued_reaction, reaction)) return true;
+    }
+    return false;
+}
+
+// relations reactor field queue: walks the relations from their position,
+// record by record, for those whose source is the reactor (and, unless
+// field is none, whose field equals it). With the queue empty (the change
+// does not come from a running reaction) the first such record is queued
+// as (reactor, reaction, target, true) and the relations at it are the
+// result: the caller runs it at once, drains the queue and goes on after
+// it. With a reaction running, each such record not already pending is
+// queued as (reactor, reaction, target, false). None once the relations
+// end. The arguments stay in the frame, which the collector holds; every
+// cell is read again after an append.
+void queue_reactions(bool, const int32_t*) {
+    Cell* args = stack::base();
+    const Cell* relations = &args[0];
+    const Cell* reactor = &args[1];
+    const Cell* field = &args[2];
+    const Cell* queue = &args[3];
+    bool by_field = cell_type(field) != type_id::none;
+    for (int32_t at = head_of(relations); at < series::total_length(relations); at += record_size) {
+        Cell source = *block::cell_at(relations, at);
+        if (actions::compare_values(&source, reactor, compare_code::same) != 0) continue;
+        if (by_field) {
+            Cell word = value_at(relations, at + 1);
+            if (!actions::compare(field, &word, compare_code::equal)) continue;
+        }
+        Cell record[record_size] = {
+            *reactor, value_at(relations, at + 2), value_at(relations, at + 3), {}};
+        bool queue_empty = head_of(queue) >= series::total_length(queue);
+        value::set_logic(&record[3], queue_empty);
+        gc::Root keep(record, record_size);
+        if (!queue_empty && is_pending(queue, reactor, &record[1])) continue;
+        for (const Cell& value : record) block::append_value(queue, &value);
+        if (queue_empty) {
+            Cell found = *relations;
+            found.data1 = static_cast<uint32_t>(at);
+            *stack::base() = found;
+            return;
+        }
+    }
+    value::set_none(stack::base());
+}
+
+// queue ran: first settles the record that just ran (ran, the queue at it;
+// none before the first): cleared, with everything after it, when it queued
+// nothing, else marked done. Then drops the done records at the queue's
+// end and answers the queue at the last record left, which runs next; none
+// once the queue is empty. A record thus stays in the queue until
+// everything queued after it has run, which keeps it from being queued
+// again meanwhile.
+void next_reaction(bool, const int32_t*) {
+    Cell* args = stack::base();
+    Cell* queue = &args[0];
+    const Cell* ran = &args[1];
+    if (cell_type(ran) == type_id::block) {
+        int32_t at = value::series_head(ran);
+        int32_t total = series::total_length(queue);
+        if (at >= 0 && at < total) {
+            if (total <= at + record_size)
+                block::set_tail_index(queue, at);
+            else if (at + 3 < total)
+                value::set_logic(block::cell_at(queue, at + 3), true);
+        }
+    }
+    for (;;) {
+        int32_t total = series::total_length(queue);
+        if (head_of(queue) >= total) {
+            value::set_none(stack::base());
+            return;
+        }
+        int32_t last = total > record_size ? total - record_size : 0;
+        Cell flag = value_at(queue, last + 3);
+        if (!is_truthy(&flag)) {
+            Cell next = *queue;
+            next.data1 = static_cast<uint32_t>(last);
+            *stack::base() = next;
+            return;
+        }
+        block::set_tail_index(queue, last);
+    }
+}
+
+} // namespace
+
+void register_reactivity() {
+    set_entry(library_index::queue_reactions, &queue_reactions);
+    set_entry(library_index::next_reaction, &next_reaction);
+}
+
+} // namespace zep::natives
