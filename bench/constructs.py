@@ -43,6 +43,8 @@ CONSTRUCTS = [
     ("either-condition", "x: 1", "either x < 2 [x] [2]"),
     ("if-taken", "c: true x: 0", "if c [x: x + 1]"),
     ("if-not-taken", "c: false x: 0", "if c [x: x + 1]"),
+    ("if-call", "c: true f: func [] []", "if c [f]"),
+    ("if-continue", "c: true", "if c [continue]"),
     ("native-clear", "b: make block! 10", "clear b"),
     ("native-append", "b: make block! 10", "append b 1 clear b"),
     ("object-field", "o: make object! [a: 1]", "o/a"),

@@ -202,22 +202,13 @@ inline int32_t give_none(int32_t after, bool push) {
     return after;
 }
 
-// Whether the block starts with return, exit, break or continue that can
-// be made pending at once (which take_exit_of then did): the block needs
-// no frame, as nothing in it runs.
-inline bool takes_leading_exit(const Cell* block) {
-    CodeCells cells = code_cells(block);
-    int32_t head = value::series_head(block);
-    if (head < 0 || head >= cells.count || cell_type(cells.cells + head) != type_id::word)
-        return false;
-    const Cell* found = bound_value(cells.cells + head);
-    return found && is_exit_native(found) && take_exit_of(found, cells, head);
-}
-
 // The chosen block's leading plain expressions run before the conditional's
 // frame is marked (run_plain_branch); a block that starts with anything
 // else (a call, a paren, a path) is left whole to the frame, with nothing
-// done twice: branch_in_frame.
+// done twice: branch_in_frame. For if and unless (blocks 1), whose block is
+// often a bare exit in a loop, a leading exit that can be made pending at
+// once is taken (take_exit_of): nothing in the block runs, branch_done.
+template <int32_t blocks>
 [[gnu::always_inline]] inline int32_t plain_branch_start(const Cell* block, bool push) {
     CodeCells code = code_cells(block);
     int32_t head = value::series_head(block);
@@ -229,7 +220,11 @@ inline bool takes_leading_exit(const Cell* block) {
         uint8_t type = cell_type(first);
         if (type == type_id::word) {
             found = bound_value(first);
-            if (!found || !is_plain_word_value(cell_type(found))) return branch_in_frame;
+            if (!found) return branch_in_frame;
+            if (!is_plain_word_value(cell_type(found)))
+                return blocks == 1 && is_exit_native(found) && take_exit_of(found, code, head)
+                           ? branch_done
+                           : branch_in_frame;
         } else if (!is_self_evaluating(type) && type != type_id::set_word) {
             return branch_in_frame;
         }
@@ -238,20 +233,16 @@ inline bool takes_leading_exit(const Cell* block) {
 }
 
 // Runs an analysed conditional whose block runs, with the frame and stack
-// layout of the general call. For if and unless (blocks 1), whose block is
-// often a bare exit in a loop, a block that starts with an exit taken at
-// once needs neither; either skips the test, which costs its common shapes
-// more than it saves. The block's leading plain expressions run before the
-// frame is marked (nothing in them could fail or be traced, and the room
-// the frame needs was checked): a block that is plain to its end, as a
-// recursion's base case often is, needs no frame either.
+// layout of the general call. The block's leading plain expressions run
+// before the frame is marked (nothing in them could fail or be traced, and
+// the room the frame needs was checked): a block that is plain to its end,
+// as a recursion's base case often is, or an if's block that starts with an
+// exit taken at once, needs no frame.
 template <int32_t blocks>
 [[gnu::always_inline]] inline int32_t run_known(const PlainConditional& known, const Cell* function,
                                                 const Cell* word, const Cell* code,
                                                 const CodeCells& cells, bool push) {
-    const Cell* block = cells.cells + known.first + known.chosen - 1;
-    if (blocks == 1 && takes_leading_exit(block)) return known.after;
-    int32_t start = plain_branch_start(block, push);
+    int32_t start = plain_branch_start<blocks>(cells.cells + known.first + known.chosen - 1, push);
     if (start == branch_done) return known.after;
     // Nothing allocated: the code's cells are where they were.
     Cell* result_slot = stack::push(word);
