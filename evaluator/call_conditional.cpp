@@ -86,14 +86,20 @@ inline int32_t chosen_block(int32_t index, const Cell* condition) {
 // With the frame marked and the condition pushed: pushes the blocks (from
 // first in the code's cells) and runs the chosen one in the frame, or
 // leaves none as the entry does. Answers the position after the blocks.
+// start: the chosen block's position to go on from, its leading plain
+// expressions having run before the frame was marked; branch_in_frame from
+// its head.
 inline int32_t run_chosen(const Cell* code, const CodeCells& cells, int32_t first, int32_t blocks,
-                          int32_t chosen, bool push, Cell* result_slot) {
+                          int32_t chosen, bool push, Cell* result_slot,
+                          int32_t start = branch_in_frame) {
     // Copied before anything allocates.
     for (int32_t i = first; i < first + blocks; ++i) stack::push(cells.cells + i);
     if (chosen == 0) {
         Cell none;
         value::set_none(&none);
         stack::set_result_only(&none);
+    } else if (start >= 0) {
+        eval_block_in_frame_from(stack::base() + chosen, start);
     } else {
         eval_block_in_frame(stack::base() + chosen);
     }
@@ -196,35 +202,54 @@ inline int32_t give_none(int32_t after, bool push) {
     return after;
 }
 
-// Whether the block starts with return, exit, break or continue that can
-// be made pending at once (which take_exit_of then did): the block needs
-// no frame, as nothing in it runs.
-inline bool takes_leading_exit(const Cell* block) {
-    CodeCells cells = code_cells(block);
+// The chosen block's leading plain expressions run before the conditional's
+// frame is marked (run_plain_branch); a block that starts with anything
+// else (a call, a paren, a path) is left whole to the frame, with nothing
+// done twice: branch_in_frame. For if and unless (blocks 1), whose block is
+// often a bare exit in a loop, a leading exit that can be made pending at
+// once is taken (take_exit_of): nothing in the block runs, branch_done.
+template <int32_t blocks>
+[[gnu::always_inline]] inline int32_t plain_branch_start(const Cell* block, bool push) {
+    CodeCells code = code_cells(block);
     int32_t head = value::series_head(block);
-    if (head < 0 || head >= cells.count || cell_type(cells.cells + head) != type_id::word)
-        return false;
-    const Cell* found = bound_value(cells.cells + head);
-    return found && is_exit_native(found) && take_exit_of(found, cells, head);
+    if (head < 0) head = 0;
+    if (head > code.count) head = code.count;
+    const Cell* found = nullptr;
+    if (head < code.count) {
+        const Cell* first = code.cells + head;
+        uint8_t type = cell_type(first);
+        if (type == type_id::word) {
+            found = bound_value(first);
+            if (!found) return branch_in_frame;
+            if (!is_plain_word_value(cell_type(found)))
+                return blocks == 1 && is_exit_native(found) && take_exit_of(found, code, head)
+                           ? branch_done
+                           : branch_in_frame;
+        } else if (!is_self_evaluating(type) && type != type_id::set_word) {
+            return branch_in_frame;
+        }
+    }
+    return run_plain_branch(code, head, found, push);
 }
 
 // Runs an analysed conditional whose block runs, with the frame and stack
-// layout of the general call. For if and unless (blocks 1), whose block is
-// often a bare exit in a loop, a block that starts with an exit taken at
-// once needs neither; either skips the test, which costs its common shapes
-// more than it saves.
+// layout of the general call. The block's leading plain expressions run
+// before the frame is marked (nothing in them could fail or be traced, and
+// the room the frame needs was checked): a block that is plain to its end,
+// as a recursion's base case often is, or an if's block that starts with an
+// exit taken at once, needs no frame.
 template <int32_t blocks>
 [[gnu::always_inline]] inline int32_t run_known(const PlainConditional& known, const Cell* function,
                                                 const Cell* word, const Cell* code,
                                                 const CodeCells& cells, bool push) {
-    if (blocks == 1 && takes_leading_exit(cells.cells + known.first + known.chosen - 1))
-        return known.after;
+    int32_t start = plain_branch_start<blocks>(cells.cells + known.first + known.chosen - 1, push);
+    if (start == branch_done) return known.after;
+    // Nothing allocated: the code's cells are where they were.
     Cell* result_slot = stack::push(word);
     stack::push(function); // just below the frame, where errors look for it
     mark_polling_frame(result_slot, stack::frame_header::interp_native);
     stack::push(&known.condition.value);
-    return run_chosen(code, cells, known.first, known.after - known.first, known.chosen, push,
-                      result_slot);
+    return run_chosen(code, cells, known.first, blocks, known.chosen, push, result_slot, start);
 }
 
 // The if or unless skip_untaken_if analysed last, whose block runs.

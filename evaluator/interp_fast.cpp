@@ -348,6 +348,36 @@ void eval_block_in_frame(const Cell* block) {
     eval_paren(block, false);
 }
 
+int32_t detail::run_plain_branch(const CodeCells& code, int32_t position, const Cell* found,
+                                 bool push) {
+    PlainOutcome last;
+    if (position >= code.count) {
+        value::set_unset(&last.value); // an empty block's value
+    } else {
+        int32_t next =
+            found ? finish_plain(code.cells, code.count, position, found, nullptr, false, &last)
+                  : eval_plain(code.cells, code.count, position, &last);
+        if (next < 0) return position;
+        position = run_plain_expressions(code, next, &last);
+        if (position == plain_exit_taken) return branch_done;
+        if (position < code.count) return position;
+    }
+    // Where the call's frame would leave its result.
+    Cell* result = stack::arguments.top;
+    *result = last.value;
+    stack::arguments.top = result + 1;
+    if (!push) *stack::base() = last.value;
+    return branch_done;
+}
+
+void detail::eval_block_in_frame_from(const Cell* block, int32_t start) {
+    // The block from start: what runs and errors see of the code is its node
+    // and positions, and the copy is held before anything allocates.
+    Cell from = *block;
+    from.data1 = static_cast<uint32_t>(start);
+    eval_paren(&from, false);
+}
+
 namespace {
 
 // True when a block's frame could be marked (stack::mark_frame would not

@@ -346,6 +346,22 @@ int32_t eval_assignment(const Cell* code, int32_t position, int32_t end, bool no
 [[gnu::noinline]] void eval_block_framed(const Cell* block, bool chain, int32_t start);
 // Evaluates a paren; the result is pushed or stored (see interp_fast.cpp). Allocates.
 void eval_paren(const Cell* paren, bool push);
+// The chosen block of a conditional whose frame is not marked yet, whose
+// cells are code from position (its clamped head): its leading plain
+// expressions run (nothing in them can fail, allocate or be traced, so the
+// frame would show nowhere). found is the first word's plain value, or null
+// for any other first cell. Answers branch_done when they ran the whole
+// block, its value left where the call leaves its result (pushed, and also
+// stored in the result slot unless push), or when a plain exit was made
+// pending; else the position of the first other expression, from which the
+// block goes on in the marked frame (eval_block_in_frame_from). Allocates
+// nothing.
+constexpr int32_t branch_done = -1;
+constexpr int32_t branch_in_frame = -2;
+int32_t run_plain_branch(const CodeCells& code, int32_t position, const Cell* found, bool push);
+// eval_block_in_frame from position start of the block, the expressions
+// before it having run (run_plain_branch). Allocates.
+void eval_block_in_frame_from(const Cell* block, int32_t start);
 // An operator (found, the value of word at position) that is not combined
 // in place: called with its left operand as the first cell of its frame.
 // Answers the position after its right operand. Allocates.

@@ -113,3 +113,42 @@ e: try [bare-return]
 expect [no-arg return] [reduce [e/id e/where]]
 e: try [if true [return 1]]
 expect [return return] [reduce [e/id e/where]]
+
+; The chosen block's leading plain expressions run before the conditional's
+; frame is marked; a block plain to its end needs no frame, any other goes
+; on in the frame from its first other expression. Each value, assignment,
+; error and exit is as the general call gives it.
+expect reduce [3 2.5 "a" 7] [
+	reduce [either true [1 + 2] [0] either 1 < 2 [1.0 + 1.5] [0] if true ["a"] unless false [z: 7]]
+]
+expect 7 [z]
+expect reduce [true true true] [
+	reduce [unset? either true [] [1] unset? if true [] unset? unless none []]
+]
+calls: 0
+w: 0
+expect 15 [either 2 > 1 [w: w + 1 v: w * 10 counted v + 5] [0]]
+expect reduce [1 10 1] [reduce [w v calls]]
+expect 30 [if true [w: w + 1 1 counted w * 10 + 10]]
+expect reduce [2 2] [reduce [w calls]]
+e: try [either 1 < 2 [w: w + 1 undefined-word] [2]]
+expect reduce ['either [undefined-word] 3] [reduce [e/where e/near w]]
+e: try [if true [w: 5 w + "a"]]
+expect reduce ['+ [w + "a"] 5] [reduce [e/where e/near w]]
+plain-return: func [n] [either n > 0 [n: n * 2 return n + 1] [0] 99]
+expect reduce [7 99] [reduce [plain-return 3 plain-return 0]]
+expect 8 [loop 3 [either true [w: 8 break/return w] [1]]]
+passes: 0
+loop 5 [either passes > 1 [passes: passes + 10 continue] [passes: passes + 1]]
+expect 32 [passes]
+base-case: func [n] [either n < 2 [n * 1] [(base-case n - 1) + (base-case n - 2)]]
+expect 55 [base-case 10]
+; A block that goes on in the frame after its plain expressions overflows
+; at the depth of one that starts with the call.
+reached: 0
+deep-plain: func [n] [reached: n either n > 0 [m: n deep-plain n + 1] [0]]
+expect-error 'internal 'stack-overflow [deep-plain 1]
+plain-depth: reached
+deep-call: func [n] [reached: n either n > 0 [deep-call n + 1] [0]]
+expect-error 'internal 'stack-overflow [deep-call 1]
+expect plain-depth [reached]

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Instructions per use of the evaluator's common constructs, under callgrind.
+
+    bench/constructs.py [--zep PATH] [--compiled] [--list] [NAME ...]
+
+Each construct is a small piece of code run as the body of `loop` in a
+script of its own, at two counts; the difference of the two runs' total
+instructions over the difference of the counts is the cost of one pass,
+start-up and set-up cancelling out. The table shows that cost and the cost
+less the empty loop's pass (the construct alone). Zep runs with its compiled
+integer forms off (ZEP_COMPILED_FORMS=off) unless --compiled is given, so the
+general evaluation is measured. Instruction counts do not depend on the load
+of the machine, so a change of a few instructions per construct shows. Needs
+valgrind. Not part of ctest.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# name, set-up code, loop body
+CONSTRUCTS = [
+    ("empty", "", ""),
+    ("literal", "", "1"),
+    ("word", "x: 1", "x"),
+    ("two-words", "x: 1", "x x"),
+    ("set-word", "", "x: 1"),
+    ("add", "x: 1", "x + 1"),
+    ("assign-add", "x: 1", "x: x + 1"),
+    ("float-add", "x: 1.5", "x + 1.5"),
+    ("paren", "x: 1", "(x + 1)"),
+    ("op-paren-operand", "x: 1", "x + (x)"),
+    ("call-empty-body", "f: func [] []", "f"),
+    ("call-one-arg", "f: func [n] [n]", "f 1"),
+    ("call-arg-expression", "f: func [n] [n] x: 1", "f x - 1"),
+    ("call-typed-arg", "f: func [n [integer!]] [n]", "f 1"),
+    ("either-plain", "c: true", "either c [1] [2]"),
+    ("either-call", "c: true f: func [] []", "either c [f] [2]"),
+    ("either-condition", "x: 1", "either x < 2 [x] [2]"),
+    ("if-taken", "c: true x: 0", "if c [x: x + 1]"),
+    ("if-not-taken", "c: false x: 0", "if c [x: x + 1]"),
+    ("if-call", "c: true f: func [] []", "if c [f]"),
+    ("if-continue", "c: true", "if c [continue]"),
+    ("native-clear", "b: make block! 10", "clear b"),
+    ("native-append", "b: make block! 10", "append b 1 clear b"),
+    ("object-field", "o: make object! [a: 1]", "o/a"),
+    ("method", "o: make object! [t: 0 m: func [s] [t: t + s]]", "o/m 3"),
+    ("map-select", "m: make map! [\"k\" 1]", "select m \"k\""),
+    ("fib-step", "fib: func [n] [either n < 2 [n] [(fib n - 1) + (fib n - 2)]]",
+     "fib 1"),
+]
+
+LOW, HIGH = 10000, 20000
+
+
+def instructions(zep, setup, body, count, env):
+    """Total instructions of a script running body count times."""
+    with tempfile.NamedTemporaryFile("w", suffix=".zep", delete=False) as f:
+        f.write(f"Zep []\n{setup}\nloop {count} [{body}]\n")
+        path = f.name
+    try:
+        run = subprocess.run(
+            ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", zep, path],
+            capture_output=True, text=True, env=env, stdin=subprocess.DEVNULL)
+    finally:
+        os.unlink(path)
+    found = re.search(r"Collected : (\d+)", run.stderr)
+    if run.returncode != 0 or not found:
+        sys.exit(f"failed: {body!r}\n{run.stdout}{run.stderr[-2000:]}")
+    return int(found.group(1))
+
+
+def per_pass(zep, setup, body, env):
+    high = instructions(zep, setup, body, HIGH, env)
+    low = instructions(zep, setup, body, LOW, env)
+    return (high - low) / (HIGH - LOW)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--zep", default=os.path.join(HERE, "..", "build", "zep"))
+    parser.add_argument("--compiled", action="store_true",
+                        help="keep the compiled integer forms on")
+    parser.add_argument("--list", action="store_true", help="list the constructs")
+    parser.add_argument("names", nargs="*")
+    args = parser.parse_args()
+    if args.list:
+        for name, setup, body in CONSTRUCTS:
+            print(f"{name:22} {setup} | {body}")
+        return
+    env = dict(os.environ)
+    if not args.compiled:
+        env["ZEP_COMPILED_FORMS"] = "off"
+    chosen = [c for c in CONSTRUCTS if not args.names or c[0] in args.names]
+    unknown = set(args.names) - {c[0] for c in CONSTRUCTS}
+    if unknown:
+        sys.exit(f"unknown construct: {', '.join(sorted(unknown))}")
+    empty = per_pass(args.zep, "", "", env)
+    print(f"{'construct':22} {'per pass':>9} {'alone':>8}")
+    for name, setup, body in chosen:
+        cost = empty if name == "empty" else per_pass(args.zep, setup, body, env)
+        print(f"{name:22} {cost:9.0f} {cost - empty:8.0f}")
+
+
+if __name__ == "__main__":
+    main()
