@@ -298,6 +298,20 @@ int32_t add_word(Ref context, const Cell* word) {
     return index;
 }
 
+uint32_t add_symbols(Ref context, const uint32_t* symbols, uint32_t count) {
+    gc::RootRef keep(context); // adding the words may renumber the node
+    uint32_t added = hash::put_words(word_table(context), symbols, count, context);
+    if (values_live_on_stack(context)) return added;
+    SeriesBuffer* v = node_buffer(header(context)->data2);
+    uint64_t used = v->tail - v->head;
+    uint64_t needed = used + uint64_t{added} * sizeof(Cell);
+    if (needed > v->size) v = series::expand(v, needed);
+    auto* cells = reinterpret_cast<Cell*>(buffer_head(v) + used);
+    for (uint32_t i = 0; i < added; ++i) value::set_unset(&cells[i]);
+    v->tail += static_cast<uint32_t>(added * sizeof(Cell));
+    return added;
+}
+
 int32_t global_index(uint32_t symbol) {
     uint32_t canonical = symbol::resolve(symbol);
     uint16_t known = symbol_slots.get(canonical).global;
