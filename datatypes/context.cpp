@@ -312,6 +312,18 @@ uint32_t add_symbols(Ref context, const uint32_t* symbols, uint32_t count) {
     return added;
 }
 
+void add_globals(const uint32_t* symbols, uint32_t count) {
+    uint32_t first = word_count(global);
+    add_symbols(global, symbols, count);
+    uint32_t total = word_count(global);
+    uint32_t known = symbol::count();
+    for (uint32_t i = first; i < total && i < UINT16_MAX - 1; ++i) {
+        uint32_t canonical =
+            symbol::resolve(value::word_symbol(word_at(global, static_cast<int32_t>(i))));
+        if (canonical <= known) symbol_slots.at(canonical).global = static_cast<uint16_t>(i + 1);
+    }
+}
+
 int32_t global_index(uint32_t symbol) {
     uint32_t canonical = symbol::resolve(symbol);
     uint16_t known = symbol_slots.get(canonical).global;

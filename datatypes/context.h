@@ -76,6 +76,9 @@ uint32_t add_symbols(Ref context, const uint32_t* symbols, uint32_t count);
 // by canonical symbol (global words are never removed nor moved).
 // Allocates.
 int32_t global_index(uint32_t symbol);
+// global_index for each symbol in turn, the words added in bulk (a decoder
+// meeting a long run of global words). Allocates.
+void add_globals(const uint32_t* symbols, uint32_t count);
 // Allocates.
 Cell* put(Ref context, const Cell* word, const Cell* value);
 // Allocates.

@@ -659,6 +659,7 @@ class Decoder {
         value::set_series(&c, type == type_id::hash ? static_cast<uint8_t>(type_id::block) : type,
                           node, static_cast<int32_t>(h));
         Place landed = put(place, &c);
+        if (payload_ && count >= min_global_run) add_global_run(count);
         for (uint32_t i = 0; i < count; ++i) record(Place{node, -1});
         if (type == type_id::hash) {
             Cell made = *cell_of(landed.node, static_cast<uint32_t>(landed.index));
@@ -668,6 +669,40 @@ class Decoder {
             *cell_of(landed.node, static_cast<uint32_t>(landed.index)) = made;
         }
         return landed;
+    }
+
+    // The payload's block of every global word (and any long run of plain
+    // global words at a block's start): their words are added to the
+    // global context in bulk, in the order the records below would add
+    // them one by one, which then find them. Reads nothing for good.
+    static constexpr uint32_t min_global_run = 64;
+    void add_global_run(uint32_t count) {
+        if (!r_.compact()) return;
+        const Symbols& table = *symbols_;
+        std::vector<uint32_t> run;
+        const uint8_t* pos = r_.pos;
+        struct {
+            const uint8_t*& pos;
+            const uint8_t* end;
+        } ahead{pos, r_.end};
+        while (run.size() < count && ahead.pos < ahead.end && *ahead.pos >= type_id::word &&
+               *ahead.pos <= type_id::refinement) {
+            ++ahead.pos;
+            // A varint as the reader takes it; anything else ends the scan
+            // (the records below then fail where they should).
+            uint32_t index = 0;
+            for (int shift = 0;; shift += 7) {
+                if (ahead.pos >= ahead.end || shift > 28) return;
+                uint8_t b = *ahead.pos++;
+                if (shift == 28 && (b & 0xF0)) return;
+                index |= static_cast<uint32_t>(b & 0x7F) << shift;
+                if (!(b & 0x80)) break;
+            }
+            if (index >= table.count || table.ids[index] == 0) break;
+            run.push_back(table.ids[index]);
+        }
+        if (run.size() >= min_global_run)
+            context::add_globals(run.data(), static_cast<uint32_t>(run.size()));
     }
 
     Place text(Place place, uint8_t type, bool ext, bool is_shared, const uint8_t* at) {
