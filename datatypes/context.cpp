@@ -480,16 +480,27 @@ Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32
     Cell source = *block;
     uint32_t count;
     block_cells(&source, &count);
-    Ref context = make_node(count, values_on_stack, object, 0, kind);
-    Ref node = value::series_node(&source);
-    uint32_t total = node_cell_count(node);
+    // The words' symbols first, then added in one go (the block is read
+    // before anything is allocated).
+    constexpr uint32_t on_hand = 32;
+    uint32_t small[on_hand];
+    std::vector<uint32_t> large;
+    uint32_t* symbols = small;
+    if (count > on_hand) {
+        large.resize(count);
+        symbols = large.data();
+    }
+    uint32_t n = 0;
+    const Cell* cells = node_cells(value::series_node(&source));
+    uint32_t total = node_cell_count(value::series_node(&source));
     for (uint32_t i = total - count; i < total; ++i) {
-        Cell word = node_cells(node)[i];
-        uint8_t type = cell_type(&word);
+        uint8_t type = cell_type(&cells[i]);
         if (type == type_id::word || type == type_id::get_word || type == type_id::lit_word ||
             type == type_id::refinement)
-            find_symbol_ext(context, word.data2, true, nullptr);
+            symbols[n++] = cells[i].data2;
     }
+    Ref context = make_node(count, values_on_stack, object, 0, kind);
+    add_symbols(context, symbols, n);
     if (!values_on_stack) {
         SeriesBuffer* v = node_buffer(header(context)->data2);
         uint32_t words = word_count(context);

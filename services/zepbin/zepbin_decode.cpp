@@ -846,13 +846,7 @@ class Decoder {
         if (index < 1 || index > slots) r_.fail(field);
         Cell spec = scratch_record();
         if (cell_type(&spec) != type_id::block) r_.fail(field);
-        Cell made;
-        block::make_at(&made, 2);
-        block::append_value(&made, &spec);
-        Cell number;
-        value::set_integer(&number, static_cast<int32_t>(index));
-        block::append_value(&made, &number);
-        native::make(c, &made, type);
+        native::make_indexed(c, &spec, static_cast<int32_t>(index), type);
     }
 
     void routine_(Cell* c, bool cell_args) {
