@@ -57,9 +57,10 @@ int32_t put_by_pointer(Ref table, uint32_t symbol, Ref context, bool any_case, i
 uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref context) {
     gc::RootTable keep_table(table);
     gc::RootRef keep_context(context);
-    // Room first, so that no word below grows the table or the word block.
+    // Room first, so that no word below grows the table or the word block
+    // (one by one, a table grows when it is full before an insertion).
     Table* t = table_at(table);
-    if (uint64_t{t->occupied} + count >= t->upper)
+    if (uint64_t{t->occupied} + count > t->upper)
         rehash_keys(table, buckets_for(t->occupied + count));
     SeriesBuffer* b = node_buffer(table_at(table)->data);
     uint64_t needed = uint64_t{b->tail - b->head} + uint64_t{count} * sizeof(Cell);

@@ -175,7 +175,7 @@ void intern_all(const Spelling* names, uint32_t count, uint32_t* ids) {
     // Room first: the hash table below its growth bound and the symbol
     // block's cells for every name, so that no add below grows either.
     hash::Table* t = hash::table_at(table);
-    if (uint64_t{t->occupied} + count >= t->upper)
+    if (uint64_t{t->occupied} + count > t->upper)
         rehash_keys(table, buckets_for(t->occupied + count));
     SeriesBuffer* b = node_buffer(hash::table_at(table)->data);
     uint64_t needed = uint64_t{b->tail - b->head} + uint64_t{count} * sizeof(Cell);
