@@ -115,14 +115,20 @@ void bootstrap_library() {
     store_command_line();
 }
 
-void load_library() {
-    if (!run_payload()) {
-        run_library_files(false);
-        run_library_files(true);
-    }
+void make_field_routines() {
     routines::store_field_routines();
     routines::install_zepbin_codec();
     routines::install_image_codecs();
+}
+
+void load_library() {
+    // The payload holds the routines of object fields made.
+    if (!run_payload()) {
+        run_library_files(false);
+        run_library_files(true);
+        make_field_routines();
+    }
+    routines::store_words_object();
     if (!error::use_system_objects()) error::fire(error::Category::internal, "not-here");
     date::set_months_source(&locale_months);
     money::set_currency_list(routines::field_cell("system/locale/currencies/list"));

@@ -45,4 +45,9 @@ void bootstrap_library();
 // process ends with status -2. Allocates.
 void load_library();
 
+// Makes the routines of object fields (system/state, the codec records)
+// and stores them: start-up without a payload, and the first stage before
+// it writes the payload. Allocates.
+void make_field_routines();
+
 } // namespace zep::boot

@@ -128,6 +128,8 @@ class MakingLibrary {
 
 } // namespace
 
+void (*make_front_end_routines)() = nullptr;
+
 void set_payload(const unsigned char* data, size_t size) {
     payload_data = data;
     payload_size = size;
@@ -152,6 +154,8 @@ void build_payload(std::vector<uint8_t>& out) {
     gc::Root keep(&before), keep_snapshot(&snapshot), keep_item(&item), keep_values(&values);
     copy_global_values(&before);
     run_library_files(false);
+    make_field_routines();
+    if (make_front_end_routines) make_front_end_routines();
     block::make_at(&snapshot, part::count);
     block::make_at(&item, 1);
     block::append_value(&snapshot, &item);

@@ -22,8 +22,14 @@ bool payload_in_use();
 // all the others, in load order. Allocates.
 void run_library_files(bool every_start);
 
+// Set by the first stage's entry point: makes the routines that a front end
+// stores into the library's objects at every start without a payload (the
+// terminal GUI's), so that the payload carries them made; null: none.
+extern void (*make_front_end_routines)();
+
 // Runs every library file but those of every start (from the embedded text
-// or from the folder of ZEP_LIBRARY_DIR), then encodes one block: the global
+// or from the folder of ZEP_LIBRARY_DIR) and make_front_end_routines, then
+// encodes one block: the global
 // words in their order, the set-word and value of every global the library
 // set (globals whose value start-up's C++ made are left out: it makes them
 // again at every start; but routines, which start-up leaves to the payload,

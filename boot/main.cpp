@@ -47,10 +47,13 @@ void run() {
     zep::memory::torture_paused = std::getenv("ZEP_TORTURE_STARTUP") == nullptr;
     zep::boot::set_payload(zep::library::payload, zep::library::payload_size);
     zep::boot::init_interpreter();
+    // The payload holds the terminal GUI's routines made: their code is
+    // known before it is decoded.
+    zep::gui::register_routine_codes();
     zep::boot::bootstrap_library();
     zep::boot::load_library();
     zep::terminal::install_routines();
-    zep::gui::install_routines();
+    zep::gui::install_routines(zep::boot::payload_in_use());
     // The view engine's start (screens, metrics, default fonts) needs the
     // backend's routines in place. Its loaded code and result are dropped,
     // so scripts start on the stacks as they were.

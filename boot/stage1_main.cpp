@@ -14,6 +14,7 @@
 #include "runtime/base/platform.h"
 #include "runtime/base/record.h"
 #include "runtime/memory.h"
+#include "view/terminal/routines.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ void run() {
     zep::memory::torture_paused = std::getenv("ZEP_TORTURE_STARTUP") == nullptr;
     zep::boot::init_interpreter();
     zep::boot::bootstrap_library();
+    zep::boot::make_front_end_routines = zep::gui::make_routines;
     std::vector<uint8_t> payload;
     zep::boot::build_payload(payload);
     std::FILE* out = std::fopen(output_path, "wb");

@@ -321,6 +321,32 @@ int32_t add_word(Ref context, const Cell* word) {
     return index;
 }
 
+uint32_t add_symbols(Ref context, const uint32_t* symbols, uint32_t count) {
+    gc::RootRef keep(context); // adding the words may renumber the node
+    uint32_t added = hash::put_words(word_table(context), symbols, count, context);
+    if (values_live_on_stack(context)) return added;
+    SeriesBuffer* v = node_buffer(header(context)->data2);
+    uint64_t used = v->tail - v->head;
+    uint64_t needed = used + uint64_t{added} * sizeof(Cell);
+    if (needed > v->size) v = series::expand(v, needed);
+    auto* cells = reinterpret_cast<Cell*>(buffer_head(v) + used);
+    for (uint32_t i = 0; i < added; ++i) value::set_unset(&cells[i]);
+    v->tail += static_cast<uint32_t>(added * sizeof(Cell));
+    return added;
+}
+
+void add_globals(const uint32_t* symbols, uint32_t count) {
+    uint32_t first = word_count(global);
+    add_symbols(global, symbols, count);
+    uint32_t total = word_count(global);
+    uint32_t known = symbol::count();
+    for (uint32_t i = first; i < total && i < UINT16_MAX - 1; ++i) {
+        uint32_t canonical =
+            symbol::resolve(value::word_symbol(word_at(global, static_cast<int32_t>(i))));
+        if (canonical <= known) symbol_slots.at(canonical).global = static_cast<uint16_t>(i + 1);
+    }
+}
+
 int32_t global_index(uint32_t symbol) {
     uint32_t canonical = symbol::resolve(symbol);
     uint16_t known = symbol_slots.get(canonical).global;
@@ -477,16 +503,27 @@ Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32
     Cell source = *block;
     uint32_t count;
     block_cells(&source, &count);
-    Ref context = make_node(count, values_on_stack, object, 0, kind);
-    Ref node = value::series_node(&source);
-    uint32_t total = node_cell_count(node);
+    // The words' symbols first, then added in one go (the block is read
+    // before anything is allocated).
+    constexpr uint32_t on_hand = 32;
+    uint32_t small[on_hand];
+    std::vector<uint32_t> large;
+    uint32_t* symbols = small;
+    if (count > on_hand) {
+        large.resize(count);
+        symbols = large.data();
+    }
+    uint32_t n = 0;
+    const Cell* cells = node_cells(value::series_node(&source));
+    uint32_t total = node_cell_count(value::series_node(&source));
     for (uint32_t i = total - count; i < total; ++i) {
-        Cell word = node_cells(node)[i];
-        uint8_t type = cell_type(&word);
+        uint8_t type = cell_type(&cells[i]);
         if (type == type_id::word || type == type_id::get_word || type == type_id::lit_word ||
             type == type_id::refinement)
-            find_symbol_ext(context, word.data2, true, nullptr);
+            symbols[n++] = cells[i].data2;
     }
+    Ref context = make_node(count, values_on_stack, object, 0, kind);
+    add_symbols(context, symbols, n);
     if (!values_on_stack) {
         SeriesBuffer* v = node_buffer(header(context)->data2);
         uint32_t words = word_count(context);

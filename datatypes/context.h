@@ -66,11 +66,19 @@ int32_t find_symbol(Ref context, uint32_t symbol, bool any_case);
 int32_t find_symbol_ext(Ref context, uint32_t symbol, bool any_case, int32_t* index_out);
 // Allocates.
 int32_t add_word(Ref context, const Cell* word);
+// Adds a word for each symbol not in the context yet (any case), in order,
+// each with an unset! value unless the values live on the stack: the words
+// of a context made from a list of symbols, without a lookup's overhead per
+// word. Answers how many were added. Allocates.
+uint32_t add_symbols(Ref context, const uint32_t* symbols, uint32_t count);
 // The index of the symbol's word in the global context (any case), the word
 // added when absent: add_word on the global context, with the answers kept
 // by canonical symbol (global words are never removed nor moved).
 // Allocates.
 int32_t global_index(uint32_t symbol);
+// global_index for each symbol in turn, the words added in bulk (a decoder
+// meeting a long run of global words). Allocates.
+void add_globals(const uint32_t* symbols, uint32_t count);
 // Allocates.
 Cell* put(Ref context, const Cell* word, const Cell* value);
 // Allocates.

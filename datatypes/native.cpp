@@ -66,6 +66,11 @@ Cell* make(Cell* result, const Cell* spec, uint8_t type) {
         error::fire_make_error(&named, &argument);
     }
     Cell fn_spec = *cell_at(value::series_node(&argument), head_of(&argument));
+    return make_indexed(result, &fn_spec, index, type);
+}
+
+Cell* make_indexed(Cell* result, const Cell* spec, int32_t index, uint8_t type) {
+    Cell fn_spec = *spec;
     gc::Root spec_root(&fn_spec);
     Cell made;
     make_value(&made, &fn_spec, index, type);

@@ -31,6 +31,9 @@ Cell* make_value(Cell* out, const Cell* spec, int32_t index, uint8_t type = type
 // make native! [spec index] (and make action!, which shares it).
 // Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
+// As make, from the spec block and an index already checked to lie in the
+// type's table (a decoder's record). Allocates.
+Cell* make_indexed(Cell* result, const Cell* spec, int32_t index, uint8_t type);
 // Allocates.
 Cell* reflect(Cell* value, const Cell* field);
 // Allocates.

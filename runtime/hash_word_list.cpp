@@ -54,4 +54,30 @@ int32_t put_by_pointer(Ref table, uint32_t symbol, Ref context, bool any_case, i
     return -1;
 }
 
+uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref context) {
+    gc::RootTable keep_table(table);
+    gc::RootRef keep_context(context);
+    // Room first, so that no word below grows the table or the word block
+    // (one by one, a table grows when it is full before an insertion).
+    Table* t = table_at(table);
+    if (uint64_t{t->occupied} + count > t->upper)
+        rehash_keys(table, buckets_for(t->occupied + count));
+    SeriesBuffer* b = node_buffer(table_at(table)->data);
+    uint64_t needed = uint64_t{b->tail - b->head} + uint64_t{count} * sizeof(Cell);
+    if (needed > b->size) series::expand(b, needed);
+    uint32_t added = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        t = table_at(table);
+        // A miss by canonical symbol ends at the bucket the word takes.
+        Probe p = find_word(t, symbols[i], true);
+        if (p.found >= 0) continue;
+        auto index = static_cast<int32_t>(item_count(t));
+        Cell* word = series::alloc_tail_cell(node_buffer(t->data));
+        value::set_word(word, type_id::word, context, symbols[i], index);
+        occupy(table_at(table), static_cast<uint32_t>(p.free_slot), index);
+        ++added;
+    }
+    return added;
+}
+
 } // namespace zep::hash

@@ -128,6 +128,11 @@ Cell* remove_by_pointer(Ref table, Ref key_node);
 // is nonzero (a word! bound to it at the next index, written to *index_out)
 // and -1 is answered; without a context -1 is answered. Allocates.
 int32_t put_by_pointer(Ref table, uint32_t symbol, Ref context, bool any_case, int32_t* index_out);
+// Appends a word! bound to the context for each symbol whose canonical id
+// is not in the word list yet, as put_by_pointer with any_case would one
+// after the other, with room for all of them made first. Answers how many
+// were added. Allocates.
+uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref context);
 
 // Removes one item's index entry (kind 0; kinds 1-2: the item's bucket).
 void remove_index(Ref table, int32_t item);

@@ -171,6 +171,49 @@ uint32_t intern(Ref symbols, const unsigned char* name, uint32_t length, bool an
     return id;
 }
 
+void intern_all(const Spelling* names, uint32_t count, uint32_t* ids) {
+    // Room first: the hash table below its growth bound and the symbol
+    // block's cells for every name, so that no add below grows either.
+    hash::Table* t = hash::table_at(table);
+    if (uint64_t{t->occupied} + count > t->upper)
+        rehash_keys(table, buckets_for(t->occupied + count));
+    SeriesBuffer* b = node_buffer(hash::table_at(table)->data);
+    uint64_t needed = uint64_t{b->tail - b->head} + uint64_t{count} * sizeof(Cell);
+    if (needed > b->size) series::expand(b, needed);
+    for (uint32_t i = 0; i < count; ++i) {
+        const unsigned char* name = names[i].bytes;
+        uint32_t length = names[i].length;
+        t = hash::table_at(table);
+        const Cell* entries = data_cells(t);
+        // One probe finds the exact spelling or, failing it, the first case
+        // variant met: the alias of a new symbol.
+        int32_t variant = -1;
+        Probe exact = probe(t, hash::name_hash(name, length), [&](int32_t item) {
+            if (!same_name(entries + item, name, length, true)) return false;
+            if (same_spelling(entries + item, name, length)) return true;
+            if (variant < 0) variant = item;
+            return false;
+        });
+        if (exact.found >= 0) {
+            ids[i] = static_cast<uint32_t>(key_entries(t)[exact.found]) + 1;
+            continue;
+        }
+        uint32_t alias_id = variant >= 0 ? resolve(static_cast<uint32_t>(variant) + 1) : no_alias;
+        Ref text = series::alloc_bytes(length + 1);
+        SeriesBuffer* tb = node_buffer(text);
+        std::memcpy(buffer_head(tb), name, length);
+        buffer_head(tb)[length] = 0;
+        tb->tail = tb->head + length;
+        t = hash::table_at(table);
+        Cell* entry = series::alloc_tail_cell(node_buffer(t->data));
+        *entry = Cell{type_id::symbol, alias_id, 0, text};
+        t = hash::table_at(table);
+        uint32_t id = item_count(t);
+        occupy(t, static_cast<uint32_t>(exact.free_slot), static_cast<int32_t>(id - 1));
+        ids[i] = id;
+    }
+}
+
 uint32_t make(const char* text) {
     return intern(table, reinterpret_cast<const unsigned char*>(text),
                   static_cast<uint32_t>(std::strlen(text)), false);

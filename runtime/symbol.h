@@ -31,6 +31,17 @@ void init_table(uint32_t capacity = 1000, const Cell* symbol_block = nullptr);
 // and a miss interns a new symbol without alias. Allocates.
 uint32_t intern(Ref table, const unsigned char* name, uint32_t length, bool any_variant);
 
+// A name to intern in bulk: UTF-8 bytes that lie outside any series buffer.
+struct Spelling {
+    const unsigned char* bytes;
+    uint32_t length;
+};
+// Interns every name of a ready-made table at once, as intern(table, name,
+// length, false) would one after the other: room for all of them is made
+// first, then each is probed once and added without further growth. ids[i]
+// receives the id of names[i]. Allocates.
+void intern_all(const Spelling* names, uint32_t count, uint32_t* ids);
+
 // Allocates.
 uint32_t make(const char* text);
 uint32_t make_from_text(const unsigned char* text, uint32_t length);

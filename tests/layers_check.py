@@ -31,9 +31,10 @@ LAYERS = [
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
-# The executable's entry point ties every layer together: it counts as the
-# top layer wherever it lies.
-ENTRY_POINTS = {"boot/main.cpp"}
+# The executables' entry points (the final one and the first stage, which
+# writes the payload) tie every layer together: they count as the top layer
+# wherever they lie.
+ENTRY_POINTS = {"boot/main.cpp", "boot/stage1_main.cpp"}
 
 
 def layer_of(path):

@@ -8,6 +8,7 @@
 #include "boot/routines/image_codecs.h"
 #include "boot/routines/text_codecs.h"
 #include "boot/routines/type_tests.h"
+#include "boot/routines/zepbin_codec.h"
 #include "datatypes/context.h"
 #include "datatypes/error.h"
 #include "datatypes/object.h"
@@ -133,12 +134,12 @@ void make_global_routines() {
 
 void register_codes() {
     for_each_definition([](const Definition& r) {
-        if (r.field) return;
         // The word takes its place in the global context as it would have.
-        context::global_index(symbol::make(r.name));
+        if (!r.field) context::global_index(symbol::make(r.name));
         if (r.code && routine::find_code(r.name) == 0) routine::register_cell_code(r.name, r.code);
     });
     register_image_codec_codes();
+    register_zepbin_codec_codes();
 }
 
 Cell* field_cell(std::string_view path) {
@@ -166,6 +167,9 @@ void store_field_routines() {
         *target = *made;
         stack::arguments.top = saved_top;
     });
+}
+
+void store_words_object() {
     // system/words: the global context seen as an object, class -1, no
     // change handlers.
     Cell* saved_top = stack::arguments.top;

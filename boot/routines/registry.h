@@ -32,16 +32,20 @@ Cell* push_routine(const Definition& r);
 // which calls some of them). Allocates.
 void make_global_routines();
 
-// Registers the code of every routine bound to a global word under its name
-// and adds the word to the global context (unset) where make_global_routines
-// would, without making the routines (the payload makes them). Allocates.
+// Registers the code of every routine under its name and adds the word of
+// those bound to a global word to the global context (unset) where
+// make_global_routines would, without making the routines (the payload
+// makes them). Allocates.
 void register_codes();
 
-// Stores the routines of object fields, and makes system/words: the object
-// over the global context, stored as that context's owner and in the field
-// words of system. Runs once the library's source has made the system
-// object. Allocates.
+// Stores the routines of object fields. Runs once the library's source has
+// made the system object (in the first stage: before the payload is
+// written, which then carries them). Allocates.
 void store_field_routines();
+
+// Makes system/words: the object over the global context, stored as that
+// context's owner and in the field words of system. Allocates.
+void store_words_object();
 
 // The field's value cell, reached from a global word through object fields
 // ("system/state/GC"). Null when a step is missing or is no object.

@@ -102,6 +102,11 @@ Cell* codec_object() {
 
 } // namespace
 
+void register_zepbin_codec_codes() {
+    for (const Definition& d : definitions)
+        if (routine::find_code(d.name) == 0) routine::register_cell_code(d.name, d.code);
+}
+
 void install_zepbin_codec() {
     for (const Definition& d : definitions) {
         Cell* saved_top = stack::arguments.top;

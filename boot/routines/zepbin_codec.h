@@ -8,5 +8,8 @@ namespace zep::boot::routines {
 // Stores the two routines into the codec object that library/system.zep
 // made; internal not-here when it is missing. Allocates.
 void install_zepbin_codec();
+// Registers the two routines' code under their names, so that a payload
+// holding the codec record finds it. Allocates.
+void register_zepbin_codec_codes();
 
 } // namespace zep::boot::routines

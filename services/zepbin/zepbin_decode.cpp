@@ -201,6 +201,16 @@ class Decoder {
         if (index >= table.count) r_.fail(at);
         last_index_ = index;
         if (table.ids[index]) return table.ids[index];
+        symbol::Spelling name = spelling(index, at);
+        uint32_t id = symbol::make_from_text(name.bytes, name.length);
+        table.ids[index] = id;
+        last_index_ = index;
+        return id;
+    }
+
+    // The checked name of the table's symbol at index; fails at `at`.
+    symbol::Spelling spelling(uint32_t index, const uint8_t* at) {
+        const Symbols& table = *symbols_;
         const uint8_t* p = table.offsets + static_cast<size_t>(index) * 4;
         uint32_t offset = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -215,12 +225,22 @@ class Decoder {
             if (c.status != unicode::Utf8Char::ok) r_.fail(at);
             i += c.length;
         }
-        uint32_t id = symbol::make_from_text(name, static_cast<uint32_t>(length));
-        table.ids[index] = id;
-        last_index_ = index;
-        return id;
+        return {name, static_cast<uint32_t>(length)};
     }
 
+  public:
+    // Interns the whole symbol table before any record (the library
+    // payload, whose symbols start-up meets nearly all): in bulk each costs
+    // one probe and no growth. A bad name fails at its offset entry.
+    void intern_symbols() {
+        Symbols& table = *symbols_;
+        std::vector<symbol::Spelling> names(table.count);
+        for (uint32_t i = 0; i < table.count; ++i)
+            names[i] = spelling(i, table.offsets + static_cast<size_t>(i) * 4);
+        symbol::intern_all(names.data(), table.count, table.ids.data());
+    }
+
+  private:
     // The word's index in the global context, found once per symbol of the
     // table (the symbol just read by symbol()).
     int32_t global_index(uint32_t s) {
@@ -639,6 +659,7 @@ class Decoder {
         value::set_series(&c, type == type_id::hash ? static_cast<uint8_t>(type_id::block) : type,
                           node, static_cast<int32_t>(h));
         Place landed = put(place, &c);
+        if (payload_ && count >= min_global_run) add_global_run(count);
         for (uint32_t i = 0; i < count; ++i) record(Place{node, -1});
         if (type == type_id::hash) {
             Cell made = *cell_of(landed.node, static_cast<uint32_t>(landed.index));
@@ -648,6 +669,40 @@ class Decoder {
             *cell_of(landed.node, static_cast<uint32_t>(landed.index)) = made;
         }
         return landed;
+    }
+
+    // The payload's block of every global word (and any long run of plain
+    // global words at a block's start): their words are added to the
+    // global context in bulk, in the order the records below would add
+    // them one by one, which then find them. Reads nothing for good.
+    static constexpr uint32_t min_global_run = 64;
+    void add_global_run(uint32_t count) {
+        if (!r_.compact()) return;
+        const Symbols& table = *symbols_;
+        std::vector<uint32_t> run;
+        const uint8_t* pos = r_.pos;
+        struct {
+            const uint8_t*& pos;
+            const uint8_t* end;
+        } ahead{pos, r_.end};
+        while (run.size() < count && ahead.pos < ahead.end && *ahead.pos >= type_id::word &&
+               *ahead.pos <= type_id::refinement) {
+            ++ahead.pos;
+            // A varint as the reader takes it; anything else ends the scan
+            // (the records below then fail where they should).
+            uint32_t index = 0;
+            for (int shift = 0;; shift += 7) {
+                if (ahead.pos >= ahead.end || shift > 28) return;
+                uint8_t b = *ahead.pos++;
+                if (shift == 28 && (b & 0xF0)) return;
+                index |= static_cast<uint32_t>(b & 0x7F) << shift;
+                if (!(b & 0x80)) break;
+            }
+            if (index >= table.count || table.ids[index] == 0) break;
+            run.push_back(table.ids[index]);
+        }
+        if (run.size() >= min_global_run)
+            context::add_globals(run.data(), static_cast<uint32_t>(run.size()));
     }
 
     Place text(Place place, uint8_t type, bool ext, bool is_shared, const uint8_t* at) {
@@ -791,13 +846,7 @@ class Decoder {
         if (index < 1 || index > slots) r_.fail(field);
         Cell spec = scratch_record();
         if (cell_type(&spec) != type_id::block) r_.fail(field);
-        Cell made;
-        block::make_at(&made, 2);
-        block::append_value(&made, &spec);
-        Cell number;
-        value::set_integer(&number, static_cast<int32_t>(index));
-        block::append_value(&made, &number);
-        native::make(c, &made, type);
+        native::make_indexed(c, &spec, static_cast<int32_t>(index), type);
     }
 
     void routine_(Cell* c, bool cell_args) {
@@ -925,8 +974,8 @@ class Decoder {
         auto count = static_cast<uint32_t>(words.symbols.size());
         Ref context = context::make_node(count, true, false, 0, context::kind::function);
         roots_.push_back(context);
-        for (uint32_t s : words.symbols) context::find_symbol_ext(context, s, true, nullptr);
-        if (context::word_count(context) != count) r_.fail(deferred_at);
+        if (context::add_symbols(context, words.symbols.data(), count) != count)
+            r_.fail(deferred_at);
         contexts_.push_back(context);
         Cell spec, body, second_cell;
         value::set_none(&spec);
@@ -1018,13 +1067,12 @@ class Decoder {
         value::set_none(&c);
         object::make_empty(&c, static_cast<uint32_t>(words.symbols.size()));
         Ref context = c.data1;
-        Cell word, none;
-        value::set_none(&none);
-        for (uint32_t s : words.symbols) {
-            value::set_word(&word, type_id::word, 0, s);
-            if (context::find_symbol(context, s, true) >= 0) r_.fail(at);
-            context::put(context, &word, &none);
-        }
+        // Fresh words only (a repeated word fails); their values follow.
+        auto count = static_cast<uint32_t>(words.symbols.size());
+        uint32_t before = context::word_count(context);
+        if (context::add_symbols(context, words.symbols.data(), count) != count) r_.fail(at);
+        Cell* values = context::values(context);
+        for (uint32_t i = 0; i < count; ++i) value::set_none(&values[before + i]);
         c.data2 = static_cast<uint32_t>(object::next_class_id());
         *context::owner(context) = c;
         contexts_.push_back(context);
@@ -1246,6 +1294,7 @@ void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, b
     uint32_t root_base = buffer_cell_count(target_node);
     Decoder decoder(records, target_node, boot, payload, root_base);
     decoder.symbols(offsets, names, count, size);
+    if (payload) decoder.intern_symbols();
     if (defer) {
         deferred = DeferredState{};
         decoder.defer_bodies();

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "datatypes/context.h"
 #include "datatypes/cycles.h"
@@ -123,6 +124,73 @@ TEST_F(ContextTest, SymbolTableGrowsAndKeepsIds) {
     for (int i = 0; i < 20000; i += 7)
         ASSERT_EQ(symbol::make(("name-" + std::to_string(i)).c_str()), ids[i]);
     EXPECT_EQ(symbol::alias(symbol::make("NAME-19999")), static_cast<int32_t>(ids[19999]));
+}
+
+// Interning and adding words in bulk must give what doing it one name at a
+// time gives: ids, aliases of case variants, word order and indexes.
+TEST_F(ContextTest, BulkInterningAndWordAddingAgreeWithOneByOne) {
+    // Enough names to grow the symbol table past its start-up room.
+    std::vector<std::string> texts = {"bk-a", "BK-A", "bk-a", "bk-b", "Bk-B", "bk-\xC3\xA9"};
+    for (int i = 0; i < 6000; ++i) texts.push_back("bk-many-" + std::to_string(i % 5000));
+    std::vector<symbol::Spelling> names;
+    for (const std::string& t : texts)
+        names.push_back(
+            {reinterpret_cast<const unsigned char*>(t.data()), static_cast<uint32_t>(t.size())});
+    std::vector<uint32_t> ids(names.size());
+    symbol::intern_all(names.data(), static_cast<uint32_t>(names.size()), ids.data());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(symbol::make(texts[i].c_str()), ids[i]) << texts[i];
+        ASSERT_STREQ(symbol::utf8_text(ids[i]), texts[i].c_str());
+    }
+    EXPECT_EQ(ids[0], ids[2]);
+    EXPECT_EQ(symbol::alias(ids[0]), -1);
+    EXPECT_EQ(symbol::alias(ids[1]), static_cast<int32_t>(ids[0]));
+    EXPECT_EQ(symbol::alias(ids[4]), static_cast<int32_t>(ids[3]));
+    EXPECT_EQ(symbol::resolve(symbol::make("BK-MANY-7")), ids[13]);
+
+    // The same symbols added to two fresh contexts, in bulk and one by one
+    // (any case): the same words in the same order; values unset.
+    for (bool object : {false, true}) {
+        Ref bulk = held(context::make_node(4, !object, object, 0, context::kind::object));
+        Ref single = held(context::make_node(4, !object, object, 0, context::kind::object));
+        uint32_t added = context::add_symbols(bulk, ids.data(), static_cast<uint32_t>(ids.size()));
+        for (uint32_t id : ids) context::find_symbol_ext(single, id, true, nullptr);
+        ASSERT_EQ(added, context::word_count(single));
+        ASSERT_EQ(context::word_count(bulk), context::word_count(single));
+        for (uint32_t i = 0; i < added; ++i) {
+            auto index = static_cast<int32_t>(i);
+            ASSERT_EQ(value::word_symbol(context::word_at(bulk, index)),
+                      value::word_symbol(context::word_at(single, index)));
+            ASSERT_EQ(index, context::find_symbol(
+                                 bulk, value::word_symbol(context::word_at(bulk, index)), false));
+            if (object) {
+                ASSERT_EQ(type_id::unset, cell_type(context::value_at(bulk, index)));
+            }
+        }
+        // Adding them again adds nothing.
+        EXPECT_EQ(0u, context::add_symbols(bulk, ids.data(), static_cast<uint32_t>(ids.size())));
+    }
+
+    // Global words added in bulk: each symbol's index is the one
+    // global_index answers and an any-case lookup finds.
+    std::vector<uint32_t> globals;
+    for (int i = 0; i < 100; ++i)
+        globals.push_back(symbol::make(("bg-" + std::to_string(i)).c_str()));
+    globals.push_back(symbol::make("BG-7"));
+    uint32_t before = context::word_count(context::global);
+    globals.push_back(symbol::make("bg-earlier"));
+    context::global_index(globals.back()); // a word there before
+    ++before;
+    context::add_globals(globals.data(), static_cast<uint32_t>(globals.size()));
+    EXPECT_EQ(before + 100, context::word_count(context::global));
+    for (size_t i = 0; i < globals.size(); ++i) {
+        int32_t index = context::global_index(globals[i]);
+        EXPECT_EQ(index, context::find_symbol(context::global, globals[i], true));
+        if (i < 100) {
+            EXPECT_EQ(static_cast<int32_t>(before + i), index);
+        }
+    }
+    EXPECT_EQ(context::global_index(globals[7]), context::global_index(globals[100]));
 }
 
 TEST_F(ContextTest, WordsAddedIntoUnwrittenRoomReadUnset) {

@@ -265,6 +265,74 @@ TEST_F(ZepbinTest, DeferredFunctionsReadOnFirstUseAsTheyWouldAtOnce) {
     refused(bad);
 }
 
+// A payload's symbols are interned before its records and a long run of
+// global words adds its words in bulk: the words land as one by one, and a
+// bad name or a run cut short is still refused.
+TEST_F(ZepbinTest, PayloadSymbolsAndGlobalRunsAreTakenInBulk) {
+    auto varint = [](std::vector<uint8_t>& out, uint32_t v) {
+        for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
+        out.push_back(static_cast<uint8_t>(v));
+    };
+    constexpr uint32_t count = 70;
+    auto image = [&](std::vector<std::string> texts, std::vector<uint8_t> records) {
+        std::vector<uint8_t> names, offsets;
+        for (const std::string& t : texts) {
+            uint32_t at = static_cast<uint32_t>(names.size());
+            for (int i = 0; i < 4; ++i) offsets.push_back(static_cast<uint8_t>(at >> (8 * i)));
+            names.insert(names.end(), t.begin(), t.end());
+            names.push_back(0);
+        }
+        std::vector<uint8_t> body = {1};
+        varint(body, static_cast<uint32_t>(records.size()));
+        varint(body, static_cast<uint32_t>(texts.size()));
+        varint(body, static_cast<uint32_t>(names.size()));
+        body.insert(body.end(), offsets.begin(), offsets.end());
+        body.insert(body.end(), names.begin(), names.end());
+        body.insert(body.end(), records.begin(), records.end());
+        return header(5, body);
+    };
+    // A block of `count` plain words (lead 0x0F), one per symbol, the last
+    // a case variant of the first.
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i + 1 < count; ++i) texts.push_back("zr-" + std::to_string(i));
+    texts.push_back("ZR-0");
+    std::vector<uint8_t> records = {0x05};
+    varint(records, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        records.push_back(0x0F);
+        varint(records, i);
+    }
+    uint32_t before = context::word_count(context::global);
+    std::vector<uint8_t> data = image(texts, records);
+    Cell target = empty_block();
+    zepbin::decode_snapshot(data.data(), data.size(), &target);
+    Ref words = value::series_node(node_cells(value::series_node(&target)));
+    ASSERT_EQ(count, node_cell_count(words));
+    EXPECT_EQ(before + count - 1, context::word_count(context::global));
+    for (uint32_t i = 0; i < count; ++i) {
+        const Cell* w = node_cells(words) + i;
+        EXPECT_STREQ(texts[i].c_str(), symbol::utf8_text(value::word_symbol(w)));
+        EXPECT_EQ(context::global, value::word_context(w));
+        int32_t index = value::word_index(w);
+        EXPECT_EQ(index, context::find_symbol(context::global, value::word_symbol(w), true));
+        EXPECT_EQ(static_cast<int32_t>(before + (i + 1 < count ? i : 0)), index);
+    }
+    EXPECT_EQ(symbol::alias(symbol::make("ZR-0")), static_cast<int32_t>(symbol::make("zr-0")));
+
+    // A name that is not UTF-8, an empty name, a run whose last word's
+    // symbol is cut off, and one whose last symbol is past the table.
+    std::vector<std::string> bad = texts;
+    bad[5] = "zr-\xFF";
+    EXPECT_EQ("zb-invalid-record", decode_error(image(bad, records), false, true));
+    bad[5] = "";
+    EXPECT_EQ("zb-invalid-record", decode_error(image(bad, records), false, true));
+    std::vector<uint8_t> cut(records.begin(), records.end() - 1);
+    EXPECT_EQ("zb-invalid-record", decode_error(image(texts, cut), false, true));
+    std::vector<uint8_t> past = records;
+    past.back() = static_cast<uint8_t>(count);
+    EXPECT_EQ("zb-invalid-record", decode_error(image(texts, past), false, true));
+}
+
 TEST_F(ZepbinTest, HostileCountsAndNestingAreRefused) {
     // A block claiming 2^28 values in three bytes: refused before anything
     // is allocated for it.

@@ -414,10 +414,12 @@ void init_backend() {
 
 } // namespace
 
-void install_routines() {
-    natives::wait_hook = on_wait;
-    install_renderer_hooks();
-    tui::draw::install();
+void register_routine_codes() {
+    for (const Definition& d : platform_routines)
+        if (routine::find_code(d.name) == 0) routine::register_cell_code(d.name, d.code);
+}
+
+void make_routines() {
     for (const Definition& d : platform_routines) {
         Cell* saved_top = stack::arguments.top;
         Cell* made = boot::routines::push_routine(d);
@@ -428,6 +430,13 @@ void install_routines() {
         }
         stack::arguments.top = saved_top;
     }
+}
+
+void install_routines(bool routines_made) {
+    natives::wait_hook = on_wait;
+    install_renderer_hooks();
+    tui::draw::install();
+    if (!routines_made) make_routines();
     Cell* saved_top = stack::arguments.top;
     Cell* null_handle = stack::push_slot();
     handle::box(null_handle, 0, handle::class_id::null);

@@ -41,6 +41,7 @@ void hook_image(Cell* image, const Cell* commands) {
 } // namespace
 
 void draw_face(const Widget* widget, int x, int y, Rect box, uint32_t flags) {
+    init_words();
     const Cell* draw = face_value(&widget->face, face_field::draw);
     if (!is_type(draw, type_id::block)) return;
     DrawContext c;
@@ -62,6 +63,7 @@ void draw_face(const Widget* widget, int x, int y, Rect box, uint32_t flags) {
 }
 
 void draw_image(Cell* image, const Cell* commands) {
+    init_words();
     if (!is_type(commands, type_id::block)) return;
     image_codec::Bitmap* bitmap = image::bitmap_of(image);
     DrawContext c;
@@ -76,7 +78,6 @@ void draw_image(Cell* image, const Cell* commands) {
 }
 
 void install() {
-    init_words();
     draw_hook = draw_face;
     gui::draw_image_hook = hook_image;
 }

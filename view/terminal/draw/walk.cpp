@@ -58,6 +58,11 @@ int64_t truncated(double v) {
 } // namespace
 
 void init_words() {
+    // Made on the first draw, so that a run that draws nothing does not
+    // pay for naming the dialect's words at start-up.
+    static bool ready = false;
+    if (ready) return;
+    ready = true;
     for (size_t i = 0; i < static_cast<size_t>(Word::count); ++i)
         symbols[i] = symbol::resolve(symbol::make(word_names[i]));
 }
