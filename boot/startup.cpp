@@ -200,6 +200,9 @@ void init_core() {
 void forget_core() {
     memory::collector_enabled = false;
     memory::start_collection = nullptr;
+    // The library's month and currency lists go with the core it loaded.
+    date::set_months_source(nullptr);
+    money::set_currency_list(nullptr);
     gc::init_stats(); // the callbacks name what goes with the core
     error::set_fire_hook(nullptr);
     error::set_raise_hook(nullptr);
