@@ -65,19 +65,51 @@ uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref conte
     SeriesBuffer* b = node_buffer(table_at(table)->data);
     uint64_t needed = uint64_t{b->tail - b->head} + uint64_t{count} * sizeof(Cell);
     if (needed > b->size) series::expand(b, needed);
-    uint32_t added = 0;
+    // Nothing below allocates: the table, its arrays, the word block and the
+    // alias table are read once (a word at a time they cost more than the
+    // probe itself).
+    t = table_at(table);
+    b = node_buffer(t->data);
+    uint32_t* flags = flag_words(t);
+    int32_t* keys = key_entries(t);
+    auto* words = reinterpret_cast<Cell*>(buffer_head(b));
+    uint32_t items = item_count(t);
+    const uint32_t first = items;
+    const symbol::Aliases aliases;
+    const uint32_t mask = t->buckets - 1;
     for (uint32_t i = 0; i < count; ++i) {
-        t = table_at(table);
+        uint32_t sought = symbols[i];
+        uint32_t canonical = aliases.resolve(sought);
         // A miss by canonical symbol ends at the bucket the word takes.
-        Probe p = find_word(t, symbols[i], true);
-        if (p.found >= 0) continue;
-        auto index = static_cast<int32_t>(item_count(t));
-        Cell* word = series::alloc_tail_cell(node_buffer(t->data));
-        value::set_word(word, type_id::word, context, symbols[i], index);
-        occupy(table_at(table), static_cast<uint32_t>(p.free_slot), index);
-        ++added;
+        uint32_t bucket = fmix32(canonical) & mask;
+        int64_t deleted = -1;
+        bool found = false;
+        for (uint32_t step = 1; step <= mask + 1; ++step) {
+            uint32_t f = flag_of(flags, bucket);
+            if (f == flag_empty) break;
+            if (f == flag_live) {
+                uint32_t id = words[keys[bucket]].data2;
+                if (id == sought || aliases.resolve(id) == canonical) {
+                    found = true;
+                    break;
+                }
+            } else if (deleted < 0) {
+                deleted = bucket;
+            }
+            bucket = (bucket + step) & mask;
+        }
+        if (found) continue;
+        if (deleted >= 0) bucket = static_cast<uint32_t>(deleted);
+        auto index = static_cast<int32_t>(items);
+        value::set_word(&words[items], type_id::word, context, sought, index);
+        ++items;
+        if (flag_of(flags, bucket) == flag_empty) ++t->occupied;
+        set_flag(flags, bucket, flag_live);
+        keys[bucket] = index;
+        ++t->size;
     }
-    return added;
+    b->tail += (items - first) * static_cast<uint32_t>(sizeof(Cell));
+    return items - first;
 }
 
 } // namespace zep::hash

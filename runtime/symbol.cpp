@@ -171,19 +171,23 @@ uint32_t intern(Ref symbols, const unsigned char* name, uint32_t length, bool an
     return id;
 }
 
-void intern_all(const Spelling* names, uint32_t count, uint32_t* ids) {
-    // Room first: the hash table below its growth bound and the symbol
-    // block's cells for every name, so that no add below grows either.
+void reserve(uint32_t count) {
     hash::Table* t = hash::table_at(table);
     if (uint64_t{t->occupied} + count > t->upper)
         rehash_keys(table, buckets_for(t->occupied + count));
     SeriesBuffer* b = node_buffer(hash::table_at(table)->data);
     uint64_t needed = uint64_t{b->tail - b->head} + uint64_t{count} * sizeof(Cell);
     if (needed > b->size) series::expand(b, needed);
+}
+
+void intern_all(const Spelling* names, uint32_t count, uint32_t* ids) {
+    // Room first: the hash table below its growth bound and the symbol
+    // block's cells for every name, so that no add below grows either.
+    reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const unsigned char* name = names[i].bytes;
         uint32_t length = names[i].length;
-        t = hash::table_at(table);
+        hash::Table* t = hash::table_at(table);
         const Cell* entries = data_cells(t);
         // One probe finds the exact spelling or, failing it, the first case
         // variant met: the alias of a new symbol.

@@ -41,6 +41,9 @@ struct Spelling {
 // first, then each is probed once and added without further growth. ids[i]
 // receives the id of names[i]. Allocates.
 void intern_all(const Spelling* names, uint32_t count, uint32_t* ids);
+// Makes room for `count` more symbols, so that interning that many (at
+// once or in parts) grows neither the table nor its symbol block. Allocates.
+void reserve(uint32_t count);
 
 // Allocates.
 uint32_t make(const char* text);

@@ -1,6 +1,7 @@
 // The interpreter runs on a thread of its own with a stack large enough for
 // the deepest frame stack; the main thread only waits for it.
 #include <algorithm>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -62,6 +63,11 @@ void init_stack_bounds() {
 
 int run_on_large_stack(int (*body)(void*), void* context, size_t stack_size) {
     Launch launch{body, context, 0};
+    // The body's thread allocates from the process's one malloc arena: an
+    // arena of its own would start a fresh heap, grown a system call at a
+    // time, beside the main thread's partly used pages, idle while the main
+    // thread only waits.
+    mallopt(M_ARENA_MAX, 1);
     size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     stack_size = (stack_size + page - 1) / page * page;
     void* region = mmap(nullptr, stack_size + guard_size, PROT_READ | PROT_WRITE,

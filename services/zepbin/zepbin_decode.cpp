@@ -5,6 +5,7 @@
 // read, so reference paths reach it while it fills (cycles); what a path
 // cannot reach while it is being built (a function, an op, a native's spec)
 // is read into a scratch block first.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -218,7 +219,12 @@ class Decoder {
         const uint8_t* name = table.names + offset;
         size_t length = std::strlen(reinterpret_cast<const char*>(name));
         if (length == 0) r_.fail(at);
+        // The ASCII prefix (nearly every name), eight bytes at a time.
         size_t ascii = 0;
+        for (uint64_t word; ascii + 8 <= length; ascii += 8) {
+            std::memcpy(&word, name + ascii, 8);
+            if (word & 0x8080808080808080u) break;
+        }
         while (ascii < length && name[ascii] < 0x80) ++ascii;
         for (size_t i = ascii; i < length;) {
             auto c = unicode::decode_utf8_checked(name + i, static_cast<uint32_t>(length - i));
@@ -232,12 +238,19 @@ class Decoder {
     // Interns the whole symbol table before any record (the library
     // payload, whose symbols start-up meets nearly all): in bulk each costs
     // one probe and no growth. A bad name fails at its offset entry.
+    // The names go in parts through a small array on the stack: a list of
+    // them all would take fresh heap pages at every start.
     void intern_symbols() {
         Symbols& table = *symbols_;
-        std::vector<symbol::Spelling> names(table.count);
-        for (uint32_t i = 0; i < table.count; ++i)
-            names[i] = spelling(i, table.offsets + static_cast<size_t>(i) * 4);
-        symbol::intern_all(names.data(), table.count, table.ids.data());
+        symbol::reserve(table.count);
+        constexpr uint32_t part = 256;
+        symbol::Spelling names[part];
+        for (uint32_t first = 0; first < table.count; first += part) {
+            uint32_t n = std::min(part, table.count - first);
+            for (uint32_t i = 0; i < n; ++i)
+                names[i] = spelling(first + i, table.offsets + size_t{first + i} * 4);
+            symbol::intern_all(names, n, table.ids.data() + first);
+        }
     }
 
   private:

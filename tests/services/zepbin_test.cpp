@@ -273,7 +273,8 @@ TEST_F(ZepbinTest, PayloadSymbolsAndGlobalRunsAreTakenInBulk) {
         for (; v >= 0x80; v >>= 7) out.push_back(static_cast<uint8_t>(v | 0x80));
         out.push_back(static_cast<uint8_t>(v));
     };
-    constexpr uint32_t count = 70;
+    // More names than one part of the bulk interning (256) takes.
+    constexpr uint32_t count = 300;
     auto image = [&](std::vector<std::string> texts, std::vector<uint8_t> records) {
         std::vector<uint8_t> names, offsets;
         for (const std::string& t : texts) {
@@ -319,13 +320,16 @@ TEST_F(ZepbinTest, PayloadSymbolsAndGlobalRunsAreTakenInBulk) {
     }
     EXPECT_EQ(symbol::alias(symbol::make("ZR-0")), static_cast<int32_t>(symbol::make("zr-0")));
 
-    // A name that is not UTF-8, an empty name, a run whose last word's
-    // symbol is cut off, and one whose last symbol is past the table.
-    std::vector<std::string> bad = texts;
-    bad[5] = "zr-\xFF";
-    EXPECT_EQ("zb-invalid-record", decode_error(image(bad, records), false, true));
-    bad[5] = "";
-    EXPECT_EQ("zb-invalid-record", decode_error(image(bad, records), false, true));
+    // A name that is not UTF-8, an empty name (in the first part of the
+    // interning and in a later one), a run whose last word's symbol is cut
+    // off, and one whose last symbol is past the table.
+    for (size_t at : {size_t{5}, size_t{280}}) {
+        std::vector<std::string> bad = texts;
+        bad[at] = "zr-\xFF";
+        EXPECT_EQ("zb-invalid-record", decode_error(image(bad, records), false, true)) << at;
+        bad[at] = "";
+        EXPECT_EQ("zb-invalid-record", decode_error(image(bad, records), false, true)) << at;
+    }
     std::vector<uint8_t> cut(records.begin(), records.end() - 1);
     EXPECT_EQ("zb-invalid-record", decode_error(image(texts, cut), false, true));
     std::vector<uint8_t> past = records;
