@@ -45,11 +45,10 @@ Cell* make_value(Cell* out, const Cell* spec, int32_t index, uint8_t type) {
     Cell holder;
     block::make_at(&holder, 2);
     gc::Root holder_root(&holder);
+    // The block has room for both: written in place, nothing grows.
     Cell header = *context::header(context);
-    block::append_value(&holder, &header);
-    Cell none;
-    value::set_none(&none);
-    block::append_value(&holder, &none);
+    *series::alloc_tail_cell(node_buffer(value::series_node(&holder))) = header;
+    value::set_none(series::alloc_tail_cell(node_buffer(value::series_node(&holder))));
     value::set_cell(out, type, static_cast<uint32_t>(index), value::series_node(&spec_copy),
                     value::series_node(&holder));
     return out;
