@@ -1,6 +1,6 @@
 // action!: a function of the action entry table (evaluator/actions.h). Its
 // cell is laid out as a native!'s: data1 the 1-based action number, data2
-// the spec block node, data3 the two-cell context block.
+// the spec block node, data3 the same two-cell block (none!, call spec).
 #pragma once
 #include <cstdint>
 

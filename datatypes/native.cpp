@@ -40,16 +40,12 @@ int32_t index_from(const Cell* spec, int32_t slots) {
 Cell* make_value(Cell* out, const Cell* spec, int32_t index, uint8_t type) {
     Cell spec_copy = copy_from_head(spec);
     gc::Root spec_root(&spec_copy);
-    Ref context = context::make_from_words(&spec_copy, true, false, context::kind::function);
-    gc::RootRef context_root(context);
     Cell holder;
     block::make_at(&holder, 2);
     gc::Root holder_root(&holder);
-    Cell header = *context::header(context);
-    block::append_value(&holder, &header);
-    Cell none;
-    value::set_none(&none);
-    block::append_value(&holder, &none);
+    // The block has room for both: written in place, nothing grows.
+    for (int i = 0; i < 2; ++i)
+        value::set_none(series::alloc_tail_cell(node_buffer(value::series_node(&holder))));
     value::set_cell(out, type, static_cast<uint32_t>(index), value::series_node(&spec_copy),
                     value::series_node(&holder));
     return out;

@@ -1,7 +1,8 @@
 // native!: a function of the natives table. Its cell: data1 the native's
 // 1-based index in the natives table (evaluator/natives.h), data2 the spec
-// block node, data3 the node of a two-cell block: the context! header cell
-// of a context made from the spec's words (kind function), then none!.
+// block node, data3 the node of a two-cell block: none! (a native has no
+// context of its own: its arguments live in its frame, its words in the
+// spec), then the cached call spec (none! until the first call).
 #pragma once
 #include <cstdint>
 

@@ -86,7 +86,9 @@ Cell* push(const Cell* spec, const Cell* body, int32_t code, int32_t second, boo
     value::set_integer(&cells[function::more::code], code);
     value::set_unset(&cells[function::more::wrapped]);
     value::set_integer(&cells[function::more::second], second);
-    for (const Cell& c : cells) block::append_value(&more, &c);
+    // The block has room for them all: written in place, nothing grows.
+    for (const Cell& c : cells)
+        *series::alloc_tail_cell(node_buffer(value::series_node(&more))) = c;
     Cell* made = stack::push_slot();
     value::set_cell(made, type_id::routine, context, value::series_node(&spec_copy),
                     value::series_node(&more));

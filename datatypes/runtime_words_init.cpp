@@ -2,6 +2,7 @@
 // global context exist).
 #include <cstring>
 
+#include "datatypes/context.h"
 #include "datatypes/runtime_words.h"
 #include "datatypes/word.h"
 #include "runtime/collector.h"
@@ -28,10 +29,23 @@ void mark_words() {
 
 void init_runtime_words() {
     gc::add_mark_callback(mark_words);
-    for (uint32_t i = 0; i < symbol::count; ++i) symbols[i] = zep::symbol::make(symbol_names[i]);
+    // Every name interned in one pass and the global words added in one go:
+    // the same ids and global order as making them one at a time.
+    constexpr uint32_t name_count =
+        static_cast<uint32_t>(symbol::count) + static_cast<uint32_t>(global::count);
+    zep::symbol::Spelling names[name_count];
+    uint32_t ids[name_count];
+    for (uint32_t i = 0; i < name_count; ++i) {
+        const char* name = i < symbol::count ? symbol_names[i] : global_names[i - symbol::count];
+        names[i] = {reinterpret_cast<const unsigned char*>(name),
+                    static_cast<uint32_t>(std::strlen(name))};
+    }
+    zep::symbol::intern_all(names, name_count, ids);
+    for (uint32_t i = 0; i < symbol::count; ++i) symbols[i] = ids[i];
+    context::add_globals(ids + symbol::count, global::count);
     for (uint32_t i = 0; i < global::count; ++i) {
         value::set_none(&globals[i]);
-        word::make_at(zep::symbol::make(global_names[i]), &globals[i]);
+        word::make_at(ids[symbol::count + i], &globals[i]);
     }
     for (uint32_t i = 0; i < symbol_word::count; ++i) {
         // These spellings are runtime symbols already; the word reuses the id.

@@ -4,7 +4,7 @@
 //
 // Call spec: built from a function-like value's spec on its first call and
 // cached in cell 1 of its more block (natives and actions: the second cell
-// of their context block). One cell per spec entry, in spec order:
+// of their two-cell block). One cell per spec entry, in spec order:
 //   typeset!    an argument (header bits 20-21: 0 word!, 1 get-word!,
 //               2 lit-word!) or return: (3); its types from the block after
 //               the word, else every type but unset!
@@ -85,7 +85,7 @@ enum : uint32_t { evaluated = 0, get = 1, literal = 2, return_type = 3 };
 // and answers its node (not cached). Allocates.
 Ref build_call_spec(const Cell* function);
 // Where the call spec is cached: cell 1 of the more block, or for natives
-// and actions the second cell of their context block (both in data3).
+// and actions the second cell of their two-cell block (both in data3).
 inline Cell* call_spec_cache_cell(const Cell* function) {
     return node_cells(function->data3) + 1;
 }

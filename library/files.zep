@@ -16,6 +16,8 @@ to-zep-file: func [
 	; Backslashes and slashes both separate; a run of them becomes one "/".
 	; Paths are POSIX, so a colon is an ordinary character.
 	result: make file! length? path
+	; A path without either takes the characters as they stand.
+	unless any [find path #"\" find path "//"] [return append result path]
 	slash?: false
 	foreach char path [
 		either find "\/" char [
@@ -74,6 +76,17 @@ clean-path: func [
 	]
 	if all [dir #"/" <> pick back tail path 1] [append path #"/"]
 	if only [return path]
+	; Without an empty, "." or ".." component between its ends (no "//",
+	; no component starting with a dot) the scan below leaves the path as
+	; it stands: the common case skips it.
+	if all [
+		none? scheme
+		not find path "//"
+		not find path "/."
+		#"." <> pick path 1
+	][
+		return path
+	]
 
 	; Scan the components from the end, counting the ".." still to apply.
 	parts: split either scheme [skip path length? scheme] [path] #"/"
@@ -387,7 +400,13 @@ extract-boot-args: func [
 				unless second [second: pos]
 				start: pos
 			]
-			true [pos: next pos]
+			; Nothing to do until the next quote (or blank while splitting).
+			true [
+				pos: any [
+					find next pos either split? [make bitset! {" ^-}] [#"^""]
+					tail pos
+				]
+			]
 		]
 	]
 	end-arg start pos

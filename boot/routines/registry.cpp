@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "boot/routines/codes.h"
 #include "boot/routines/console.h"
@@ -133,9 +134,18 @@ void make_global_routines() {
 }
 
 void register_codes() {
+    // Each routine's word takes its place in the global context as it would
+    // have: the names interned in one pass and the words added in one go.
+    std::vector<symbol::Spelling> names;
+    for_each_definition([&names](const Definition& r) {
+        if (!r.field)
+            names.push_back({reinterpret_cast<const unsigned char*>(r.name),
+                             static_cast<uint32_t>(std::strlen(r.name))});
+    });
+    std::vector<uint32_t> ids(names.size());
+    symbol::intern_all(names.data(), static_cast<uint32_t>(names.size()), ids.data());
+    context::add_globals(ids.data(), static_cast<uint32_t>(ids.size()));
     for_each_definition([](const Definition& r) {
-        // The word takes its place in the global context as it would have.
-        if (!r.field) context::global_index(symbol::make(r.name));
         if (r.code && routine::find_code(r.name) == 0) routine::register_cell_code(r.name, r.code);
     });
     register_image_codec_codes();

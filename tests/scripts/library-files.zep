@@ -31,6 +31,8 @@ foreach [expected code] reduce [
 ]
 f: %a
 expect false [same? f dirize f]
+expect false [same? f to-zep-file f]
+expect false [same? g: %/a/b clean-path g]
 expect %a [f]
 
 ; clean-path against an active directory of our choosing.
@@ -57,6 +59,12 @@ foreach [path expected] [
 	"a/b/../c"     "a/c"
 	"a/../b"       "b"
 	"../b"         "b"
+	%/a/.b/c       %/a/.b/c
+	%/a/b.c/d/     %/a/b.c/d/
+	%.x/y          %/tmp/.x/y
+	%y/            %/tmp/y/
+	"a/b/"         "a/b/"
+	http:x         http:x
 ][
 	expect expected [clean-path path]
 ]
