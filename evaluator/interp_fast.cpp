@@ -203,6 +203,28 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     return end_expression(code_value, next, end, no_infix, push, start_top);
 }
 
+// A word (at position, below code.count) whose value (found) is plain,
+// taken as an expression as eval_expression takes it when nothing traces:
+// with the plain operators after it, else the value and the infix
+// look-ahead. The word is not looked up again. Out of line: the callers'
+// loops mostly meet calls.
+[[gnu::noinline]] int32_t eval_plain_word_at(const Cell* found, const Cell* code_value,
+                                             const CodeCells& code, int32_t position, int32_t end,
+                                             bool no_infix, bool push) {
+    int32_t limit = end < code.count ? end : code.count;
+    if (position >= limit)
+        return eval_expression_full(code_value, position, end, no_infix, push, false);
+    Cell* const start_top = stack::arguments.top;
+    PlainOutcome plain;
+    int32_t next = finish_plain(code.cells, limit, position, found, nullptr, no_infix, &plain);
+    if (next >= 0) {
+        store_plain(plain, push, start_top);
+        return next;
+    }
+    take_word_value(found, push);
+    return end_expression(code_value, position + 1, end, no_infix, push, start_top);
+}
+
 // The expression at position (below code.count) when it is a call named by
 // a word, a paren or a path, evaluated as eval_expression evaluates it when
 // nothing traces; -1 with nothing done for any other expression.
@@ -217,6 +239,8 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     if (cell_type(cell) != type_id::word) return -1;
     const Cell* found = bound_value(cell);
     if (!found) return -1;
+    if (is_plain_word_value(cell_type(found)))
+        return eval_plain_word_at(found, code_value, code, position, end, no_infix, push);
     return eval_call_of(found, code_value, code, position, end, no_infix, push);
 }
 
