@@ -41,6 +41,8 @@ CONSTRUCTS = [
     ("assign-call", "f: func [n] [n]", "y: f 1"),
     ("native-pick", "b: [1 2]", "pick b 2"),
     ("assign-native", "b: [1 2]", "y: pick b 2"),
+    ("assign-path", "o: make object! [a: 1]", "y: o/a"),
+    ("assign-op-call", "f: func [] [1] x: 1", "y: x + (f)"),
     ("either-plain", "c: true", "either c [1] [2]"),
     ("either-call", "c: true f: func [] []", "either c [f] [2]"),
     ("either-condition", "x: 1", "either x < 2 [x] [2]"),

@@ -1,9 +1,10 @@
 Zep [
-	Title: "Assignments whose value is a call named by a word"
-	Purpose: {A set-word followed by a word naming a function, native or
-	action makes the call directly, in the set-word's frame. Values,
-	change handlers, exits, errors with where and near, tracing and the
-	stack overflow depth must be those of the general assignment.}
+	Title: "Assignments whose value is a call, a word, a path or a paren"
+	Purpose: {A set-word whose value is no plain expression takes its value
+	by the value's first cell, in the set-word's frame, without the general
+	dispatch. Values, change handlers, exits, errors with where and near,
+	tracing and the stack overflow depth must be those of the general
+	assignment.}
 ]
 
 ; Values by callee kind, as an expression's value, pushed by reduce,
@@ -21,6 +22,22 @@ expect [10 6 7 40 10 3 32] [reduce [
 	y7: ten + 22
 ]]
 expect [10 6 7 40 10 3 32] [reduce [y1 y2 y3 y4 y5 y6 y7]]
+; Values that start with a word with a plain value (an operator that is
+; not plain after it), a path, a paren.
+o2: make object! [a: 3 m: func [n] [n + a]]
+expect [13 3 8 9 4 10] [reduce [
+	y1: 3 + f 1
+	y2: o2/a
+	y3: o2/m 5
+	y4: (o2/m 6)
+	y5: o2/a + (1)
+	y6: (f 1)
+]]
+expect [13 3 8 9 4 10] [reduce [y1 y2 y3 y4 y5 y6]]
+; A path error names the set-word's frame as where.
+e: try [y: o2/nothing-here]
+expect [unset-path y [y: o2/nothing-here]] [reduce [e/id e/where e/near]]
+expect-error 'script 'no-value [y: undefined-word + 1]
 expect 60 [a: c: f 6]
 expect [60 60] [reduce [a c]]
 g: func [] [r: f 7 r + 1]
@@ -41,10 +58,14 @@ o: make object! [
 	x: 0
 	on-change*: func [word old new] [append seen reduce [word old new]]
 	set-x: func [v] [x: pick reduce [v] 1]
+	set-plain: func [v] [x: v]
+	set-path: func [b] [x: b/1]
 ]
 o/set-x 5
-expect [x: 0 5] [seen]
-expect 5 [o/x]
+o/set-plain 6
+o/set-path [7]
+expect [x: 0 5 x: 5 6 x: 6 7] [seen]
+expect 7 [o/x]
 
 ; Exits met inside the value leave without assigning.
 y: 'kept
