@@ -10,6 +10,7 @@
 #include "datatypes/native.h"
 #include "datatypes/op.h"
 #include "datatypes/runtime_words.h"
+#include "datatypes/word.h"
 #include "evaluator/call.h"
 #include "evaluator/call_conditional.h"
 #include "evaluator/fast_paths.h"
@@ -203,6 +204,72 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     return end_expression(code_value, next, end, no_infix, push, start_top);
 }
 
+// A word (at position, below code.count) whose value (found) is plain,
+// taken as an expression as eval_expression takes it when nothing traces:
+// with the plain operators after it, else the value and the infix
+// look-ahead. The word is not looked up again. Out of line: the callers'
+// loops mostly meet calls.
+[[gnu::noinline]] int32_t eval_plain_word_at(const Cell* found, const Cell* code_value,
+                                             const CodeCells& code, int32_t position, int32_t end,
+                                             bool no_infix, bool push) {
+    int32_t limit = end < code.count ? end : code.count;
+    if (position >= limit)
+        return eval_expression_full(code_value, position, end, no_infix, push, false);
+    Cell* const start_top = stack::arguments.top;
+    PlainOutcome plain;
+    int32_t next = finish_plain(code.cells, limit, position, found, nullptr, no_infix, &plain);
+    if (next >= 0) {
+        store_plain(plain, push, start_top);
+        return next;
+    }
+    take_word_value(found, push);
+    return end_expression(code_value, position + 1, end, no_infix, push, start_top);
+}
+
+// A set-word (at position, below code.count) followed by its value: a
+// word (found, its value, or null), a path or a paren. Evaluated as
+// eval_assignment evaluates it: the set-word's frame, the value
+// dispatched by its first cell's kind without the general dispatch, then
+// the assignment. Tracing may start while the value is evaluated, so its
+// events are tested as there.
+[[gnu::always_inline]] inline int32_t assign_of(const Cell* found, const Cell* code_value,
+                                                const CodeCells& code, int32_t position,
+                                                int32_t end, bool no_infix, bool push) {
+    Cell* const start_top = stack::arguments.top;
+    // Nothing allocates before the word is copied onto the stack.
+    mark_polling_native(code.cells + position);
+    stack::push(code.cells + position);
+    int32_t next;
+    uint8_t type = cell_type(code.cells + position + 1);
+    if (type == type_id::path) {
+        next = eval_path_at(code_value, code, position + 1, end, false, true);
+    } else if (type == type_id::paren) {
+        next = eval_paren_at(code_value, code, position + 1, end, false, true);
+    } else if (is_plain_word_value(cell_type(found))) {
+        next = eval_plain_word_at(found, code_value, code, position + 1, end, false, true);
+    } else {
+        next = eval_call_of(found, code_value, code, position + 1, end, false, true);
+        if (next < 0) next = eval_expression(code_value, position + 1, end, false, true, false);
+    }
+    if (!is_exit_pending()) {
+        if (traces(trace_bit::set))
+            trace_event(trace_bit::set, code_value, next, stack::base(), stack::base() + 1);
+        Cell* assigned = stack::base() + 1;
+        Cell* slot = cell_type(assigned) == type_id::unset ? nullptr : plain_slot(stack::base());
+        if (slot) {
+            *slot = *assigned;
+            *stack::base() = *assigned;
+        } else {
+            word::set_checked();
+        }
+    }
+    if (push)
+        stack::unwind();
+    else
+        stack::unwind_last();
+    return end_expression(code_value, next, end, no_infix, push, start_top);
+}
+
 // The expression at position (below code.count) when it is a call named by
 // a word, a paren or a path, evaluated as eval_expression evaluates it when
 // nothing traces; -1 with nothing done for any other expression.
@@ -217,10 +284,28 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     if (cell_type(cell) != type_id::word) return -1;
     const Cell* found = bound_value(cell);
     if (!found) return -1;
+    if (is_plain_word_value(cell_type(found)))
+        return eval_plain_word_at(found, code_value, code, position, end, no_infix, push);
     return eval_call_of(found, code_value, code, position, end, no_infix, push);
 }
 
 } // namespace
+
+int32_t detail::eval_assignment_fast(const Cell* code, int32_t position, int32_t end, bool no_infix,
+                                     bool push) {
+    CodeCells cells = code_cells(code);
+    int32_t limit = end < cells.count ? end : cells.count;
+    if (position + 1 >= limit) return -1;
+    const Cell* value = cells.cells + position + 1;
+    const Cell* found = nullptr;
+    if (cell_type(value) == type_id::word) {
+        found = bound_value(value);
+        if (!found) return -1;
+    } else if (cell_type(value) != type_id::path && cell_type(value) != type_id::paren) {
+        return -1;
+    }
+    return assign_of(found, code, cells, position, end, no_infix, push);
+}
 
 // Evaluates a paren; the result is pushed or stored. A traced paren runs
 // as a block in its own frame (the tracer sees it enter and exit).

@@ -342,6 +342,12 @@ extern uint32_t continue_symbol;
 // A set-word's expression whose value is not plain, ended as the full
 // evaluation ends it. Allocates.
 int32_t eval_assignment(const Cell* code, int32_t position, int32_t end, bool no_infix, bool push);
+// A set-word at position whose value starts with a bound word, a path or
+// a paren, evaluated as eval_assignment evaluates it when nothing traces,
+// the value dispatched by its first cell without the general dispatch; -1
+// with nothing done for any other value. Allocates.
+int32_t eval_assignment_fast(const Cell* code, int32_t position, int32_t end, bool no_infix,
+                             bool push);
 // A block in its eval frame, from position start (-1: from its head). Allocates.
 [[gnu::noinline]] void eval_block_framed(const Cell* block, bool chain, int32_t start);
 // Evaluates a paren; the result is pushed or stored (see interp_fast.cpp). Allocates.
