@@ -77,6 +77,31 @@ bool is_return_or_exit(uint32_t code) {
     return code == catch_::code_return || code == catch_::code_exit;
 }
 
+// end_call for a call from code whose own frame, marked just above its name
+// and function cells, is still on top (it is: every frame marked since has
+// gone, an exit pending or not). The result goes straight from the frame's
+// base cell to the name's cell (and the caller's result slot without push).
+// Allocates only when the return event is traced.
+[[gnu::always_inline]] inline int32_t end_own_call(const Cell* code, int32_t position, bool push,
+                                                   Cell* result_slot) {
+    if (traces(trace_bit::return_)) [[unlikely]]
+        return end_call(code, position, push, result_slot, result_slot);
+    const stack::Frame* frame = --stack::frames.top;
+    Cell* result = stack::arguments.base;
+    stack::arguments.base = stack::cell_at(frame->saved_base);
+    if (is_exit_pending()) {
+        // As stack::unwind or unwind_last leave it.
+        stack::arguments.top = result + 1;
+        if (!push) *stack::arguments.base = *result;
+        return position;
+    }
+    Cell value = *result;
+    if (!push) *stack::arguments.base = value;
+    *result_slot = value;
+    stack::arguments.top = result_slot + 1;
+    return position;
+}
+
 } // namespace
 
 namespace {
@@ -187,7 +212,7 @@ int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const
             if (traces(trace_bit::return_)) trace_body_return(code, result_slot);
         }
     }
-    return end_call(code, position, push, result_slot, result_slot);
+    return end_own_call(code, position, push, result_slot);
 }
 
 int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell* code,
@@ -216,7 +241,7 @@ int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell
                                     node_cells(value::series_node(cached)), cached->data3);
     else
         position = fetch_code_args(fn, code, position, end, false);
-    return end_call(code, position, push, result_slot, result_slot);
+    return end_own_call(code, position, push, result_slot);
 }
 
 int32_t call_routine_from_code(const Cell* routine, const Cell* word, const Cell* code,
@@ -228,7 +253,7 @@ int32_t call_routine_from_code(const Cell* routine, const Cell* word, const Cell
     mark_polling_frame(result_slot, stack::frame_header::interp_native);
     position = fetch_code_args(fn, code, position, end, false);
     if (!is_exit_pending()) call_routine(fn, result_slot);
-    return end_call(code, position, push, result_slot, result_slot);
+    return end_own_call(code, position, push, result_slot);
 }
 
 void call_function(const Cell* function, const Cell* name, uint32_t trace_filter) {
