@@ -102,7 +102,8 @@ inline void run_native_entry(const Cell* function, const int32_t* refinements) {
 
 // One evaluated argument of an ordinary call (position below end); answers
 // the new position. Allocates.
-inline int32_t fetch_evaluated_arg(const Cell* code, int32_t position, int32_t end, bool infix) {
+[[gnu::always_inline]] inline int32_t fetch_evaluated_arg(const Cell* code, int32_t position,
+                                                          int32_t end, bool infix) {
     if (!tracing) {
         int32_t next = push_plain_arg(code_cells(code), position, end, infix);
         if (next >= 0) return next;

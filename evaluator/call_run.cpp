@@ -128,9 +128,11 @@ namespace {
             }
         } bits{frame};
         if (frame) frame->header |= stack::frame_header::return_target | frame_polls_exit;
-        if (function->header & function::flag::trace)
-            tracing = cell_type(tracer()) == type_id::function;
-        if (function->header & function::flag::no_trace) tracing = false;
+        if (function->header & function::flag::attributes) [[unlikely]] {
+            if (function->header & function::flag::trace)
+                tracing = cell_type(tracer()) == type_id::function;
+            if (function->header & function::flag::no_trace) tracing = false;
+        }
         if (traces(trace_bit::prolog)) {
             Cell body = body_of();
             gc::Root root(&body);
