@@ -65,6 +65,19 @@ void fire_no_entry() {
     error::fire(error::Category::internal, "not-done");
 }
 
+void push_off_refinement_slots(const Cell* function, const Cell* specs, int32_t from) {
+    auto count = static_cast<int32_t>(node_cell_count(call_spec_of(function)));
+    for (int32_t i = from; i < count; ++i) {
+        const Cell* e = specs + i;
+        uint8_t type = cell_type(e);
+        if (type == type_id::refinement)
+            value::set_logic(stack::push_slot(), false);
+        else if (type == type_id::typeset &&
+                 ((e->header & arg_mode::mask) >> arg_mode::shift) != arg_mode::return_type)
+            value::set_none(stack::push_slot());
+    }
+}
+
 const int32_t* all_off() {
     static const auto table = [] {
         std::array<int32_t, call_shape::max_refinements> t{};

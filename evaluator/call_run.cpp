@@ -281,7 +281,8 @@ void call_with(const Cell* function, const Cell* const* arguments, int32_t count
         error::fire(error::Category::script, "invalid-arg", &locals[0]);
     Ref spec = call_spec_of(&locals[0]);
     const Cell* cached = call_spec_cache_cell(&locals[0]);
-    if (type == type_id::function && (cached->data3 & call_shape::plain)) {
+    if (type == type_id::function && (cached->data3 & call_shape::plain) &&
+        !(cached->data3 & call_shape::refinements)) {
         // A spec of leading arguments and /local slots: its summary says
         // how many of each, and nothing allocates until the body runs.
         uint32_t shape = cached->data3;

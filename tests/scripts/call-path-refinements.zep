@@ -82,3 +82,28 @@ expect [1 "t"] [g/x (recycle 1) (recycle "t")]
 expect 3 [1 + first g/x 2 "s"]
 expect [2 "s"] [do [g/x 2 "s"]]
 expect {[[1 "s"] [2 none]]} [mold reduce [g/x 1 "s" g 2]]
+
+; Ordinary calls of functions with refinements: every refinement off, its
+; arguments none, whatever their modes, around return types and locals.
+foreach [spec args expected] [
+	[a /x p]                            [1]       "[1 false none]"
+	[a /x p q /y r]                     [1]       "[1 false none none false none]"
+	[a 'b /x :p 'q]                     [1 w]     "[1 w false none none]"
+	[a /x p return: [block!]]           [1]       "[1 false none]"
+	[a /x p /local l m]                 [1]       "[1 false none none none]"
+	[/x p]                              []        "[false none]"
+][
+	words: collect [foreach w spec [if any [word? w lit-word? w get-word? w refinement? w] [
+		if w <> /local [keep to word! w]
+	]]]
+	fn: func spec compose/deep [reduce [(words)]]
+	expect expected compose [mold fn (args)]
+	; Its first call built the call spec; the second takes it from the cache.
+	expect expected compose [mold fn (args)]
+]
+fn: func [a [integer!] /x p] [reduce [a x p]]
+e: try [fn "s"]
+expect [expect-arg fn a] [reduce [e/id e/arg1 e/arg3]]
+e: try [do [fn]]
+expect [no-arg fn a] [reduce [e/id e/arg1 e/arg2]]
+expect [1 2 3] [sort/compare [3 1 2] func [a b /x p] [all [not x none? p a < b]]]
