@@ -95,13 +95,16 @@ Ref build_and_cache_call_spec(const Cell* function);
 // plain bit says that an ordinary call needs no refinement or fetch-mode
 // bookkeeping: the spec starts with the given number of arguments, each
 // evaluated or (among the first six) taken literally, and whatever follows
-// is a return type, a function's /local count or, for a native or action,
-// its refinements (all off in an ordinary call, at most 64 of them).
+// is a return type, a function's /local count or refinements with their
+// arguments (all off in an ordinary call; a native or action has at most 64).
 namespace call_shape {
 constexpr uint32_t plain = 1u << 31;
-constexpr uint32_t refinements = 1u << 30; // a plain native or action has some
-constexpr uint32_t argument_mask = 0xFF;   // the leading arguments
-constexpr uint32_t local_shift = 8;        // a plain function's /local slots
+// The spec has refinements: a native's entry gets every one off; a
+// function's slots after its leading arguments are pushed off from the
+// spec (false for a refinement, none for its arguments).
+constexpr uint32_t refinements = 1u << 30;
+constexpr uint32_t argument_mask = 0xFF; // the leading arguments
+constexpr uint32_t local_shift = 8;      // a plain function's /local slots
 constexpr uint32_t local_mask = 0xFFFF;
 constexpr int32_t max_refinements = 64;
 // Which of the first six leading arguments are taken literally (a

@@ -65,6 +65,19 @@ void fire_no_entry() {
     error::fire(error::Category::internal, "not-done");
 }
 
+void push_off_refinement_slots(const Cell* function, const Cell* specs, int32_t from) {
+    auto count = static_cast<int32_t>(node_cell_count(call_spec_of(function)));
+    for (int32_t i = from; i < count; ++i) {
+        const Cell* e = specs + i;
+        uint8_t type = cell_type(e);
+        if (type == type_id::refinement)
+            value::set_logic(stack::push_slot(), false);
+        else if (type == type_id::typeset &&
+                 ((e->header & arg_mode::mask) >> arg_mode::shift) != arg_mode::return_type)
+            value::set_none(stack::push_slot());
+    }
+}
+
 const int32_t* all_off() {
     static const auto table = [] {
         std::array<int32_t, call_shape::max_refinements> t{};
@@ -364,6 +377,18 @@ void run_entry(Fetch& f, int32_t position) {
     run_native_entry(f.function(), f.refinement_count > 0 ? f.positions : nullptr);
 }
 
+// Steps 4 and 5: the refinements switched on, then the native's entry runs
+// or the function's /local slots are pushed. Answers the position.
+int32_t finish_fetch(Fetch& f, int32_t position, int32_t path_index) {
+    position = switch_refinements(f, position, path_index);
+    if (is_exit_pending()) return position;
+    if (f.native)
+        run_entry(f, position);
+    else
+        function::init_locals(f.local_count);
+    return position;
+}
+
 } // namespace
 
 namespace {
@@ -437,32 +462,32 @@ Ref infix_call_spec(const Cell* function) {
 
 } // namespace
 
-int32_t fetch_code_args(const Cell* function, const Cell* code, int32_t position, int32_t end,
-                        bool infix) {
-    if (tracing)
-        return fetch_args(function, code, position, end, nullptr, -1, fetch_mode::code, infix);
-    const Cell* cached = call_spec_cache_cell(function);
-    if (cell_type(cached) == type_id::block && (cached->data3 & call_shape::plain))
-        return fetch_plain_args(function, is_native_like(cell_type(function)), code, position, end,
-                                infix, node_cells(value::series_node(cached)), cached->data3);
-    Ref spec = infix ? infix_call_spec(function) : call_spec_of(function);
-    bool native = is_native_like(cell_type(function));
+namespace {
+
+// What the walk of an ordinary call's spec leaves besides the stack cells.
+struct SpecWalk {
+    int32_t position = 0;
+    int32_t arguments = 0;   // arguments pushed (a left operand included)
+    int32_t local_count = 0; // a function's /local slots
+    bool saw_refinement = false;
+};
+
+// The arguments of a call from code up to the spec's first refinement,
+// each fetched by its mode and type-checked; a function also gets false for
+// each refinement and none for each argument after it. function and code
+// are stable cells; an infix left operand already sits in the frame's base
+// cell, covered. Stops at once when an exit is pending. Allocates.
+[[gnu::always_inline]] inline SpecWalk walk_code_args(const Cell* function, const Cell* code,
+                                                      int32_t position, int32_t end, bool infix,
+                                                      bool native, Ref spec) {
+    SpecWalk walk;
     auto count = static_cast<int32_t>(node_cell_count(spec));
     // The spec's cells stay put until a collection moves them.
     const Cell* specs = node_cells(spec);
     uint32_t collections = memory::collections_done;
-    int32_t refinement_count = 0;
-    if (native && count > 0) {
-        const Cell* last = specs + count - 1;
-        if (cell_type(last) == type_id::integer) refinement_count = value::integer_of(last);
-        if (refinement_count > call_shape::max_refinements)
-            return fetch_args(function, code, position, end, nullptr, -1, fetch_mode::code, infix);
-    }
-    if (infix) stack::cover_slot();
     bool refinement_on = true;
     bool left_operand = infix;
     int32_t ordinal = 0;
-    int32_t local_count = 0;
     for (int32_t i = 0; i < count; ++i) {
         const Cell* e = specs + i;
         switch (cell_type(e)) {
@@ -482,7 +507,10 @@ int32_t fetch_code_args(const Cell* function, const Cell* code, int32_t position
                 value::set_unset(stack::push_slot());
             } else {
                 position = fetch_code_arg(code, position, end, mode, infix);
-                if (is_exit_pending()) return position;
+                if (is_exit_pending()) {
+                    walk.position = position;
+                    return walk;
+                }
                 if (memory::collections_done != collections) {
                     specs = node_cells(call_spec_of(function));
                     collections = memory::collections_done;
@@ -491,21 +519,51 @@ int32_t fetch_code_args(const Cell* function, const Cell* code, int32_t position
             }
             if (!accepts(e, stack::top_type())) fire_expect_arg(function, ordinal, stack::top());
             ++ordinal;
+            ++walk.arguments;
             break;
         }
         case type_id::refinement:
             refinement_on = false;
+            walk.saw_refinement = true;
             if (!native) value::set_logic(stack::push_slot(), false);
             break;
         case type_id::integer:
-            if (!native) local_count = value::integer_of(e);
+            if (!native) walk.local_count = value::integer_of(e);
             break;
         default:
             break;
         }
     }
+    walk.position = position;
+    return walk;
+}
+
+} // namespace
+
+int32_t fetch_code_args(const Cell* function, const Cell* code, int32_t position, int32_t end,
+                        bool infix) {
+    if (tracing)
+        return fetch_args(function, code, position, end, nullptr, -1, fetch_mode::code, infix);
+    const Cell* cached = call_spec_cache_cell(function);
+    if (cell_type(cached) == type_id::block && (cached->data3 & call_shape::plain))
+        return fetch_plain_args(function, is_native_like(cell_type(function)), code, position, end,
+                                infix, node_cells(value::series_node(cached)), cached->data3);
+    Ref spec = infix ? infix_call_spec(function) : call_spec_of(function);
+    bool native = is_native_like(cell_type(function));
+    auto count = static_cast<int32_t>(node_cell_count(spec));
+    int32_t refinement_count = 0;
+    if (native && count > 0) {
+        const Cell* last = spec_cell(spec, count - 1);
+        if (cell_type(last) == type_id::integer) refinement_count = value::integer_of(last);
+        if (refinement_count > call_shape::max_refinements)
+            return fetch_args(function, code, position, end, nullptr, -1, fetch_mode::code, infix);
+    }
+    if (infix) stack::cover_slot();
+    SpecWalk walk = walk_code_args(function, code, position, end, infix, native, spec);
+    position = walk.position;
+    if (is_exit_pending()) return position;
     if (!native) {
-        function::init_locals(local_count);
+        function::init_locals(walk.local_count);
         return position;
     }
     if (traces(trace_bit::call)) trace_native_call(code, position, function);
@@ -570,6 +628,20 @@ int32_t fetch_args(const Cell* function, const Cell* code, int32_t position, int
     }
     if (infix) stack::cover_slot();
 
+    if (f.mode == fetch_mode::path && path && code && !f.safer && !tracing) {
+        // The path's function takes its leading arguments from the code as
+        // an ordinary call does (on the rooted copies), then the path's
+        // refinements switch theirs on.
+        SpecWalk walk =
+            walk_code_args(f.function(), f.code(), position, end, infix, f.native, f.spec);
+        position = walk.position;
+        if (is_exit_pending()) return position;
+        f.pushed = walk.arguments;
+        f.local_count = walk.local_count;
+        f.has_refinements = f.native ? f.refinement_count > 0 : walk.saw_refinement;
+        return finish_fetch(f, position, path_index);
+    }
+
     bool refinement_on = true;
     bool first_argument = true;
     for (int32_t i = 0; i < count; ++i) {
@@ -632,13 +704,7 @@ int32_t fetch_args(const Cell* function, const Cell* code, int32_t position, int
         }
     }
     if (f.native) f.has_refinements = f.refinement_count > 0;
-    position = switch_refinements(f, position, path_index);
-    if (is_exit_pending()) return position;
-    if (f.native)
-        run_entry(f, position);
-    else
-        function::init_locals(f.local_count);
-    return position;
+    return finish_fetch(f, position, path_index);
 }
 
 } // namespace zep::interp

@@ -12,14 +12,33 @@
 
 namespace zep::interp::detail {
 
-// Whether the native or action is one of the integer tests.
+namespace integer_test_index {
+// The indexes of the tests as bits of two 64-bit words (index / 64, bit
+// index % 64), for natives and for actions.
+struct IndexSet {
+    uint64_t words[2] = {0, 0};
+    constexpr IndexSet with(int32_t index) const {
+        IndexSet out = *this;
+        out.words[index >> 6] |= uint64_t{1} << (index & 63);
+        return out;
+    }
+    constexpr bool has(uint32_t index) const {
+        return index < 128 && ((words[index >> 6] >> (index & 63)) & 1) != 0;
+    }
+};
+constexpr IndexSet action_tests = IndexSet{}.with(action_slot::is_even).with(action_slot::is_odd);
+constexpr IndexSet native_tests = IndexSet{}
+                                      .with(natives::index::is_zero)
+                                      .with(natives::index::is_positive)
+                                      .with(natives::index::is_negative);
+} // namespace integer_test_index
+
+// Whether the native or action is one of the integer tests: a bit test of
+// its index, as every native call from code asks it.
 inline bool is_integer_test(const Cell* function) {
-    int32_t index = static_cast<int32_t>(function->data1);
-    if (cell_type(function) == type_id::action)
-        return index == action_slot::is_even || index == action_slot::is_odd;
-    return cell_type(function) == type_id::native &&
-           (index == natives::index::is_zero || index == natives::index::is_positive ||
-            index == natives::index::is_negative);
+    uint8_t type = cell_type(function);
+    if (type == type_id::action) return integer_test_index::action_tests.has(function->data1);
+    return type == type_id::native && integer_test_index::native_tests.has(function->data1);
 }
 
 // The test (function, whose word stands before position) when its spec is

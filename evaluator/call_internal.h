@@ -102,7 +102,8 @@ inline void run_native_entry(const Cell* function, const int32_t* refinements) {
 
 // One evaluated argument of an ordinary call (position below end); answers
 // the new position. Allocates.
-inline int32_t fetch_evaluated_arg(const Cell* code, int32_t position, int32_t end, bool infix) {
+[[gnu::always_inline]] inline int32_t fetch_evaluated_arg(const Cell* code, int32_t position,
+                                                          int32_t end, bool infix) {
     if (!tracing) {
         int32_t next = push_plain_arg(code_cells(code), position, end, infix);
         if (next >= 0) return next;
@@ -115,6 +116,12 @@ inline int32_t fetch_evaluated_arg(const Cell* code, int32_t position, int32_t e
 // is; unset when the code, cut while it ran, no longer reaches the
 // position. Answers the new position. Allocates.
 int32_t fetch_literal_arg(const Cell* code, int32_t position, int32_t end);
+
+// A plain function's slots after its leading arguments (the first of them
+// at index from of its call spec, whose cells are specs): false for each
+// refinement, none for each of their arguments, as an ordinary call leaves
+// them off. Allocates nothing.
+void push_off_refinement_slots(const Cell* function, const Cell* specs, int32_t from);
 
 // The loop of fetch_plain_args; with_literals when some of the arguments
 // are taken literally (their test stays out of the common loop). The
@@ -182,6 +189,7 @@ fetch_plain_args_loop(const Cell* function, bool native, const Cell* code, int32
         if (!accepts(specs + i, cell_type(argument))) fire_expect_arg(function, i, argument);
     }
     if (!native) {
+        if (shape & call_shape::refinements) push_off_refinement_slots(function, specs, count);
         if (int32_t locals = call_shape::locals(shape)) function::init_locals(locals);
         return position;
     }

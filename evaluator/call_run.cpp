@@ -77,6 +77,31 @@ bool is_return_or_exit(uint32_t code) {
     return code == catch_::code_return || code == catch_::code_exit;
 }
 
+// end_call for a call from code whose own frame, marked just above its name
+// and function cells, is still on top (it is: every frame marked since has
+// gone, an exit pending or not). The result goes straight from the frame's
+// base cell to the name's cell (and the caller's result slot without push).
+// Allocates only when the return event is traced.
+[[gnu::always_inline]] inline int32_t end_own_call(const Cell* code, int32_t position, bool push,
+                                                   Cell* result_slot) {
+    if (traces(trace_bit::return_)) [[unlikely]]
+        return end_call(code, position, push, result_slot, result_slot);
+    const stack::Frame* frame = --stack::frames.top;
+    Cell* result = stack::arguments.base;
+    stack::arguments.base = stack::cell_at(frame->saved_base);
+    if (is_exit_pending()) {
+        // As stack::unwind or unwind_last leave it.
+        stack::arguments.top = result + 1;
+        if (!push) *stack::arguments.base = *result;
+        return position;
+    }
+    Cell value = *result;
+    if (!push) *stack::arguments.base = value;
+    *result_slot = value;
+    stack::arguments.top = result_slot + 1;
+    return position;
+}
+
 } // namespace
 
 namespace {
@@ -103,9 +128,11 @@ namespace {
             }
         } bits{frame};
         if (frame) frame->header |= stack::frame_header::return_target | frame_polls_exit;
-        if (function->header & function::flag::trace)
-            tracing = cell_type(tracer()) == type_id::function;
-        if (function->header & function::flag::no_trace) tracing = false;
+        if (function->header & function::flag::attributes) [[unlikely]] {
+            if (function->header & function::flag::trace)
+                tracing = cell_type(tracer()) == type_id::function;
+            if (function->header & function::flag::no_trace) tracing = false;
+        }
         if (traces(trace_bit::prolog)) {
             Cell body = body_of();
             gc::Root root(&body);
@@ -187,7 +214,7 @@ int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const
             if (traces(trace_bit::return_)) trace_body_return(code, result_slot);
         }
     }
-    return end_call(code, position, push, result_slot, result_slot);
+    return end_own_call(code, position, push, result_slot);
 }
 
 int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell* code,
@@ -216,7 +243,7 @@ int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell
                                     node_cells(value::series_node(cached)), cached->data3);
     else
         position = fetch_code_args(fn, code, position, end, false);
-    return end_call(code, position, push, result_slot, result_slot);
+    return end_own_call(code, position, push, result_slot);
 }
 
 int32_t call_routine_from_code(const Cell* routine, const Cell* word, const Cell* code,
@@ -228,7 +255,7 @@ int32_t call_routine_from_code(const Cell* routine, const Cell* word, const Cell
     mark_polling_frame(result_slot, stack::frame_header::interp_native);
     position = fetch_code_args(fn, code, position, end, false);
     if (!is_exit_pending()) call_routine(fn, result_slot);
-    return end_call(code, position, push, result_slot, result_slot);
+    return end_own_call(code, position, push, result_slot);
 }
 
 void call_function(const Cell* function, const Cell* name, uint32_t trace_filter) {
@@ -254,7 +281,8 @@ void call_with(const Cell* function, const Cell* const* arguments, int32_t count
         error::fire(error::Category::script, "invalid-arg", &locals[0]);
     Ref spec = call_spec_of(&locals[0]);
     const Cell* cached = call_spec_cache_cell(&locals[0]);
-    if (type == type_id::function && (cached->data3 & call_shape::plain)) {
+    if (type == type_id::function && (cached->data3 & call_shape::plain) &&
+        !(cached->data3 & call_shape::refinements)) {
         // A spec of leading arguments and /local slots: its summary says
         // how many of each, and nothing allocates until the body runs.
         uint32_t shape = cached->data3;

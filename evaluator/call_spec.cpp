@@ -113,13 +113,13 @@ uint32_t call_shape_of(Ref call_spec, bool native) {
         const Cell* e = cells + i;
         switch (cell_type(e)) {
         case type_id::typeset:
-            // Only a native's argument of a refinement (off in an ordinary
-            // call) may follow; any other needs the general loop.
-            if (mode_of(e) != arg_mode::return_type && !(native && after_refinement)) return 0;
+            // Only a refinement's argument (off in an ordinary call) may
+            // follow; any other needs the general loop.
+            if (mode_of(e) != arg_mode::return_type && !after_refinement) return 0;
             break;
         case type_id::refinement:
-            if (!native) return 0;
             after_refinement = true;
+            if (!native) refinements = true;
             break;
         case type_id::integer:
             // A native's last integer is its refinement count.
