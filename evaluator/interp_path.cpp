@@ -2,6 +2,7 @@
 // further element; a function reached on the way is called with the rest
 // of the path as its refinements.
 #include "datatypes/context.h"
+#include "datatypes/object.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/call.h"
@@ -104,24 +105,31 @@ struct FieldGuess {
 };
 FieldGuess field_guesses[256];
 
+// The index of the object's field named by a word, or -1 when it has none.
+// Allocates nothing.
+int32_t field_index(const Cell* object, const Cell* element) {
+    Ref context = object->data1;
+    uint32_t symbol = value::word_symbol(element);
+    FieldGuess& guess = field_guesses[((context * 0x9E3779B1u) ^ (symbol * 0x85EBCA6Bu)) >> 24];
+    const hash::Table* words = hash::table_at(context::header(context)->data1);
+    uint32_t index = static_cast<uint32_t>(guess.index);
+    if (guess.context == context && guess.symbol == symbol &&
+        index < hash::detail::item_count(words) &&
+        value::word_symbol(node_cells(words->data) + index) == guess.word_symbol)
+        return guess.index;
+    int32_t found = context::find_symbol(context, symbol, true);
+    if (found >= 0)
+        guess = {context, symbol, value::word_symbol(context::word_at(context, found)), found};
+    return found;
+}
+
 // The value of the object's field named by a word, read as the object's
 // eval-path action reads it; null (nothing done) when the field is missing
 // or unset, which the action reports. Allocates nothing.
 const Cell* object_field(const Cell* object, const Cell* element) {
-    Ref context = object->data1;
-    uint32_t symbol = value::word_symbol(element);
-    FieldGuess& guess = field_guesses[((context * 0x9E3779B1u) ^ (symbol * 0x85EBCA6Bu)) >> 24];
-    const Cell* header = context::header(context);
-    const hash::Table* words = hash::table_at(header->data1);
-    uint32_t index = static_cast<uint32_t>(guess.index);
-    if (guess.context != context || guess.symbol != symbol ||
-        index >= hash::detail::item_count(words) ||
-        value::word_symbol(node_cells(words->data) + index) != guess.word_symbol) {
-        int32_t found = context::find_symbol(context, symbol, true);
-        if (found < 0) return nullptr;
-        index = static_cast<uint32_t>(found);
-        guess = {context, symbol, value::word_symbol(context::word_at(context, found)), found};
-    }
+    int32_t index = field_index(object, element);
+    if (index < 0) return nullptr;
+    const Cell* header = context::header(object->data1);
     const Cell* values;
     if (header->header & context::flag::values_on_stack) {
         if (!header->data2) return nullptr;
@@ -283,6 +291,31 @@ int32_t read_object_path(const Cell* path, int32_t head, int32_t tail, const Cel
     return position;
 }
 
+// A set through words and objects only, when nothing traces: the steps
+// before the last read fields in place, the last sets its field as the
+// object's eval-path action sets it (on-change* runs). The new value is the
+// result slot's. Answers -1 having done nothing when the path needs the
+// general walk.
+int32_t set_object_path(const Cell* path, int32_t head, int32_t tail, int32_t position, bool push) {
+    Cell* const saved_top = stack::arguments.top;
+    const Cell* current = bound_value(cell_at(path, head));
+    if (!current) return -1;
+    for (int32_t index = head + 1;; ++index) {
+        const Cell* element = cell_at(path, index);
+        if (cell_type(current) != type_id::object || cell_type(element) != type_id::word) return -1;
+        if (index + 1 < tail) {
+            current = object_field(current, element);
+            if (!current) return -1;
+            continue;
+        }
+        int32_t field = field_index(current, element);
+        if (field < 0 || !object::is_settable_name(element)) return -1;
+        Cell object = *current;
+        leave_result(object::set_field_at(&object, field, stack::base()), saved_top, push);
+        return position;
+    }
+}
+
 } // namespace
 
 int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t end, bool set,
@@ -294,8 +327,9 @@ int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t 
     if (traces(trace_bit::fetch))
         trace_event(trace_bit::fetch, path, head, nullptr, cell_at(path, head));
     if (cell_type(cell_at(path, head)) != type_id::word) fire_script("word-first", path);
-    if (!set && !tracing && tail - head >= 2) {
-        int32_t after = read_object_path(path, head, tail, code, position, end, get, push);
+    if (!tracing && tail - head >= 2) {
+        int32_t after = set ? set_object_path(path, head, tail, position, push)
+                            : read_object_path(path, head, tail, code, position, end, get, push);
         if (after >= 0) return after;
     }
     return walk_path(path, head, tail, code, position, end, set, get, push, get_any, case_);

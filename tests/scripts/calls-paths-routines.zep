@@ -99,3 +99,32 @@ m/inner: make m/inner [extra: 1 v: 6]
 expect [6 1] [reduce [g m/inner/extra]]
 m: make object! [inner: make object! [v: 'other]]
 expect 'other [g]
+
+; Sets through objects: the last field set as the object sets it, its
+; on-change* seeing the word, old and new values; the set's value is the
+; path's value; what the short walk leaves gives the general walk's answer.
+log: copy []
+w: make object! [
+	inner: make object! [
+		v: 1 blk: [1 2] at: 3x4
+		on-change*: func [word old new] [append log reduce [word :old :new]]
+	]
+]
+expect 5 [w/inner/v: 5]
+expect 6 [w/INNER/V: 6]
+expect [v 1 5 v 5 6] [log]
+expect 6 [w/inner/v]
+w/inner/blk/2: 9
+expect [1 9] [w/inner/blk]
+w/inner/at/x: 7
+expect 7x4 [w/inner/at]
+expect-error 'script 'invalid-path [w/inner/self: 1]
+expect-error 'script 'unset-path [w/inner/nothing: 1]
+expect-error 'script 'bad-path-type [w/inner/v/x: 1]
+unset in w/inner 'v
+w/inner/v: 'back
+expect 'back [w/inner/v]
+sum: 0
+s: make object! [n: 0]
+repeat i 100 [s/n: s/n + i]
+expect 5050 [s/n]
