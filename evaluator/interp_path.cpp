@@ -326,7 +326,17 @@ int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t 
     if (traces(trace_bit::enter)) trace_event(trace_bit::enter, path, head, nullptr, nullptr);
     if (traces(trace_bit::fetch))
         trace_event(trace_bit::fetch, path, head, nullptr, cell_at(path, head));
-    if (cell_type(cell_at(path, head)) != type_id::word) fire_script("word-first", path);
+    const Cell* first = cell_at(path, head);
+    if (cell_type(first) != type_id::word) fire_script("word-first", path);
+    // A function named by the first word (a call with refinements) needs no
+    // walk: eval_call copies the function and its name before it allocates.
+    const Cell* first_value = bound_value(first);
+    if (first_value && !set && !get && is_function_type(cell_type(first_value))) {
+        position = eval_call(first_value, code, position, end, push, first, path, head, false);
+        if (traces(trace_bit::exit))
+            trace_event(trace_bit::exit, path, tail, nullptr, push ? stack::top() : stack::base());
+        return position;
+    }
     if (!tracing && tail - head >= 2) {
         int32_t after = set ? set_object_path(path, head, tail, position, push)
                             : read_object_path(path, head, tail, code, position, end, get, push);
