@@ -158,11 +158,9 @@ void leave_result(const Cell* value, Cell* saved_top, bool push) {
 // by that word in code. Answers -1 having done nothing when the path needs
 // the general walk (another kind of value or element, a missing or unset
 // field, a function before the end or one called another way).
-int32_t read_object_path(const Cell* path, int32_t head, int32_t tail, const Cell* code,
-                         int32_t position, int32_t end, bool get, bool push) {
+int32_t read_object_path(const Cell* current, const Cell* path, int32_t head, int32_t tail,
+                         const Cell* code, int32_t position, int32_t end, bool get, bool push) {
     Cell* const saved_top = stack::arguments.top;
-    const Cell* current = bound_value(cell_at(path, head));
-    if (!current) return -1;
     for (int32_t index = head + 1; index < tail; ++index) {
         const Cell* element = cell_at(path, index);
         if (cell_type(current) != type_id::object || cell_type(element) != type_id::word) return -1;
@@ -296,10 +294,9 @@ int32_t read_object_path(const Cell* path, int32_t head, int32_t tail, const Cel
 // object's eval-path action sets it (on-change* runs). The new value is the
 // result slot's. Answers -1 having done nothing when the path needs the
 // general walk.
-int32_t set_object_path(const Cell* path, int32_t head, int32_t tail, int32_t position, bool push) {
+int32_t set_object_path(const Cell* current, const Cell* path, int32_t head, int32_t tail,
+                        int32_t position, bool push) {
     Cell* const saved_top = stack::arguments.top;
-    const Cell* current = bound_value(cell_at(path, head));
-    if (!current) return -1;
     for (int32_t index = head + 1;; ++index) {
         const Cell* element = cell_at(path, index);
         if (cell_type(current) != type_id::object || cell_type(element) != type_id::word) return -1;
@@ -337,9 +334,10 @@ int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t 
             trace_event(trace_bit::exit, path, tail, nullptr, push ? stack::top() : stack::base());
         return position;
     }
-    if (!tracing && tail - head >= 2) {
-        int32_t after = set ? set_object_path(path, head, tail, position, push)
-                            : read_object_path(path, head, tail, code, position, end, get, push);
+    if (first_value && !tracing && tail - head >= 2) {
+        int32_t after =
+            set ? set_object_path(first_value, path, head, tail, position, push)
+                : read_object_path(first_value, path, head, tail, code, position, end, get, push);
         if (after >= 0) return after;
     }
     return walk_path(path, head, tail, code, position, end, set, get, push, get_any, case_);
