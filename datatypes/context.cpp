@@ -8,6 +8,7 @@
 
 #include "datatypes/cycles.h"
 #include "datatypes/registry.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/word.h"
 #include "runtime/base/raise.h"
 #include "runtime/collector.h"
@@ -103,7 +104,10 @@ SymbolTable symbol_slots;
 }
 
 uint32_t self_symbol() {
-    return symbol::make("self");
+    // The runtime words hold it once they are made (start-up makes them
+    // right after the symbol table).
+    uint32_t known = words::symbol_of(words::symbol::self);
+    return known ? known : symbol::make("self");
 }
 
 bool values_live_on_stack(Ref context) {

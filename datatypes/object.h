@@ -140,6 +140,12 @@ int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat
 // Allocates: a new value runs the change handlers.
 Cell* eval_path(Cell* parent, const Cell* selector, const Cell* new_value, const Cell* path,
                 bool case_);
+// A path's set of the field at index, as eval_path makes it: the field is
+// marked assigned and on-change* runs when the object has one. Answers the
+// field's cell, valid until the next allocation. Allocates.
+Cell* set_field_at(Cell* object, int32_t index, const Cell* new_value);
+// Whether a path may set a field named by this word (not `self`).
+bool is_settable_name(const Cell* word);
 int compare(const Cell* a, const Cell* b, int code);
 Cell* copy(Cell* series, Cell* destination, const Cell* part, bool deep, const Cell* types);
 Cell* put(Cell* series, Cell* key, Cell* value, bool case_);

@@ -167,8 +167,7 @@ Cell* eval_path(Cell* parent, const Cell* selector, const Cell* new_value, const
     if (!type_set::is_any_word(cell_type(selector))) fire_path("invalid-path", path, selector);
     int32_t index = field_of(parent, selector);
     if (new_value) {
-        if (names(value::word_symbol(selector), words::symbol_of(words::symbol::self)))
-            fire_path("invalid-path", path, selector);
+        if (!is_settable_name(selector)) fire_path("invalid-path", path, selector);
         if (index < 0) fire_path("unset-path", path, selector);
         return set_field(parent, index, new_value);
     }
@@ -184,6 +183,14 @@ Cell* eval_path(Cell* parent, const Cell* selector, const Cell* new_value, const
         fire_path(get_any ? "invalid-path" : "unset-path", path, selector);
     }
     return found;
+}
+
+Cell* set_field_at(Cell* object, int32_t index, const Cell* new_value) {
+    return set_field(object, index, new_value);
+}
+
+bool is_settable_name(const Cell* word) {
+    return !names(value::word_symbol(word), words::symbol_of(words::symbol::self));
 }
 
 int compare(const Cell* a, const Cell* b, int code) {

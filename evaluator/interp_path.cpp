@@ -2,6 +2,7 @@
 // further element; a function reached on the way is called with the rest
 // of the path as its refinements.
 #include "datatypes/context.h"
+#include "datatypes/object.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/call.h"
@@ -9,6 +10,8 @@
 #include "evaluator/interp_internal.h"
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/hashtable.h"
+#include "runtime/hashtable_internal.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
 
@@ -90,50 +93,96 @@ void store_back(Cell* changed, int32_t step, Cell* first_word, Cell* history,
 }
 
 // Where the fields last read through paths were found: a field's index by
-// object context and canonical symbol. An entry is only a guess, checked
-// against the context's word at that index before use, so a context that
-// gained words, or a node number reused by another context, costs one miss.
+// object context and the element's symbol as spelled, with the spelling of
+// the context's word there. An entry is only a guess, checked against the
+// context's word at that index before use, so a context that gained words,
+// or a node number reused by another context, costs one miss.
 struct FieldGuess {
     Ref context;
     uint32_t symbol;
+    uint32_t word_symbol;
     int32_t index;
 };
 FieldGuess field_guesses[256];
+
+// The index of the object's field named by a word, or -1 when it has none.
+// Allocates nothing.
+int32_t field_index(const Cell* object, const Cell* element) {
+    Ref context = object->data1;
+    uint32_t symbol = value::word_symbol(element);
+    FieldGuess& guess = field_guesses[((context * 0x9E3779B1u) ^ (symbol * 0x85EBCA6Bu)) >> 24];
+    const hash::Table* words = hash::table_at(context::header(context)->data1);
+    uint32_t index = static_cast<uint32_t>(guess.index);
+    if (guess.context == context && guess.symbol == symbol &&
+        index < hash::detail::item_count(words) &&
+        value::word_symbol(node_cells(words->data) + index) == guess.word_symbol)
+        return guess.index;
+    int32_t found = context::find_symbol(context, symbol, true);
+    if (found >= 0)
+        guess = {context, symbol, value::word_symbol(context::word_at(context, found)), found};
+    return found;
+}
 
 // The value of the object's field named by a word, read as the object's
 // eval-path action reads it; null (nothing done) when the field is missing
 // or unset, which the action reports. Allocates nothing.
 const Cell* object_field(const Cell* object, const Cell* element) {
-    Ref context = object->data1;
-    uint32_t symbol = symbol::resolve(value::word_symbol(element));
-    FieldGuess& guess = field_guesses[((context * 0x9E3779B1u) ^ (symbol * 0x85EBCA6Bu)) >> 24];
-    int32_t index = guess.index;
-    if (guess.context != context || guess.symbol != symbol) {
-        index = context::find_symbol(context, value::word_symbol(element), true);
-        if (index < 0) return nullptr;
-        guess = {context, symbol, index};
+    int32_t index = field_index(object, element);
+    if (index < 0) return nullptr;
+    const Cell* header = context::header(object->data1);
+    const Cell* values;
+    if (header->header & context::flag::values_on_stack) {
+        if (!header->data2) return nullptr;
+        values = stack::cell_at(header->data2 - 1);
+    } else {
+        values = node_cells(header->data2);
     }
-    if (static_cast<uint32_t>(index) >= context::word_count(context) ||
-        symbol::resolve(value::word_symbol(context::word_at(context, index))) != symbol)
-        return nullptr;
-    const Cell* found = context::value_at(context, index);
-    return found && cell_type(found) != type_id::unset ? found : nullptr;
+    const Cell* found = values + index;
+    return cell_type(found) != type_id::unset ? found : nullptr;
 }
 
-} // namespace
+// Leaves a path's result where eval_path leaves it: pushed on the
+// argument top as it was at the start, or stored as the only result.
+void leave_result(const Cell* value, Cell* saved_top, bool push) {
+    Cell result = *value;
+    stack::arguments.top = saved_top;
+    if (push)
+        stack::push(&result);
+    else
+        stack::set_result_only(&result);
+}
 
-int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t end, bool set,
-                  bool get, bool push, bool get_any, bool case_) {
+// A read through words and objects only, when nothing traces: each field
+// is found in place and nothing is kept on the stack, since nothing on the
+// way allocates or runs. A function the path ends at is called as one named
+// by that word in code. Answers -1 having done nothing when the path needs
+// the general walk (another kind of value or element, a missing or unset
+// field, a function before the end or one called another way).
+int32_t read_object_path(const Cell* current, const Cell* path, int32_t head, int32_t tail,
+                         const Cell* code, int32_t position, int32_t end, bool get, bool push) {
     Cell* const saved_top = stack::arguments.top;
-    int32_t head = clamped_index(path);
-    int32_t tail = cell_count(path);
-    if (head >= tail) fire_script("empty-path", path);
-    if (traces(trace_bit::enter)) trace_event(trace_bit::enter, path, head, nullptr, nullptr);
-    if (traces(trace_bit::fetch))
-        trace_event(trace_bit::fetch, path, head, nullptr, cell_at(path, head));
-    Cell* first = cell_at(path, head);
-    if (cell_type(first) != type_id::word) fire_script("word-first", path);
-    Cell first_word = *first;
+    for (int32_t index = head + 1; index < tail; ++index) {
+        const Cell* element = cell_at(path, index);
+        if (cell_type(current) != type_id::object || cell_type(element) != type_id::word) return -1;
+        current = object_field(current, element);
+        if (!current) return -1;
+        if (get || !is_function_type(cell_type(current))) continue;
+        if (cell_type(current) != type_id::function || index + 1 != tail) return -1;
+        int32_t after = call_interpreted_from_code(current, element, code, position, end, true);
+        if (after < 0) return -1;
+        leave_result(stack::top(), saved_top, push);
+        return after;
+    }
+    leave_result(current, saved_top, push);
+    return position;
+}
+
+// The general walk of eval_path, from its first word on.
+[[gnu::noinline]] int32_t walk_path(const Cell* path, int32_t head, int32_t tail, const Cell* code,
+                                    int32_t position, int32_t end, bool set, bool get, bool push,
+                                    bool get_any, bool case_) {
+    Cell* const saved_top = stack::arguments.top;
+    Cell first_word = *cell_at(path, head);
     gc::Root first_root(&first_word);
     // Read in place when the word is resolved, as a word in code is read.
     const Cell* found = bound_value(&first_word);
@@ -236,13 +285,62 @@ int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t 
         store_back(&walk[parent_slot], tail - head - 2, &first_word, history, first_parent, path,
                    head, case_);
     if (traces(trace_bit::exit)) trace_event(trace_bit::exit, path, tail, nullptr, walk);
-    Cell result = walk[current_slot];
-    stack::arguments.top = saved_top;
-    if (push)
-        stack::push(&result);
-    else
-        stack::set_result_only(&result);
+    leave_result(&walk[current_slot], saved_top, push);
     return position;
+}
+
+// A set through words and objects only, when nothing traces: the steps
+// before the last read fields in place, the last sets its field as the
+// object's eval-path action sets it (on-change* runs). The new value is the
+// result slot's. Answers -1 having done nothing when the path needs the
+// general walk.
+int32_t set_object_path(const Cell* current, const Cell* path, int32_t head, int32_t tail,
+                        int32_t position, bool push) {
+    Cell* const saved_top = stack::arguments.top;
+    for (int32_t index = head + 1;; ++index) {
+        const Cell* element = cell_at(path, index);
+        if (cell_type(current) != type_id::object || cell_type(element) != type_id::word) return -1;
+        if (index + 1 < tail) {
+            current = object_field(current, element);
+            if (!current) return -1;
+            continue;
+        }
+        int32_t field = field_index(current, element);
+        if (field < 0 || !object::is_settable_name(element)) return -1;
+        Cell object = *current;
+        leave_result(object::set_field_at(&object, field, stack::base()), saved_top, push);
+        return position;
+    }
+}
+
+} // namespace
+
+int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t end, bool set,
+                  bool get, bool push, bool get_any, bool case_) {
+    int32_t head = clamped_index(path);
+    int32_t tail = cell_count(path);
+    if (head >= tail) fire_script("empty-path", path);
+    if (traces(trace_bit::enter)) trace_event(trace_bit::enter, path, head, nullptr, nullptr);
+    if (traces(trace_bit::fetch))
+        trace_event(trace_bit::fetch, path, head, nullptr, cell_at(path, head));
+    const Cell* first = cell_at(path, head);
+    if (cell_type(first) != type_id::word) fire_script("word-first", path);
+    // A function named by the first word (a call with refinements) needs no
+    // walk: eval_call copies the function and its name before it allocates.
+    const Cell* first_value = bound_value(first);
+    if (first_value && !set && !get && is_function_type(cell_type(first_value))) {
+        position = eval_call(first_value, code, position, end, push, first, path, head, false);
+        if (traces(trace_bit::exit))
+            trace_event(trace_bit::exit, path, tail, nullptr, push ? stack::top() : stack::base());
+        return position;
+    }
+    if (first_value && !tracing && tail - head >= 2) {
+        int32_t after =
+            set ? set_object_path(first_value, path, head, tail, position, push)
+                : read_object_path(first_value, path, head, tail, code, position, end, get, push);
+        if (after >= 0) return after;
+    }
+    return walk_path(path, head, tail, code, position, end, set, get, push, get_any, case_);
 }
 
 } // namespace zep::interp

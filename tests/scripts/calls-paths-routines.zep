@@ -65,3 +65,66 @@ expect [1 2 3 5] [sort/compare [3 1 5 2] func [a [integer!] b [integer!] /local 
 e: try [sort/compare [3 "x" 1] func [a [integer!] b [integer!]] [a < b]]
 expect reduce ['expect-arg string!] [reduce [e/id e/arg2]]
 expect [3 2 1] [sort/compare [1 2 3] func [a b] [a > b]]
+
+; Reads through objects only take a short walk; whatever it does not
+; cover (a native at the end, a function before the end, a block or a
+; paren on the way) gives what the general walk gives.
+m: make object! [
+	plus: :add
+	inner: make object! [v: 5 blk: [10 20] f: func [x /twice] [either twice [x * 2] [x]]]
+	k: 'v
+]
+expect 3 [m/plus 1 2]
+expect 7 [m/inner/f 7]
+expect 14 [m/inner/f/twice 7]
+expect 20 [m/inner/blk/2]
+expect 5 [m/inner/(m/k)]
+field: 'v
+expect 5 [m/inner/:field]
+expect [5 9] [reduce [m/inner/v 4 + m/inner/v]]
+expect function! [type? :m/inner/f]
+expect-error 'script 'bad-path-type [m/inner/v/x]
+expect-error 'script 'unset-path [m/inner/w]
+; A call through the path keeps its errors' Where and Near.
+m/inner/f: func [x] [x + "a"]
+e: try [m/inner/f 1]
+expect [+ [x + "a"]] [reduce [e/where e/near]]
+e: try [m/inner/f]
+expect [no-arg f x] [reduce [e/id e/arg1 e/arg2]]
+; A field added to the object later is found; a path held by a function
+; sees rebinding of its first word between runs.
+g: func [] [m/inner/v]
+expect 5 [g]
+m/inner: make m/inner [extra: 1 v: 6]
+expect [6 1] [reduce [g m/inner/extra]]
+m: make object! [inner: make object! [v: 'other]]
+expect 'other [g]
+
+; Sets through objects: the last field set as the object sets it, its
+; on-change* seeing the word, old and new values; the set's value is the
+; path's value; what the short walk leaves gives the general walk's answer.
+log: copy []
+w: make object! [
+	inner: make object! [
+		v: 1 blk: [1 2] at: 3x4
+		on-change*: func [word old new] [append log reduce [word :old :new]]
+	]
+]
+expect 5 [w/inner/v: 5]
+expect 6 [w/INNER/V: 6]
+expect [v 1 5 v 5 6] [log]
+expect 6 [w/inner/v]
+w/inner/blk/2: 9
+expect [1 9] [w/inner/blk]
+w/inner/at/x: 7
+expect 7x4 [w/inner/at]
+expect-error 'script 'invalid-path [w/inner/self: 1]
+expect-error 'script 'unset-path [w/inner/nothing: 1]
+expect-error 'script 'bad-path-type [w/inner/v/x: 1]
+unset in w/inner 'v
+w/inner/v: 'back
+expect 'back [w/inner/v]
+sum: 0
+s: make object! [n: 0]
+repeat i 100 [s/n: s/n + i]
+expect 5050 [s/n]
