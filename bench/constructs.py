@@ -59,7 +59,7 @@ CONSTRUCTS = [
     ("object-set", "o: make object! [a: 1]", "o/a: 1"),
     ("object-make", "p: make object! [x: 0 y: 0]", "make p [x: 1 y: 2]"),
     ("method", "o: make object! [t: 0 m: func [s] [t: t + s]]", "o/m 3"),
-    ("call-refinement", "f: func [/r] [r]", "f/r"),
+    ("call-refinement-alone", "f: func [/r] [r]", "f/r"),
     ("map-select", "m: make map! [\"k\" 1]", "select m \"k\""),
     ("fib-step", "fib: func [n] [either n < 2 [n] [(fib n - 1) + (fib n - 2)]]",
      "fib 1"),
