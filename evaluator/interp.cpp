@@ -141,22 +141,7 @@ int32_t eval_set_word(const Cell* code, int32_t position, int32_t end, bool push
     Cell* slot = stack::push(&word);
     if (traces(trace_bit::push)) trace_event(trace_bit::push, code, position, nullptr, slot);
     position = eval_expression(code, position + 1, end, false, true, false);
-    if (!is_exit_pending()) {
-        if (traces(trace_bit::set))
-            trace_event(trace_bit::set, code, position, stack::base(), stack::base() + 1);
-        Cell* assigned = stack::base() + 1;
-        Cell* slot = cell_type(assigned) == type_id::unset ? nullptr : plain_slot(stack::base());
-        if (slot) {
-            *slot = *assigned;
-            *stack::base() = *assigned;
-        } else {
-            word::set_checked();
-        }
-    }
-    if (push)
-        stack::unwind();
-    else
-        stack::unwind_last();
+    finish_set_word(code, position, push);
     return position;
 }
 

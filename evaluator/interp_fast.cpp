@@ -251,22 +251,7 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
         next = eval_call_of(found, code_value, code, position + 1, end, false, true);
         if (next < 0) next = eval_expression(code_value, position + 1, end, false, true, false);
     }
-    if (!is_exit_pending()) {
-        if (traces(trace_bit::set))
-            trace_event(trace_bit::set, code_value, next, stack::base(), stack::base() + 1);
-        Cell* assigned = stack::base() + 1;
-        Cell* slot = cell_type(assigned) == type_id::unset ? nullptr : plain_slot(stack::base());
-        if (slot) {
-            *slot = *assigned;
-            *stack::base() = *assigned;
-        } else {
-            word::set_checked();
-        }
-    }
-    if (push)
-        stack::unwind();
-    else
-        stack::unwind_last();
+    finish_set_word(code_value, next, push);
     return end_expression(code_value, next, end, no_infix, push, start_top);
 }
 

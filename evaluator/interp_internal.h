@@ -4,6 +4,7 @@
 
 #include "datatypes/context.h"
 #include "datatypes/native.h"
+#include "datatypes/word.h"
 #include "evaluator/call.h"
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
@@ -220,6 +221,29 @@ Cell* object_field_slot(Ref context, int32_t index);
         context::kind::object)
         return object_field_slot(ctx, index);
     return node_cells(header->data2) + index;
+}
+
+// Ends an assignment whose value the expression ending at next left above
+// the set-word on the stack: the set event traced, the value stored (an
+// unset value or a guarded word through word::set, which raises), and the
+// set-word's cells dropped, its value kept as the result when push.
+[[gnu::always_inline]] inline void finish_set_word(const Cell* code, int32_t next, bool push) {
+    if (!is_exit_pending()) {
+        if (traces(trace_bit::set))
+            trace_event(trace_bit::set, code, next, stack::base(), stack::base() + 1);
+        Cell* assigned = stack::base() + 1;
+        Cell* slot = cell_type(assigned) == type_id::unset ? nullptr : plain_slot(stack::base());
+        if (slot) {
+            *slot = *assigned;
+            *stack::base() = *assigned;
+        } else {
+            word::set_checked();
+        }
+    }
+    if (push)
+        stack::unwind();
+    else
+        stack::unwind_last();
 }
 
 constexpr uint64_t type_bit(uint8_t type) {
