@@ -129,14 +129,8 @@ int32_t field_index(const Cell* object, const Cell* element) {
 const Cell* object_field(const Cell* object, const Cell* element) {
     int32_t index = field_index(object, element);
     if (index < 0) return nullptr;
-    const Cell* header = context::header(object->data1);
-    const Cell* values;
-    if (header->header & context::flag::values_on_stack) {
-        if (!header->data2) return nullptr;
-        values = stack::cell_at(header->data2 - 1);
-    } else {
-        values = node_cells(header->data2);
-    }
+    const Cell* values = context::values(object->data1);
+    if (!values) return nullptr;
     const Cell* found = values + index;
     return cell_type(found) != type_id::unset ? found : nullptr;
 }
