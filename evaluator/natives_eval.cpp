@@ -63,7 +63,10 @@ void end_trace(const TraceSetUp& set_up) {
     if (!set_up.started) return;
     uint32_t slot = catch_::exception_slot;
     uint32_t pending = interp::pending_exit;
+    // The value is live only while its exit is pending: a stale one names
+    // series the collector may have freed, so it must not become a root.
     Cell pending_value = interp::pending_value;
+    if (pending == 0) value::set_unset(&pending_value);
     gc::Root root(&pending_value);
     catch_::exception_slot = 0;
     interp::clear_pending_exit();

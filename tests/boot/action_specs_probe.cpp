@@ -17,6 +17,7 @@
 #include "runtime/base/platform.h"
 #include "runtime/memory.h"
 #include "runtime/symbol.h"
+#include "tests/boot/startup_torture.h"
 
 using namespace zep;
 
@@ -59,9 +60,12 @@ int main(int argc, char** argv) {
     platform::init(argc, argv);
     auto body = [] {
         catch_::run_outermost([] {
-            boot::init_interpreter();
-            boot::bootstrap_library();
-            boot::load_library();
+            {
+                testing::StartupTorturePause paused;
+                boot::init_interpreter();
+                boot::bootstrap_library();
+                boot::load_library();
+            }
             report();
         });
         return 0;

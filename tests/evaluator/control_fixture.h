@@ -16,6 +16,7 @@
 #include "runtime/base/raise.h"
 #include "services/lexer.h"
 #include "tests/boot/runtime_fixture.h"
+#include "tests/boot/startup_torture.h"
 
 namespace zep::testing {
 
@@ -23,6 +24,7 @@ class ControlTest : public RuntimeTest {
   protected:
     void SetUp() override {
         RuntimeTest::SetUp();
+        StartupTorturePause paused;
         boot::bootstrap_library();
         boot::load_library();
     }

@@ -17,6 +17,7 @@
 #include "runtime/symbol.h"
 #include "runtime/text_cell.h"
 #include "runtime/value_make.h"
+#include "tests/boot/startup_torture.h"
 #include "view/terminal/colors.h"
 #include "view/terminal/face_paint.h"
 #include "view/terminal/renderer.h"
@@ -284,9 +285,12 @@ void metrics() {
 }
 
 void run() {
-    boot::init_interpreter();
-    boot::bootstrap_library();
-    boot::load_library();
+    {
+        testing::StartupTorturePause paused;
+        boot::init_interpreter();
+        boot::bootstrap_library();
+        boot::load_library();
+    }
     install_widget_tree();
     boot::script::run_text(setup);
     color_depth = 4;

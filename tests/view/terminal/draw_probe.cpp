@@ -20,6 +20,7 @@
 #include "runtime/base/heap.h"
 #include "runtime/base/platform.h"
 #include "runtime/symbol.h"
+#include "tests/boot/startup_torture.h"
 #include "view/terminal/colors.h"
 #include "view/terminal/draw/dialect.h"
 #include "view/terminal/face_fields.h"
@@ -319,9 +320,12 @@ void random_draws() {
 }
 
 void run() {
-    boot::init_interpreter();
-    boot::bootstrap_library();
-    boot::load_library();
+    {
+        testing::StartupTorturePause paused;
+        boot::init_interpreter();
+        boot::bootstrap_library();
+        boot::load_library();
+    }
     install_widget_tree();
     draw::install();
     console_columns = 20;

@@ -7,7 +7,6 @@
 // does; the frames draw a one-line UI, erased before runtime output and
 // drawn again after it. A frame drawn while the script's global word `boom` is true raises
 // an error there, which escapes the loop's cycle.
-#include <cstdlib>
 #include <cstring>
 
 #include "boot/library_load.h"
@@ -18,8 +17,8 @@
 #include "runtime/base/heap.h"
 #include "runtime/base/platform.h"
 #include "runtime/base/raise.h"
-#include "runtime/memory.h"
 #include "runtime/symbol.h"
+#include "tests/boot/startup_torture.h"
 #include "view/terminal/loop.h"
 #include "view/terminal/routines.h"
 
@@ -59,16 +58,17 @@ void mark_redraw() {
 }
 
 void run() {
-    zep::memory::torture_paused = std::getenv("ZEP_TORTURE_STARTUP") == nullptr;
-    zep::boot::init_interpreter();
-    zep::boot::bootstrap_library();
-    zep::boot::load_library();
-    zep::gui::install_routines();
-    zep::gui::state.alternate_wanted = fullscreen;
-    zep::gui::hooks.render_frame = render_frame;
-    zep::gui::hooks.erase_ui = erase_ui;
-    zep::gui::hooks.mark_redraw = mark_redraw;
-    zep::memory::torture_paused = false;
+    {
+        zep::testing::StartupTorturePause paused;
+        zep::boot::init_interpreter();
+        zep::boot::bootstrap_library();
+        zep::boot::load_library();
+        zep::gui::install_routines();
+        zep::gui::state.alternate_wanted = fullscreen;
+        zep::gui::hooks.render_frame = render_frame;
+        zep::gui::hooks.erase_ui = erase_ui;
+        zep::gui::hooks.mark_redraw = mark_redraw;
+    }
     zep::boot::script::run_file(script);
 }
 

@@ -34,6 +34,7 @@
 #include "runtime/text_cell.h"
 #include "runtime/text_load.h"
 #include "runtime/value_make.h"
+#include "tests/boot/startup_torture.h"
 #include "view/terminal/cells.h"
 #include "view/terminal/input.h"
 #include "view/terminal/loop.h"
@@ -189,18 +190,19 @@ constexpr boot::routines::Definition test_routines[] = {
 };
 
 void run() {
-    memory::torture_paused = true;
-    boot::init_interpreter();
-    boot::bootstrap_library();
-    boot::load_library();
-    gui::install_routines();
-    for (const boot::routines::Definition& d : test_routines) {
-        Cell* saved_top = stack::arguments.top;
-        Cell* made = boot::routines::push_routine(d);
-        context::set_global(symbol::make(d.name), made);
-        stack::arguments.top = saved_top;
+    {
+        testing::StartupTorturePause paused;
+        boot::init_interpreter();
+        boot::bootstrap_library();
+        boot::load_library();
+        gui::install_routines();
+        for (const boot::routines::Definition& d : test_routines) {
+            Cell* saved_top = stack::arguments.top;
+            Cell* made = boot::routines::push_routine(d);
+            context::set_global(symbol::make(d.name), made);
+            stack::arguments.top = saved_top;
+        }
     }
-    memory::torture_paused = false;
     boot::script::run_file(script);
 }
 
