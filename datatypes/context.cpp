@@ -233,8 +233,14 @@ uint32_t kind_of(Ref context) {
     return (header(context)->header & flag::kind_mask) >> flag::kind_shift;
 }
 
-Ref word_table(Ref context) {
-    return header(context)->data1;
+void (*make_unmade_words)(Ref context) = nullptr;
+
+Ref load_word_table(Ref context) {
+    if (!make_unmade_words) error::fire(error::Category::internal, "zep-system");
+    make_unmade_words(context);
+    Ref table = header(context)->data1;
+    if (table == 0) error::fire(error::Category::internal, "zep-system");
+    return table;
 }
 
 Ref word_block(Ref context) {
@@ -286,6 +292,31 @@ Ref make_node(uint32_t slots, bool values_on_stack, bool object, Ref prototype, 
         header(node)->data2 = values_node;
     }
     return node;
+}
+
+Ref make_unmade(uint32_t token) {
+    Ref node = series::alloc_cells(2);
+    SeriesBuffer* b = node_buffer(node);
+    b->tail = b->head + 2 * sizeof(Cell);
+    auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
+    uint32_t flags = type_id::context | ((kind::function << flag::kind_shift) & flag::kind_mask) |
+                     flag::values_on_stack;
+    cells[0] = Cell{flags, 0, 0, token};
+    cells[1] = Cell{type_id::unset, 0, 0, 0};
+    return node;
+}
+
+uint32_t make_words(Ref context, const uint32_t* symbols, uint32_t count) {
+    gc::RootRef keep(context); // the table allocates
+    Ref words = hash::make_table(count ? count : 1, nullptr, hash::kind::symbols, 0);
+    gc::RootTable keep_words(words);
+    uint32_t added = hash::put_words(words, symbols, count, context);
+    // Only a complete list is taken: a context stays unmade otherwise.
+    if (added == count) {
+        header(context)->data1 = words;
+        header(context)->data3 = 0;
+    }
+    return added;
 }
 
 int32_t find_symbol(Ref context, uint32_t symbol, bool any_case) {

@@ -41,7 +41,25 @@ inline Cell* header(Ref context) {
 }
 Cell* owner(Ref context);
 uint32_t kind_of(Ref context);
-Ref word_table(Ref context);
+// A context may be made with its words unmade (data1 0, data3 a token of
+// its maker): the first reader of its word list has them made through
+// make_unmade_words, set by whoever makes such contexts. The hook runs with
+// the collector off, so cells and buffers held by the caller stay where
+// they are. Allocates (only while the words are unmade).
+extern void (*make_unmade_words)(Ref context);
+Ref load_word_table(Ref context);
+inline Ref word_table(Ref context) {
+    Ref table = header(context)->data1;
+    if (table != 0) [[likely]]
+        return table;
+    return load_word_table(context);
+}
+inline bool are_words_unmade(Ref context) {
+    return header(context)->data1 == 0;
+}
+inline uint32_t unmade_token(Ref context) {
+    return header(context)->data3;
+}
 Ref word_block(Ref context);
 uint32_t word_count(Ref context);
 // The word cell at a 0-based index. Valid until the next allocation.
@@ -58,6 +76,13 @@ inline void clear_stack_values(Ref context) {
 
 // Allocates.
 Ref make_node(uint32_t slots, bool values_on_stack, bool object, Ref prototype, uint32_t kind);
+// A function's context (values on the stack) whose words are made at first
+// read, from the token. Allocates.
+Ref make_unmade(uint32_t token);
+// Makes the word list of a context made by make_unmade: a word for each
+// symbol, in order; answers how many were added (a repeated symbol adds
+// none). Allocates.
+uint32_t make_words(Ref context, const uint32_t* symbols, uint32_t count);
 // Index of the symbol's word or -1; any_case matches the canonical id.
 int32_t find_symbol(Ref context, uint32_t symbol, bool any_case);
 // As find_symbol, but a missing symbol is appended as a word! bound to the

@@ -111,7 +111,7 @@ int32_t field_index(const Cell* object, const Cell* element) {
     Ref context = object->data1;
     uint32_t symbol = value::word_symbol(element);
     FieldGuess& guess = field_guesses[((context * 0x9E3779B1u) ^ (symbol * 0x85EBCA6Bu)) >> 24];
-    const hash::Table* words = hash::table_at(context::header(context)->data1);
+    const hash::Table* words = hash::table_at(context::word_table(context));
     uint32_t index = static_cast<uint32_t>(guess.index);
     if (guess.context == context && guess.symbol == symbol &&
         index < hash::detail::item_count(words) &&

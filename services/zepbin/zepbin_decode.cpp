@@ -108,18 +108,24 @@ class Decoder {
     }
 
     void symbols(const uint8_t* offsets, const uint8_t* names, uint32_t count, uint32_t size) {
-        own_symbols_.offsets = offsets;
-        own_symbols_.names = names;
-        own_symbols_.count = count;
-        own_symbols_.size = size;
-        own_symbols_.ids.assign(count, 0);
-        own_symbols_.globals.assign(count, -1);
+        Symbols& table = *symbols_;
+        table.offsets = offsets;
+        table.names = names;
+        table.count = count;
+        table.size = size;
+        table.ids.assign(count, 0);
+        table.globals.assign(count, -1);
     }
 
     // Function bodies in their deferred form are left where they lie (the
     // data must stay in memory for the whole run); else they are read at
-    // once.
-    void defer_bodies() { defer_ = true; }
+    // once. The symbol table is the one kept for later reads from the
+    // start, as an unread function's words may be made while this decode
+    // runs. Called before symbols().
+    void defer_bodies() {
+        defer_ = true;
+        symbols_ = &deferred.symbols;
+    }
 
     // Every record of the stream, appended to the target.
     void records() {
@@ -140,8 +146,16 @@ class Decoder {
         deferred.context_count = static_cast<uint32_t>(contexts_.size());
         deferred.data = data;
         deferred.length = length;
-        deferred.symbols = std::move(own_symbols_);
+    }
+
+    // Makes the words of a function context left unmade: its context
+    // record lies at the reader.
+    void read_unmade_words(Ref context) {
         symbols_ = &deferred.symbols;
+        const uint8_t* at = r_.pos;
+        ContextWords words = context_words();
+        auto count = static_cast<uint32_t>(words.symbols.size());
+        if (context::make_words(context, words.symbols.data(), count) != count) r_.fail(at);
     }
 
     // Reads a deferred body: the record at the reader, into the function's
@@ -897,6 +911,7 @@ class Decoder {
         // payload only, the library's flag.
         uint32_t recorded = r_.varint();
         int32_t second = r_.zigzag();
+        if (defer_ && unread_function_at_once(c, recorded, second)) return;
         ContextWords words = context_words();
         if (payload_ && r_.pos < r_.end && *r_.pos == deferred_function) {
             const uint8_t* deferred_at = r_.pos++;
@@ -978,6 +993,41 @@ class Decoder {
                                static_cast<int32_t>(deferred_at - data_start));
     }
 
+    // A context record at the reader followed by a deferred function: the
+    // function is made unread, its context with its words unmade (the
+    // record's place kept for them), and true answered. Else the reader is
+    // left where it was.
+    bool unread_function_at_once(Cell* c, uint32_t recorded, int32_t second) {
+        const uint8_t* context_at = r_.pos;
+        if (!skip_context_words()) {
+            r_.pos = context_at;
+            return false;
+        }
+        const uint8_t* deferred_at = r_.pos++;
+        const uint8_t* length_at = r_.pos;
+        uint32_t length = r_.varint();
+        if (length == 0 || length > r_.left()) r_.fail(length_at);
+        r_.pos += length;
+        Ref context = context::make_unmade(static_cast<uint32_t>(context_at - data_start));
+        roots_.push_back(context);
+        contexts_.push_back(context);
+        make_unread(c, context, recorded, second, deferred_at);
+        return true;
+    }
+
+    // Passes over a context record whose symbols are all in the table;
+    // true when a deferred function follows it.
+    bool skip_context_words() {
+        if (!r_.compact() || r_.pos >= r_.end || *r_.pos != type_id::context) return false;
+        ++r_.pos;
+        r_.varint();
+        uint32_t count = r_.count(1);
+        uint32_t symbols = symbols_->count;
+        for (uint32_t i = 0; i < count; ++i)
+            if (r_.varint() >= symbols) return false;
+        return r_.pos < r_.end && *r_.pos == deferred_function;
+    }
+
     // A function whose spec and body stay unread: made from its context
     // record alone, with an empty spec block and, in the body cell, the
     // place of its deferred form as -1 - offset. Reading it later checks the
@@ -990,6 +1040,11 @@ class Decoder {
         if (context::add_symbols(context, words.symbols.data(), count) != count)
             r_.fail(deferred_at);
         contexts_.push_back(context);
+        make_unread(c, context, recorded, second, deferred_at);
+    }
+
+    void make_unread(Cell* c, Ref context, uint32_t recorded, int32_t second,
+                     const uint8_t* deferred_at) {
         Cell spec, body, second_cell;
         value::set_none(&spec);
         block::make_at(&spec, 1);
@@ -1257,6 +1312,7 @@ struct DecodeScope {
 namespace {
 
 void load_deferred_body(const Cell* fn);
+void load_unmade_words(Ref context);
 
 void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, bool payload,
                   bool defer) {
@@ -1306,17 +1362,41 @@ void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, b
     Ref target_node = value::series_node(target);
     uint32_t root_base = buffer_cell_count(target_node);
     Decoder decoder(records, target_node, boot, payload, root_base);
-    decoder.symbols(offsets, names, count, size);
-    if (payload) decoder.intern_symbols();
     if (defer) {
         deferred = DeferredState{};
+        deferred.data = data;
+        deferred.length = length;
         decoder.defer_bodies();
+        context::make_unmade_words = load_unmade_words;
     }
+    decoder.symbols(offsets, names, count, size);
+    if (payload) decoder.intern_symbols();
     decoder.records();
     if (defer) {
         decoder.keep_for_deferred(data, length);
         function::load_body = load_deferred_body;
     }
+    stack::arguments.top = saved_top;
+}
+
+// Makes the words of a function context that the boot decode left unmade,
+// from the context record at the place its token gives.
+void load_unmade_words(Ref context) {
+    struct Scope {
+        const uint8_t* saved_start = data_start;
+        ~Scope() { data_start = saved_start; }
+    } scope;
+    CollectorOff off;
+    Cell* saved_top = stack::arguments.top;
+    data_start = deferred.data;
+    uint32_t offset = context::unmade_token(context);
+    if (!deferred.data || offset >= deferred.length)
+        fail_at(deferred.data ? deferred.data + offset : nullptr);
+    Reader reader(deferred.data + offset, deferred.data + deferred.length, true, fail_at);
+    Cell target;
+    block::make_at(&target, 1);
+    Decoder decoder(reader, value::series_node(&target), false, true, 0);
+    decoder.read_unmade_words(context);
     stack::arguments.top = saved_top;
 }
 

@@ -263,6 +263,32 @@ TEST_F(ZepbinTest, DeferredFunctionsReadOnFirstUseAsTheyWouldAtOnce) {
     ASSERT_EQ(type_id::word, bad[marker + 4] & 0x3F);
     bad[marker + 5] = bad[marker + 5] == 0 ? 1 : 0;
     refused(bad);
+
+    // Deferred, the function's words are made at their first read, from
+    // the context record before the deferred form; a record naming a word
+    // twice is refused then (and at once when not deferred).
+    {
+        Cell target = empty_block();
+        zepbin::decode_snapshot(data.data(), data.size(), &target, true);
+        Ref context = function::context_of(context::global_value(name));
+        EXPECT_TRUE(context::are_words_unmade(context));
+        ASSERT_EQ(3u, context::word_count(context)); // x, opt, y
+        EXPECT_FALSE(context::are_words_unmade(context));
+        EXPECT_EQ(symbol::make("y"), value::word_symbol(context::word_at(context, 2)));
+        EXPECT_EQ(context, value::word_context(context::word_at(context, 2)));
+    }
+    bad = data;
+    ASSERT_EQ(type_id::context, bad[marker - 6]);
+    ASSERT_EQ(3, bad[marker - 4]);
+    bad[marker - 1] = bad[marker - 3];
+    EXPECT_EQ("zb-invalid-record", decode_error(bad, false, true));
+    Cell target = empty_block();
+    zepbin::decode_snapshot(bad.data(), bad.size(), &target, true);
+    Ref context = function::context_of(context::global_value(name));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ("zb-invalid-record", error_of([&] { context::word_count(context); }));
+        EXPECT_TRUE(context::are_words_unmade(context));
+    }
 }
 
 // A payload's symbols are interned before its records and a long run of
