@@ -1,8 +1,6 @@
 #include "datatypes/routine.h"
 
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "datatypes/block.h"
@@ -21,24 +19,80 @@ namespace {
 
 struct NamedCode {
     const char* name;
+    uint32_t length;
+    uint32_t hash;
     CodeEntry entry;
 };
-std::vector<NamedCode>& code_table() {
-    static std::vector<NamedCode> table;
-    return table;
+
+uint32_t name_hash(const char* name, uint32_t length) {
+    uint32_t h = 2166136261u; // FNV-1a
+    for (uint32_t i = 0; i < length; ++i) h = (h ^ static_cast<uint8_t>(name[i])) * 16777619u;
+    return h;
 }
-// Index of each name (the first registered under it): start-up looks up
-// every routine's code by name.
-std::unordered_map<std::string_view, int32_t>& code_index() {
-    static std::unordered_map<std::string_view, int32_t> index;
-    return index;
+
+// The codes in registration order, and an open-addressed index of them by
+// name (the first registered under a name wins), both sized once for what
+// start-up registers: every routine's code is registered and looked up by
+// name at every start.
+class CodeRegistry {
+  public:
+    CodeRegistry() {
+        codes_.reserve(initial_codes);
+        slots_.assign(initial_codes * 2, 0);
+    }
+    int32_t add(const char* name, CodeEntry entry) {
+        auto length = static_cast<uint32_t>(std::strlen(name));
+        uint32_t hash = name_hash(name, length);
+        codes_.push_back({name, length, hash, entry});
+        auto index = static_cast<int32_t>(codes_.size());
+        if (codes_.size() * 2 > slots_.size()) {
+            rehash();
+        } else {
+            int32_t& slot = probe(name, length, hash);
+            if (slot == 0) slot = index;
+        }
+        return index;
+    }
+    int32_t find(const char* name) {
+        auto length = static_cast<uint32_t>(std::strlen(name));
+        return probe(name, length, name_hash(name, length));
+    }
+    const std::vector<NamedCode>& codes() const { return codes_; }
+
+  private:
+    static constexpr size_t initial_codes = 1024;
+    // The slot holding the name's index, else the empty slot it would take.
+    int32_t& probe(const char* name, uint32_t length, uint32_t hash) {
+        size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            int32_t& slot = slots_[i];
+            if (slot == 0) return slot;
+            const NamedCode& code = codes_[static_cast<size_t>(slot) - 1];
+            if (code.hash == hash && code.length == length &&
+                std::memcmp(code.name, name, length) == 0)
+                return slot;
+        }
+    }
+    void rehash() {
+        slots_.assign(slots_.size() * 2, 0);
+        for (size_t i = 0; i < codes_.size(); ++i) {
+            const NamedCode& code = codes_[i];
+            int32_t& slot = probe(code.name, code.length, code.hash);
+            if (slot == 0) slot = static_cast<int32_t>(i + 1);
+        }
+    }
+
+    std::vector<NamedCode> codes_;
+    std::vector<int32_t> slots_; // index + 1 into codes_, 0 empty; a power of two
+};
+
+CodeRegistry& registry() {
+    static CodeRegistry table;
+    return table;
 }
 
 int32_t add_code(const char* name, CodeEntry entry) {
-    code_table().push_back({name, entry});
-    int32_t index = static_cast<int32_t>(code_table().size());
-    code_index().emplace(name, index);
-    return index;
+    return registry().add(name, entry);
 }
 
 } // namespace
@@ -52,18 +106,17 @@ int32_t register_machine_code(const char* name, MachineCode code) {
 }
 
 int32_t find_code(const char* name) {
-    auto found = code_index().find(name);
-    return found == code_index().end() ? 0 : found->second;
+    return registry().find(name);
 }
 
 const char* code_name(int32_t index) {
-    auto& table = code_table();
+    auto& table = registry().codes();
     if (index < 1 || static_cast<size_t>(index) > table.size()) return nullptr;
     return table[static_cast<size_t>(index) - 1].name;
 }
 
 const CodeEntry* code_at(int32_t index) {
-    auto& table = code_table();
+    auto& table = registry().codes();
     if (index < 1 || static_cast<size_t>(index) > table.size()) return nullptr;
     return &table[static_cast<size_t>(index) - 1].entry;
 }
