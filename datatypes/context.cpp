@@ -214,6 +214,29 @@ void bind_block(Ref block, Ref context, uint32_t self_id, const BindIndex& index
     cycles::pop();
 }
 
+// The symbols of a spec's argument words (word!, get-word!, lit-word!,
+// refinement!), in order, from the block's head.
+void spec_word_symbols(const Cell* block, std::vector<uint32_t>& out);
+
+// Makes the words of an unmade context from its owner's spec, with the
+// collector off: what make_from_words makes.
+void make_words_from_owner_spec(Ref context) {
+    struct CollectorOff {
+        bool was = memory::collector_enabled;
+        CollectorOff() { memory::collector_enabled = false; }
+        ~CollectorOff() { memory::collector_enabled = was; }
+    } off;
+    Cell spec;
+    value::set_series(&spec, type_id::block, owner(context)->data2);
+    std::vector<uint32_t> symbols;
+    spec_word_symbols(&spec, symbols);
+    // Sized as make_from_words sizes it: by the spec's length.
+    uint32_t slots = node_cell_count(value::series_node(&spec));
+    Ref words = hash::make_table(slots ? slots : 1, nullptr, hash::kind::symbols, 0);
+    hash::put_words(words, symbols.data(), static_cast<uint32_t>(symbols.size()), context);
+    header(context)->data1 = words;
+}
+
 Cell* block_cells(const Cell* block, uint32_t* count) {
     Ref node = value::series_node(block);
     uint32_t total = node_cell_count(node);
@@ -236,8 +259,12 @@ uint32_t kind_of(Ref context) {
 void (*make_unmade_words)(Ref context) = nullptr;
 
 Ref load_word_table(Ref context) {
-    if (!make_unmade_words) error::fire(error::Category::internal, "zep-system");
-    make_unmade_words(context);
+    if (unmade_token(context) == 0) {
+        make_words_from_owner_spec(context);
+    } else {
+        if (!make_unmade_words) error::fire(error::Category::internal, "zep-system");
+        make_unmade_words(context);
+    }
     Ref table = header(context)->data1;
     if (table == 0) error::fire(error::Category::internal, "zep-system");
     return table;
@@ -533,6 +560,19 @@ bool add_set_words(Ref context, const Cell* block) {
     }
     return word_count(context) > before;
 }
+
+namespace {
+void spec_word_symbols(const Cell* block, std::vector<uint32_t>& out) {
+    uint32_t count;
+    const Cell* cells = block_cells(block, &count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t type = cell_type(&cells[i]);
+        if (type == type_id::word || type == type_id::get_word || type == type_id::lit_word ||
+            type == type_id::refinement)
+            out.push_back(cells[i].data2);
+    }
+}
+} // namespace
 
 Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32_t kind) {
     Cell source = *block;

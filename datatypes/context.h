@@ -42,10 +42,11 @@ inline Cell* header(Ref context) {
 Cell* owner(Ref context);
 uint32_t kind_of(Ref context);
 // A context may be made with its words unmade (data1 0, data3 a token of
-// its maker): the first reader of its word list has them made through
-// make_unmade_words, set by whoever makes such contexts. The hook runs with
-// the collector off, so cells and buffers held by the caller stay where
-// they are. Allocates (only while the words are unmade).
+// its maker): the first reader of its word list has them made, with the
+// collector off, so cells and buffers held by the caller stay where they
+// are. Token 0: from the words of its owner's spec (a routine!'s), as
+// make_from_words would; any other through make_unmade_words, set by
+// whoever makes such contexts. Allocates (only while the words are unmade).
 extern void (*make_unmade_words)(Ref context);
 Ref load_word_table(Ref context);
 inline Ref word_table(Ref context) {
@@ -77,7 +78,7 @@ inline void clear_stack_values(Ref context) {
 // Allocates.
 Ref make_node(uint32_t slots, bool values_on_stack, bool object, Ref prototype, uint32_t kind);
 // A function's context (values on the stack) whose words are made at first
-// read, from the token. Allocates.
+// read, from the token (0: from the owner's spec). Allocates.
 Ref make_unmade(uint32_t token);
 // Makes the word list of a context made by make_unmade: a word for each
 // symbol, in order; answers how many were added (a repeated symbol adds

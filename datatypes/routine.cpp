@@ -121,14 +121,19 @@ const CodeEntry* code_at(int32_t index) {
     return &table[static_cast<size_t>(index) - 1].entry;
 }
 
-Cell* push(const Cell* spec, const Cell* body, int32_t code, int32_t second, bool cell_args) {
+namespace {
+
+Cell* push_routine(const Cell* spec, const Cell* body, int32_t code, int32_t second, bool cell_args,
+                   bool words_unmade) {
     Cell spec_copy = copy_from_head(spec);
     gc::Root spec_root(&spec_copy);
     Cell body_copy;
     value::set_none(&body_copy);
     if (body && cell_type(body) == type_id::block) body_copy = *body;
     gc::Root body_root(&body_copy);
-    Ref context = context::make_from_words(&spec_copy, true, false, context::kind::function);
+    Ref context = words_unmade
+                      ? context::make_unmade(0)
+                      : context::make_from_words(&spec_copy, true, false, context::kind::function);
     gc::RootRef context_root(context);
     Cell more;
     block::make_at(&more, function::more::cells);
@@ -149,6 +154,16 @@ Cell* push(const Cell* spec, const Cell* body, int32_t code, int32_t second, boo
     set_arity(made);
     *context::owner(context) = *made;
     return made;
+}
+
+} // namespace
+
+Cell* push(const Cell* spec, const Cell* body, int32_t code, int32_t second, bool cell_args) {
+    return push_routine(spec, body, code, second, cell_args, false);
+}
+
+Cell* push_words_unmade(const Cell* spec, int32_t code, int32_t second, bool cell_args) {
+    return push_routine(spec, nullptr, code, second, cell_args, true);
 }
 
 void set_arity(Cell* value) {

@@ -58,6 +58,9 @@ const CodeEntry* code_at(int32_t index);
 // Pushes a new routine!: context made from the spec's words, more block
 // {body or none!, unset!, code index, unset!, second}; cell_args sets bit 15. Allocates.
 Cell* push(const Cell* spec, const Cell* body, int32_t code, int32_t second, bool cell_args);
+// As push, with the context's words made at their first read (from the
+// spec): start-up makes the library's routines so. Allocates.
+Cell* push_words_unmade(const Cell* spec, int32_t code, int32_t second, bool cell_args);
 
 void set_arity(Cell* value);
 inline int32_t get_arity(const Cell* value) {

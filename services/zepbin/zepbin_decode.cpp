@@ -884,7 +884,8 @@ class Decoder {
         Cell spec = scratch_record();
         if (cell_type(&spec) != type_id::block) r_.fail(field);
         Cell* saved = stack::arguments.top;
-        *c = *routine::push(&spec, nullptr, code, second, cell_args);
+        *c = defer_ ? *routine::push_words_unmade(&spec, code, second, cell_args)
+                    : *routine::push(&spec, nullptr, code, second, cell_args);
         stack::arguments.top = saved;
     }
 

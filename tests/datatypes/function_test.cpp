@@ -1,5 +1,6 @@
 // The function-like datatypes: spec checking, local collection, op! specs,
 // and make, mold, form, reflect and compare of the five types.
+#include "datatypes/context.h"
 #include "datatypes/function.h"
 #include "datatypes/op.h"
 #include "datatypes/routine.h"
@@ -231,23 +232,32 @@ TEST_F(FunctionTest, RoutinesConvertArgumentsAndResults) {
         {"r-second", "[a b]", routine::register_cell_code("test-second", &second_cell), -1, true},
         {"r-bad", "[a \"doc\"]", routine::find_code("test-add"), type_id::integer, false},
     };
-    for (const Def& d : defs) {
-        Cell* spec = first_of(d.spec);
-        Cell made = *routine::push(spec, nullptr, d.code, d.returns, d.cells);
-        define(d.name, &made);
+    // Made with their words at once, and with the words left to their
+    // first read (as start-up makes the library's): the same routines.
+    for (bool unmade : {false, true}) {
+        for (const Def& d : defs) {
+            Cell* spec = first_of(d.spec);
+            Cell made = unmade ? *routine::push_words_unmade(spec, d.code, d.returns, d.cells)
+                               : *routine::push(spec, nullptr, d.code, d.returns, d.cells);
+            EXPECT_EQ(unmade, context::are_words_unmade(made.data1));
+            define(d.name, &made);
+        }
+        EXPECT_EQ(routine::find_code("test-half"), defs[1].code);
+        EXPECT_EQ(integer_of("r-add 2 3"), 5);
+        EXPECT_EQ(mold_of("r-half 3.0"), "1.5");
+        EXPECT_EQ(mold_of("r-block? [1]"), "true");
+        EXPECT_EQ(mold_of("r-block? \"x\""), "false");
+        EXPECT_EQ(mold_of("r-second 1 \"two\""), "\"two\"");
+        EXPECT_EQ(error_of("r-add 2 3.5"), script("expect-arg"));
+        EXPECT_EQ(error_of("r-bad 1"), script("invalid-type-spec"));
+        EXPECT_EQ(mold_of("form :r-add"), "\"?routine?\"");
+        EXPECT_EQ(mold_of(":r-add"), "routine [a [integer!] b [integer!]] none");
+        Cell r = run(":r-add");
+        EXPECT_EQ(routine::get_arity(&r), 2);
+        EXPECT_EQ(2u, context::word_count(r.data1));
+        EXPECT_EQ(r.data1, value::word_context(context::word_at(r.data1, 1)));
+        EXPECT_EQ(symbol::make("b"), value::word_symbol(context::word_at(r.data1, 1)));
     }
-    EXPECT_EQ(routine::find_code("test-half"), defs[1].code);
-    EXPECT_EQ(integer_of("r-add 2 3"), 5);
-    EXPECT_EQ(mold_of("r-half 3.0"), "1.5");
-    EXPECT_EQ(mold_of("r-block? [1]"), "true");
-    EXPECT_EQ(mold_of("r-block? \"x\""), "false");
-    EXPECT_EQ(mold_of("r-second 1 \"two\""), "\"two\"");
-    EXPECT_EQ(error_of("r-add 2 3.5"), script("expect-arg"));
-    EXPECT_EQ(error_of("r-bad 1"), script("invalid-type-spec"));
-    EXPECT_EQ(mold_of("form :r-add"), "\"?routine?\"");
-    EXPECT_EQ(mold_of(":r-add"), "routine [a [integer!] b [integer!]] none");
-    Cell r = run(":r-add");
-    EXPECT_EQ(routine::get_arity(&r), 2);
 }
 
 } // namespace
