@@ -1238,7 +1238,16 @@ class Decoder {
         } else {
             r_.fail(kind_at);
         }
-        (void)index;
+        // The recorded index is a hint: taken when the context's word there
+        // is the symbol's (a context holds each symbol once, in any case),
+        // else the word is found by symbol.
+        if (index >= 0 && static_cast<uint32_t>(index) < context::word_count(context) &&
+            symbol::resolve(value::word_symbol(context::word_at(context, index))) ==
+                symbol::resolve(s)) {
+            Cell found;
+            value::set_word(&found, type, context, s, index);
+            return put(place, &found);
+        }
         return bound(place, type, s, context, -1, at);
     }
 

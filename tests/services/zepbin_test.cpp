@@ -186,6 +186,36 @@ TEST_F(ZepbinTest, PayloadFormBindsPlainWordsGloballyAndWritesOwnersInFull) {
         EXPECT_EQ("zb-invalid-record", decode_error(image(records), false, true));
 }
 
+TEST_F(ZepbinTest, ABoundWordsRecordedIndexIsOnlyAHint) {
+    // Symbols {zb-a, zb-b}; an object with the fields zb-a: 1 and zb-b: 2,
+    // then the word zb-b bound to it (kind 1, the first context met) with
+    // a recorded index: right, naming zb-a, negative, or past the words.
+    std::vector<uint8_t> names = {'z', 'b', '-', 'a', 0, 'z', 'b', '-', 'b', 0};
+    for (uint8_t hint : {0x02, 0x00, 0x01, 0x0A}) {
+        std::vector<uint8_t> records = {0x20, 0x00, 0x0E, 0x10, 0x02, 0x00, 0x01,
+                                        0x81, 0x82, 0x4F, 0x01, hint, 0x01, 0x00};
+        std::vector<uint8_t> body = {2, static_cast<uint8_t>(records.size()),
+                                     2, static_cast<uint8_t>(names.size()),
+                                     0, 0,
+                                     0, 0,
+                                     5, 0,
+                                     0, 0};
+        body.insert(body.end(), names.begin(), names.end());
+        body.insert(body.end(), records.begin(), records.end());
+        std::vector<uint8_t> data = header(5, body);
+        Cell target = empty_block();
+        zepbin::decode(data.data(), data.size(), &target, false);
+        Ref node = value::series_node(&target);
+        ASSERT_EQ(2u, node_cell_count(node));
+        Cell word = node_cells(node)[1];
+        EXPECT_EQ(node_cells(node)->data1, value::word_context(&word));
+        EXPECT_EQ(1, value::word_index(&word));
+        Cell* field = context::get_word_value(&word, value::word_context(&word));
+        ASSERT_NE(nullptr, field);
+        EXPECT_EQ(2, value::integer_of(field));
+    }
+}
+
 TEST_F(ZepbinTest, DeferredFunctionsReadOnFirstUseAsTheyWouldAtOnce) {
     // A payload setting one global to a function whose body holds a word of
     // its own, global words, a string and a nested block.
