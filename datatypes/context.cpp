@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datatypes/cycles.h"
+#include "datatypes/function.h"
 #include "datatypes/registry.h"
 #include "datatypes/runtime_words.h"
 #include "datatypes/word.h"
@@ -226,8 +227,10 @@ void make_words_from_owner_spec(Ref context) {
         CollectorOff() { memory::collector_enabled = false; }
         ~CollectorOff() { memory::collector_enabled = was; }
     } off;
+    // The spec itself may be unread yet: reading it comes first.
+    Cell held = *owner(context);
     Cell spec;
-    value::set_series(&spec, type_id::block, owner(context)->data2);
+    value::set_series(&spec, type_id::block, function::spec_of(&held));
     std::vector<uint32_t> symbols;
     spec_word_symbols(&spec, symbols);
     // Sized as make_from_words sizes it: by the spec's length.

@@ -60,17 +60,18 @@ inline Cell* more_cell(const Cell* value, int32_t index) {
 // in the body cell. The loader, set by whoever leaves such bodies, reads it
 // into the body cell; it runs with the collector off, so cells and buffers
 // held by the caller stay where they are. Allocates.
-// The payload may also leave the spec unread: the function is then made
-// from its words alone, with an empty spec block that reading fills (the
-// body cell's integer is negative). The loader reads what is unread.
+// The payload may also leave the spec unread: the function (or routine) is
+// then made from its words alone, with an empty spec block that reading
+// fills (the body cell's integer is negative). The loader reads what is
+// unread.
 using BodyLoader = void (*)(const Cell* value);
 extern BodyLoader load_body;
-// True for a function! (or an op! of one) whose spec is not read yet.
+// True for a function! or routine! (or an op! of one) whose spec is not
+// read yet.
 inline bool is_spec_unread(const Cell* value) {
     uint8_t type = cell_type(value);
-    if (type != type_id::function &&
-        !(type == type_id::op && static_cast<uint8_t>(value->header >> 16) == type_id::function))
-        return false;
+    if (type == type_id::op) type = static_cast<uint8_t>(value->header >> 16);
+    if (type != type_id::function && type != type_id::routine) return false;
     const Cell* body = more_cell(value, more::body);
     return cell_type(body) == type_id::integer && static_cast<int32_t>(body->data2) < 0;
 }

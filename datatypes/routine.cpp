@@ -166,12 +166,27 @@ Cell* push_words_unmade(const Cell* spec, int32_t code, int32_t second, bool cel
     return push_routine(spec, nullptr, code, second, cell_args, true);
 }
 
-void set_arity(Cell* value) {
-    Ref spec = function::spec_of(value);
-    uint32_t n = 0;
+Cell* push_unread(int32_t arity, int32_t code, int32_t second, bool cell_args, int32_t place) {
+    Cell spec;
+    value::set_none(&spec);
+    block::make_at(&spec, 1);
+    gc::Root spec_root(&spec);
+    Cell* made = push_routine(&spec, nullptr, code, second, cell_args, true);
+    made->header = (made->header & ~arity_mask) | (static_cast<uint32_t>(arity) << arity_shift);
+    value::set_integer(function::more_cell(made, function::more::body), place);
+    *context::owner(made->data1) = *made; // with its arity
+    return made;
+}
+
+int32_t arity_of_spec(Ref spec) {
+    int32_t n = 0;
     for (int32_t i = 0; i < tail_of(spec); ++i)
         if (cell_type(cell_at(spec, i)) == type_id::word) ++n;
-    if (n > 31) n = 31;
+    return n > 31 ? 31 : n;
+}
+
+void set_arity(Cell* value) {
+    auto n = static_cast<uint32_t>(arity_of_spec(function::spec_of(value)));
     value->header = (value->header & ~arity_mask) | (n << arity_shift);
 }
 

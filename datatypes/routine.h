@@ -61,6 +61,12 @@ Cell* push(const Cell* spec, const Cell* body, int32_t code, int32_t second, boo
 // As push, with the context's words made at their first read (from the
 // spec): start-up makes the library's routines so. Allocates.
 Cell* push_words_unmade(const Cell* spec, int32_t code, int32_t second, bool cell_args);
+// A routine whose spec is left unread (function::is_spec_unread): an empty
+// spec block that the loader fills, the given arity, the place in the
+// body cell and its words unmade. Allocates.
+Cell* push_unread(int32_t arity, int32_t code, int32_t second, bool cell_args, int32_t place);
+// The count of word! cells of a spec: a routine's arity. At most 31.
+int32_t arity_of_spec(Ref spec);
 
 void set_arity(Cell* value);
 inline int32_t get_arity(const Cell* value) {

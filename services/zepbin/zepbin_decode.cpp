@@ -164,7 +164,7 @@ class Decoder {
         symbols_ = &deferred.symbols;
         known_base_ = deferred.context_count;
         if (function::is_spec_unread(fn)) {
-            fill_unread_function(fn);
+            fill_unread(fn);
             return;
         }
         Cell body = scratch_record();
@@ -881,12 +881,82 @@ class Decoder {
         int32_t code = routine::find_code(symbol::utf8_text(symbol()));
         if (code == 0) r_.fail(field);
         int32_t second = r_.zigzag();
+        const uint8_t* end = r_.end;
+        int32_t arity = -1;
+        const uint8_t* deferred_at = nullptr;
+        if (payload_ && r_.pos < r_.end && *r_.pos == deferred_function) {
+            // The deferred form: the arity, the length, the spec record.
+            deferred_at = r_.pos++;
+            const uint8_t* arity_at = r_.pos;
+            uint32_t n = r_.varint();
+            if (n > 31) r_.fail(arity_at);
+            arity = static_cast<int32_t>(n);
+            const uint8_t* length_at = r_.pos;
+            uint32_t length = r_.varint();
+            if (length == 0 || length > r_.left()) r_.fail(length_at);
+            if (defer_) {
+                r_.pos += length;
+                Cell* saved = stack::arguments.top;
+                *c = *routine::push_unread(arity, code, second, cell_args,
+                                           -1 - static_cast<int32_t>(deferred_at - data_start));
+                stack::arguments.top = saved;
+                return;
+            }
+            r_.end = r_.pos + length; // read at once, within its length
+        }
         Cell spec = scratch_record();
         if (cell_type(&spec) != type_id::block) r_.fail(field);
+        if (deferred_at) {
+            if (r_.pos != r_.end) r_.fail();
+            r_.end = end;
+            if (value::series_head(&spec) != 0 ||
+                routine::arity_of_spec(value::series_node(&spec)) != arity)
+                r_.fail(deferred_at);
+        }
         Cell* saved = stack::arguments.top;
         *c = defer_ ? *routine::push_words_unmade(&spec, code, second, cell_args)
                     : *routine::push(&spec, nullptr, code, second, cell_args);
         stack::arguments.top = saved;
+    }
+
+    // Reads an unread routine's spec (the reader holds the record of its
+    // deferred form): it must give the routine's arity; its cells fill the
+    // routine's spec block.
+    void fill_unread_routine(const Cell* fn) {
+        Cell held = *fn;
+        const uint8_t* at = r_.pos;
+        Cell spec = scratch_record();
+        if (r_.pos != r_.end) r_.fail();
+        if (cell_type(&spec) != type_id::block || value::series_head(&spec) != 0 ||
+            routine::arity_of_spec(value::series_node(&spec)) != routine::get_arity(&held))
+            r_.fail(at);
+        Ref node = value::series_node(&spec);
+        uint32_t count = buffer_cell_count(node);
+        Cell target;
+        value::set_series(&target, type_id::block, held.data2);
+        for (uint32_t i = 0; i < count; ++i) {
+            Cell item = *cell_of(node, i);
+            block::append_value(&target, &item);
+        }
+        value::set_none(function::more_cell(&held, function::more::body));
+    }
+
+  public:
+    // A routine!, or an op! of one.
+    static bool is_routine_like(const Cell* fn) {
+        uint8_t type = cell_type(fn);
+        if (type == type_id::op) type = static_cast<uint8_t>(fn->header >> 16);
+        return type == type_id::routine;
+    }
+
+  private:
+    // Reads a function or routine left unread.
+    void fill_unread(const Cell* fn) {
+        if (is_routine_like(fn)) {
+            fill_unread_routine(fn);
+        } else {
+            fill_unread_function(fn);
+        }
     }
 
     // A context record's words (and values, placed into the object).
@@ -1114,9 +1184,10 @@ class Decoder {
         int32_t offset = -1 - value::integer_of(function::more_cell(fn, function::more::body));
         Reader saved = r_;
         r_.pos = data_start + offset + 1;
-        uint32_t length = r_.varint(); // checked when the function was made
+        if (is_routine_like(fn)) r_.varint(); // the arity
+        uint32_t length = r_.varint();        // checked when the function was made
         r_.end = r_.pos + length;
-        fill_unread_function(fn);
+        fill_unread(fn);
         r_ = saved;
     }
 
@@ -1429,6 +1500,8 @@ void load_deferred_body(const Cell* fn) {
         static_cast<size_t>(offset) >= deferred.length || deferred.data[offset] != lead)
         fail_at(deferred.data ? deferred.data + offset : nullptr);
     Reader length(deferred.data + offset + 1, deferred.data + deferred.length, true, fail_at);
+    // A routine's form gives its arity first (checked against the spec).
+    if (whole && Decoder::is_routine_like(fn)) length.varint();
     uint32_t size = length.varint();
     if (size > length.left()) length.fail();
     Reader reader(length.pos, length.pos + size, true, fail_at);

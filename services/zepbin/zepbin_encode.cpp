@@ -585,9 +585,23 @@ class Encoder {
         w_.zigzag(cell_type(&second) == type_id::integer ? value::integer_of(&second) : -1);
         Cell spec;
         value::set_series(&spec, type_id::block, function::spec_of(&v));
+        size_t mark = records_.size();
+        uint32_t ordinals = next_ordinal_, paths = paths_written_;
         ++hidden_;
         child(spec, 0);
         --hidden_;
+        // A spec that needs nothing decoded after it goes in the deferred
+        // form (lead byte, the arity, length, the record), which start-up
+        // leaves unread until the routine is first needed.
+        if (!payload_ || !w_.compact() || next_ordinal_ != ordinals || paths_written_ != paths)
+            return;
+        std::vector<uint8_t> written(records_.begin() + static_cast<std::ptrdiff_t>(mark),
+                                     records_.end());
+        records_.resize(mark);
+        w_.byte(deferred_function);
+        w_.varint(static_cast<uint32_t>(routine::get_arity(&v)));
+        w_.varint(static_cast<uint32_t>(written.size()));
+        records_.insert(records_.end(), written.begin(), written.end());
     }
 
     // The object of the context, appended to the owners block: its path is

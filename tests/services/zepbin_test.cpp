@@ -10,6 +10,7 @@
 #include "datatypes/context.h"
 #include "datatypes/error.h"
 #include "datatypes/function.h"
+#include "datatypes/routine.h"
 #include "runtime/base/platform.h"
 #include "runtime/symbol.h"
 #include "services/bytes/lz.h"
@@ -319,6 +320,68 @@ TEST_F(ZepbinTest, DeferredFunctionsReadOnFirstUseAsTheyWouldAtOnce) {
         EXPECT_EQ("zb-invalid-record", error_of([&] { context::word_count(context); }));
         EXPECT_TRUE(context::are_words_unmade(context));
     }
+}
+
+const Cell* zb_routine_code(Cell* const*, int32_t) {
+    return nullptr;
+}
+
+TEST_F(ZepbinTest, DeferredRoutineSpecsReadOnFirstUse) {
+    // A payload setting one global to a routine of two arguments and a
+    // refinement: its spec goes in the deferred form (0, the arity, the
+    // length, the spec record).
+    int32_t code = routine::find_code("zb-routine-code");
+    if (code == 0) code = routine::register_cell_code("zb-routine-code", zb_routine_code);
+    Cell spec = load("[\"doc\" a [integer!] b /c]");
+    Cell made = *routine::push(node_cells(value::series_node(&spec)), nullptr, code, -1, true);
+    gc::Root made_root(&made);
+    Cell snapshot = load("[] [] [] []");
+    uint32_t name = symbol::make("zb-routine");
+    Cell set_word;
+    value::set_word(&set_word, type_id::set_word, context::global, name,
+                    context::global_index(name));
+    Cell pairs = node_cells(value::series_node(&snapshot))[2];
+    block::append_value(&pairs, &set_word);
+    block::append_value(&pairs, &made);
+    std::vector<uint8_t> data;
+    zepbin::encode_snapshot(&snapshot, data);
+    size_t marker = 0;
+    for (size_t p = 0; p + 3 < data.size(); ++p)
+        if (data[p] == 0x00 && data[p + 1] == 2 && data[p + 3] == 0x05 &&
+            p + 3 + data[p + 2] + 2 == data.size())
+            marker = p;
+    ASSERT_NE(0u, marker);
+
+    auto spec_text = [&](bool defer) {
+        Cell target = empty_block();
+        zepbin::decode_snapshot(data.data(), data.size(), &target, defer);
+        Cell r = *context::global_value(name);
+        EXPECT_EQ(type_id::routine, cell_type(&r));
+        EXPECT_EQ(defer, function::is_spec_unread(&r));
+        EXPECT_EQ(2, routine::get_arity(&r));
+        EXPECT_EQ(defer, context::are_words_unmade(r.data1));
+        // The words come from the spec, read first.
+        EXPECT_EQ(3u, context::word_count(r.data1));
+        EXPECT_FALSE(function::is_spec_unread(&r));
+        EXPECT_EQ(type_id::none, cell_type(function::body_cell(&r)));
+        Cell read;
+        value::set_series(&read, type_id::block, function::spec_of(&r));
+        std::vector<uint8_t> bytes;
+        zepbin::encode(&read, true, bytes);
+        return bytes;
+    };
+    std::vector<uint8_t> at_once = spec_text(false);
+    EXPECT_EQ(at_once, spec_text(true));
+
+    // A wrong arity is refused: at once, or at the first read of the spec.
+    std::vector<uint8_t> bad = data;
+    bad[marker + 1] = 3;
+    EXPECT_EQ("zb-invalid-record", decode_error(bad, false, true));
+    Cell target = empty_block();
+    zepbin::decode_snapshot(bad.data(), bad.size(), &target, true);
+    Cell r = *context::global_value(name);
+    EXPECT_EQ("zb-invalid-record", error_of([&] { function::spec_of(&r); }));
+    EXPECT_TRUE(function::is_spec_unread(&r));
 }
 
 // A payload's symbols are interned before its records and a long run of
