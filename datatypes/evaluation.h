@@ -22,6 +22,9 @@ struct Hooks {
     void (*call_two)(const Cell* function, const Cell* first, const Cell* second, Cell* result);
     // Records the spec of a native! or action! as it is made. Allocates.
     void (*note_native_made)(Cell* made);
+    // Whether a native! or action! of the value's type and index was made
+    // before (its spec recorded).
+    bool (*is_native_index_made)(const Cell* value);
     // Forgets every recorded native spec.
     void (*forget_native_specs)();
 };

@@ -66,12 +66,16 @@ inline Cell* more_cell(const Cell* value, int32_t index) {
 // unread.
 using BodyLoader = void (*)(const Cell* value);
 extern BodyLoader load_body;
-// True for a function! or routine! (or an op! of one) whose spec is not
-// read yet.
+// True for a function!, routine!, native! or action! (or an op! of one)
+// whose spec is not read yet. A native's is marked in the first cell of
+// its two-cell block, a function's or routine's in its body cell: the same
+// cell of the block data3 names.
 inline bool is_spec_unread(const Cell* value) {
     uint8_t type = cell_type(value);
     if (type == type_id::op) type = static_cast<uint8_t>(value->header >> 16);
-    if (type != type_id::function && type != type_id::routine) return false;
+    if (type != type_id::function && type != type_id::routine && type != type_id::native &&
+        type != type_id::action)
+        return false;
     const Cell* body = more_cell(value, more::body);
     return cell_type(body) == type_id::integer && static_cast<int32_t>(body->data2) < 0;
 }

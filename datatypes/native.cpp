@@ -51,6 +51,24 @@ Cell* make_value(Cell* out, const Cell* spec, int32_t index, uint8_t type) {
     return out;
 }
 
+bool make_unread(Cell* out, int32_t index, uint8_t type, int32_t place) {
+    Cell probe;
+    value::set_cell(&probe, type, static_cast<uint32_t>(index), 0, 0);
+    if (evaluation::hooks.is_native_index_made && evaluation::hooks.is_native_index_made(&probe))
+        return false;
+    Cell spec;
+    value::set_none(&spec);
+    block::make_at(&spec, 1);
+    gc::Root spec_root(&spec);
+    Cell made;
+    make_value(&made, &spec, index, type);
+    value::set_integer(node_cells(made.data3), place);
+    gc::Root made_root(&made);
+    if (evaluation::hooks.note_native_made) evaluation::hooks.note_native_made(&made);
+    *out = made;
+    return true;
+}
+
 Cell* make(Cell* result, const Cell* spec, uint8_t type) {
     Cell argument = *spec;
     gc::Root root(&argument);

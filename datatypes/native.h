@@ -29,6 +29,13 @@ inline int32_t index_of(const Cell* value) {
 // series buffer: it is copied first. out must not lie in a series buffer. Allocates.
 Cell* make_value(Cell* out, const Cell* spec, int32_t index, uint8_t type = type_id::native);
 
+// A native! or action! whose spec is left unread (function::is_spec_unread):
+// an empty spec block that the loader fills, and the place (negative) in
+// the first cell of its two-cell block; noted as the first made of its
+// index. False, with nothing made, when one of its index was made before
+// (comparing their specs needs the spec at once). Allocates.
+bool make_unread(Cell* out, int32_t index, uint8_t type, int32_t place);
+
 // make native! [spec index] (and make action!, which shares it).
 // Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);

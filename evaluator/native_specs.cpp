@@ -121,6 +121,12 @@ void note_native_made(Cell* made) {
     if (!within_spec) made->header |= native::flag::unlike_entry;
 }
 
+bool is_native_index_made(const Cell* value) {
+    if (!first_values) return false;
+    const Cell* first = first_value_cell(value);
+    return cell_type(first) == cell_type(value);
+}
+
 bool is_first_made(const Cell* value) {
     if (!first_values) return false;
     const Cell* first = first_value_cell(value);

@@ -25,6 +25,8 @@ void check_unlike_entry_call(const Cell* function);
 // (the one start-up made, whose spec its entry is written for). Allocates
 // nothing.
 bool is_first_made(const Cell* value);
+// Whether a value of the type and index was made before.
+bool is_native_index_made(const Cell* value);
 
 // Forgets every recorded spec (a new start of the runtime).
 void forget_native_specs();

@@ -42,6 +42,7 @@ void register_all() {
 
 void register_() {
     evaluation::hooks.note_native_made = &interp::note_native_made;
+    evaluation::hooks.is_native_index_made = &interp::is_native_index_made;
     evaluation::hooks.forget_native_specs = &interp::forget_native_specs;
     for (Entry& e : table) e = nullptr;
     Cell scratch;
@@ -57,6 +58,7 @@ void forget() {
     // registers native! before the hook is set again) must not find them.
     interp::forget_native_specs();
     evaluation::hooks.note_native_made = nullptr;
+    evaluation::hooks.is_native_index_made = nullptr;
     evaluation::hooks.forget_native_specs = nullptr;
 }
 

@@ -871,9 +871,49 @@ class Decoder {
         uint32_t index = r_.varint();
         uint32_t slots = type == type_id::action ? native::action_table_slots : native::table_slots;
         if (index < 1 || index > slots) r_.fail(field);
+        const uint8_t* end = r_.end;
+        const uint8_t* deferred_at = nullptr;
+        if (payload_ && r_.pos < r_.end && *r_.pos == deferred_function) {
+            // The deferred form: the length, the spec record.
+            deferred_at = r_.pos++;
+            const uint8_t* length_at = r_.pos;
+            uint32_t length = r_.varint();
+            if (length == 0 || length > r_.left()) r_.fail(length_at);
+            if (defer_ &&
+                native::make_unread(c, static_cast<int32_t>(index), type,
+                                    -1 - static_cast<int32_t>(deferred_at - data_start))) {
+                r_.pos += length;
+                return;
+            }
+            r_.end = r_.pos + length; // read at once, within its length
+        }
         Cell spec = scratch_record();
         if (cell_type(&spec) != type_id::block) r_.fail(field);
+        if (deferred_at) {
+            if (r_.pos != r_.end) r_.fail();
+            r_.end = end;
+            if (value::series_head(&spec) != 0) r_.fail(deferred_at);
+        }
         native::make_indexed(c, &spec, static_cast<int32_t>(index), type);
+    }
+
+    // Reads an unread native's or action's spec (the reader holds the
+    // record of its deferred form): its cells fill the spec block.
+    void fill_unread_native(const Cell* fn) {
+        Cell held = *fn;
+        const uint8_t* at = r_.pos;
+        Cell spec = scratch_record();
+        if (r_.pos != r_.end) r_.fail();
+        if (cell_type(&spec) != type_id::block || value::series_head(&spec) != 0) r_.fail(at);
+        Ref node = value::series_node(&spec);
+        uint32_t count = buffer_cell_count(node);
+        Cell target;
+        value::set_series(&target, type_id::block, held.data2);
+        for (uint32_t i = 0; i < count; ++i) {
+            Cell item = *cell_of(node, i);
+            block::append_value(&target, &item);
+        }
+        value::set_none(node_cells(held.data3));
     }
 
     void routine_(Cell* c, bool cell_args) {
@@ -950,9 +990,13 @@ class Decoder {
     }
 
   private:
-    // Reads a function or routine left unread.
+    // Reads a function, routine, native or action left unread.
     void fill_unread(const Cell* fn) {
-        if (is_routine_like(fn)) {
+        uint8_t type = cell_type(fn);
+        if (type == type_id::op) type = static_cast<uint8_t>(fn->header >> 16);
+        if (type == type_id::native || type == type_id::action) {
+            fill_unread_native(fn);
+        } else if (type == type_id::routine) {
             fill_unread_routine(fn);
         } else {
             fill_unread_function(fn);

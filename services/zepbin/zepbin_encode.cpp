@@ -414,9 +414,22 @@ class Encoder {
         w_.varint(static_cast<uint32_t>(native::index_of(&v)));
         Cell spec;
         value::set_series(&spec, type_id::block, function::spec_of(&v));
+        size_t mark = records_.size();
+        uint32_t ordinals = next_ordinal_, paths = paths_written_;
         ++hidden_;
         child(spec, 0);
         --hidden_;
+        // In the library payload, a spec that needs nothing decoded after it
+        // goes in the deferred form (lead byte, length, the record), which
+        // start-up leaves unread until the native is first needed.
+        if (!payload_ || !w_.compact() || next_ordinal_ != ordinals || paths_written_ != paths)
+            return;
+        std::vector<uint8_t> written(records_.begin() + static_cast<std::ptrdiff_t>(mark),
+                                     records_.end());
+        records_.resize(mark);
+        w_.byte(deferred_function);
+        w_.varint(static_cast<uint32_t>(written.size()));
+        records_.insert(records_.end(), written.begin(), written.end());
     }
 
     // The context record: flags, the words, and the values unless they live

@@ -9,7 +9,9 @@
 #include "datatypes/block.h"
 #include "datatypes/context.h"
 #include "datatypes/error.h"
+#include "datatypes/evaluation.h"
 #include "datatypes/function.h"
+#include "datatypes/native.h"
 #include "datatypes/routine.h"
 #include "runtime/base/platform.h"
 #include "runtime/symbol.h"
@@ -382,6 +384,62 @@ TEST_F(ZepbinTest, DeferredRoutineSpecsReadOnFirstUse) {
     Cell r = *context::global_value(name);
     EXPECT_EQ("zb-invalid-record", error_of([&] { function::spec_of(&r); }));
     EXPECT_TRUE(function::is_spec_unread(&r));
+}
+
+TEST_F(ZepbinTest, DeferredNativeSpecsReadOnFirstUse) {
+    // A payload setting one global to a native: its spec goes in the
+    // deferred form (0, the length, the spec record).
+    Cell spec = load("[\"doc\" value /only]");
+    Cell made;
+    native::make_indexed(&made, node_cells(value::series_node(&spec)), 5, type_id::native);
+    gc::Root made_root(&made);
+    Cell snapshot = load("[] [] [] []");
+    uint32_t name = symbol::make("zb-native");
+    Cell set_word;
+    value::set_word(&set_word, type_id::set_word, context::global, name,
+                    context::global_index(name));
+    Cell pairs = node_cells(value::series_node(&snapshot))[2];
+    block::append_value(&pairs, &set_word);
+    block::append_value(&pairs, &made);
+    std::vector<uint8_t> data;
+    zepbin::encode_snapshot(&snapshot, data);
+    size_t marker = 0;
+    for (size_t p = 0; p + 2 < data.size(); ++p)
+        if (data[p] == 0x00 && data[p + 2] == 0x05 && p + 2 + data[p + 1] + 2 == data.size())
+            marker = p;
+    ASSERT_NE(0u, marker);
+
+    // Deferred only as the first native of its index: a later one is read
+    // at once, as making it compares its spec with the first's.
+    auto spec_bytes = [&](bool defer, bool unread) {
+        Cell target = empty_block();
+        zepbin::decode_snapshot(data.data(), data.size(), &target, defer);
+        Cell n = *context::global_value(name);
+        EXPECT_EQ(type_id::native, cell_type(&n));
+        EXPECT_EQ(unread, function::is_spec_unread(&n));
+        Cell read;
+        value::set_series(&read, type_id::block, function::spec_of(&n));
+        EXPECT_FALSE(function::is_spec_unread(&n));
+        std::vector<uint8_t> bytes;
+        zepbin::encode(&read, true, bytes);
+        return bytes;
+    };
+    std::vector<uint8_t> at_once = spec_bytes(false, false);
+    evaluation::hooks.forget_native_specs();
+    EXPECT_EQ(at_once, spec_bytes(true, true));
+    EXPECT_EQ(at_once, spec_bytes(true, false));
+
+    // A spec block counting past its length is refused: at once, or at the
+    // first read of the spec.
+    std::vector<uint8_t> bad = data;
+    bad[marker + 3] = 0x7F;
+    EXPECT_EQ("zb-invalid-record", decode_error(bad, false, true));
+    evaluation::hooks.forget_native_specs();
+    Cell target = empty_block();
+    zepbin::decode_snapshot(bad.data(), bad.size(), &target, true);
+    Cell n = *context::global_value(name);
+    EXPECT_TRUE(function::is_spec_unread(&n));
+    EXPECT_EQ("zb-invalid-record", error_of([&] { function::spec_of(&n); }));
 }
 
 // A payload's symbols are interned before its records and a long run of
