@@ -907,12 +907,7 @@ class Decoder {
         if (cell_type(&spec) != type_id::block || value::series_head(&spec) != 0) r_.fail(at);
         Ref node = value::series_node(&spec);
         uint32_t count = buffer_cell_count(node);
-        Cell target;
-        value::set_series(&target, type_id::block, held.data2);
-        for (uint32_t i = 0; i < count; ++i) {
-            Cell item = *cell_of(node, i);
-            block::append_value(&target, &item);
-        }
+        append_cells(held.data2, node, count);
         value::set_none(node_cells(held.data3));
     }
 
@@ -959,6 +954,17 @@ class Decoder {
         stack::arguments.top = saved;
     }
 
+    // Appends the first count cells of the source block to the target
+    // block, in one go (the collector is off while a decoder runs).
+    static void append_cells(Ref target, Ref source, uint32_t count) {
+        SeriesBuffer* t = node_buffer(target);
+        uint64_t used = t->tail - t->head;
+        uint64_t needed = used + uint64_t{count} * sizeof(Cell);
+        if (needed > t->size) t = series::expand(t, needed);
+        std::memcpy(buffer_head(t) + used, buffer_cells(source), size_t{count} * sizeof(Cell));
+        t->tail += count * static_cast<uint32_t>(sizeof(Cell));
+    }
+
     // Reads an unread routine's spec (the reader holds the record of its
     // deferred form): it must give the routine's arity; its cells fill the
     // routine's spec block.
@@ -972,12 +978,7 @@ class Decoder {
             r_.fail(at);
         Ref node = value::series_node(&spec);
         uint32_t count = buffer_cell_count(node);
-        Cell target;
-        value::set_series(&target, type_id::block, held.data2);
-        for (uint32_t i = 0; i < count; ++i) {
-            Cell item = *cell_of(node, i);
-            block::append_value(&target, &item);
-        }
+        append_cells(held.data2, node, count);
         value::set_none(function::more_cell(&held, function::more::body));
     }
 
@@ -1212,12 +1213,7 @@ class Decoder {
         if (cell_type(&body) != type_id::block && cell_type(&body) != type_id::none) r_.fail(at);
         if (cell_type(&body) == type_id::block && value::series_head(&body) != 0) r_.fail(at);
         // Both read: the function takes them.
-        Cell target;
-        value::set_series(&target, type_id::block, held.data2);
-        for (uint32_t i = 0; i < count; ++i) {
-            Cell item = *cell_of(node, i);
-            block::append_value(&target, &item);
-        }
+        append_cells(held.data2, node, count);
         *function::more_cell(&held, function::more::body) = body;
     }
 
