@@ -396,6 +396,13 @@ class Decoder {
                 value::set_integer(&c, lead & 0x3F);
                 return put(place, &c);
             }
+            // A bound or unbound word of the payload (its binding follows);
+            // an object it names is read through record, with its checks.
+            if (payload_ && lead >= (type_id::word | lead::ext) &&
+                lead <= (type_id::refinement | lead::ext)) {
+                ++r_.pos;
+                return word(place, static_cast<uint8_t>(lead & 0x3F), true);
+            }
         }
         if (++depth_ > static_cast<int>(max_nesting) || platform::stack_guard_exceeded()) r_.fail();
         bool new_line = false, is_shared = false, assign = false;
