@@ -54,6 +54,12 @@ Cell* make(Cell* result, const Cell* spec, uint8_t) {
     if (!check_spec(&spec_block) || ((type == type_id::native || type == type_id::action) &&
                                      (source.header & native::flag::unlike_entry)))
         error::fire(error::Category::script, "bad-op-spec");
+    return wrap(result, &source);
+}
+
+Cell* wrap(Cell* result, const Cell* source_value) {
+    Cell source = *source_value;
+    uint8_t type = cell_type(&source);
     if (type == type_id::function || type == type_id::routine)
         *function::more_cell(&source, function::more::wrapped) = source;
     Cell made = source;

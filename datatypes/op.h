@@ -37,6 +37,9 @@ bool check_spec(const Cell* spec);
 // make op! value.
 // Allocates.
 Cell* make(Cell* result, const Cell* spec, uint8_t type);
+// The op! of a native!, action!, function! or routine! whose spec its
+// caller checked (or has checked when it is read). Does not allocate.
+Cell* wrap(Cell* result, const Cell* source);
 // Allocates.
 Cell* reflect(Cell* value, const Cell* field);
 // Allocates.

@@ -51,6 +51,10 @@ namespace {
 // Where failing positions are counted from (one decode at a time).
 const uint8_t* data_start = nullptr;
 
+// Marks the place cell of an unread native or action that an op! wraps: its
+// spec, when read, must be an op's.
+constexpr uint32_t op_wrapped = 1;
+
 [[noreturn]] void fail_at(const uint8_t* at) {
     Cell* position = stack::push_slot();
     value::set_integer(position, static_cast<int32_t>(at - data_start + 1));
@@ -630,6 +634,15 @@ class Decoder {
             break;
         case type_id::op: {
             Cell wrapped = scratch_record();
+            uint8_t wrapped_type = cell_type(&wrapped);
+            if ((wrapped_type == type_id::native || wrapped_type == type_id::action) &&
+                function::is_spec_unread(&wrapped)) {
+                // Its spec stays unread: reading it checks it as an op's.
+                if (wrapped.header & native::flag::unlike_entry) r_.fail(at);
+                function::more_cell(&wrapped, function::more::body)->data3 = op_wrapped;
+                op::wrap(&c, &wrapped);
+                break;
+            }
             read_now(&wrapped);
             op::make(&c, &wrapped, type_id::op);
             break;
@@ -909,9 +922,11 @@ class Decoder {
     void fill_unread_native(const Cell* fn) {
         Cell held = *fn;
         const uint8_t* at = r_.pos;
+        bool for_op = function::more_cell(&held, function::more::body)->data3 == op_wrapped;
         Cell spec = scratch_record();
         if (r_.pos != r_.end) r_.fail();
         if (cell_type(&spec) != type_id::block || value::series_head(&spec) != 0) r_.fail(at);
+        if (for_op && !op::check_spec(&spec)) r_.fail(at);
         Ref node = value::series_node(&spec);
         uint32_t count = buffer_cell_count(node);
         append_cells(held.data2, node, count);

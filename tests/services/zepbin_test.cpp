@@ -12,6 +12,7 @@
 #include "datatypes/evaluation.h"
 #include "datatypes/function.h"
 #include "datatypes/native.h"
+#include "datatypes/op.h"
 #include "datatypes/routine.h"
 #include "runtime/base/platform.h"
 #include "runtime/symbol.h"
@@ -440,6 +441,58 @@ TEST_F(ZepbinTest, DeferredNativeSpecsReadOnFirstUse) {
     Cell n = *context::global_value(name);
     EXPECT_TRUE(function::is_spec_unread(&n));
     EXPECT_EQ("zb-invalid-record", error_of([&] { function::spec_of(&n); }));
+}
+
+// An op! made from an unread native leaves the native's spec unread; reading
+// it then checks it as an op's spec, whichever of the two is read first.
+TEST_F(ZepbinTest, OpsOfUnreadNativesCheckTheSpecWhenRead) {
+    uint32_t name = symbol::make("zb-native-op");
+    auto payload = [&](const char* spec_text) {
+        Cell spec = load(spec_text);
+        Cell made;
+        native::make_indexed(&made, node_cells(value::series_node(&spec)), 7, type_id::native);
+        gc::Root made_root(&made);
+        Cell wrapped;
+        op::wrap(&wrapped, &made);
+        gc::Root wrapped_root(&wrapped);
+        Cell snapshot = load("[] [] [] []");
+        gc::Root snapshot_root(&snapshot);
+        Cell set_word;
+        value::set_word(&set_word, type_id::set_word, context::global, name,
+                        context::global_index(name));
+        Cell pairs = node_cells(value::series_node(&snapshot))[2];
+        block::append_value(&pairs, &set_word);
+        block::append_value(&pairs, &wrapped);
+        std::vector<uint8_t> data;
+        zepbin::encode_snapshot(&snapshot, data);
+        return data;
+    };
+    auto decoded = [&](const std::vector<uint8_t>& data) {
+        evaluation::hooks.forget_native_specs();
+        Cell target = empty_block();
+        zepbin::decode_snapshot(data.data(), data.size(), &target, true);
+        Cell made = *context::global_value(name);
+        EXPECT_EQ(type_id::op, cell_type(&made));
+        EXPECT_TRUE(function::is_spec_unread(&made));
+        return made;
+    };
+    std::vector<uint8_t> good = payload("[\"doc\" a b]");
+    std::vector<uint8_t> bad = payload("[\"doc\" a]");
+    // Read through the op! or through the native it wraps.
+    for (bool through_op : {true, false}) {
+        Cell made = decoded(good);
+        Cell via = through_op ? made : op::unwrap(&made);
+        EXPECT_EQ(3u, node_cell_count(function::spec_of(&via)));
+        EXPECT_FALSE(function::is_spec_unread(&made));
+
+        made = decoded(bad);
+        via = through_op ? made : op::unwrap(&made);
+        EXPECT_EQ("zb-invalid-record", error_of([&] { function::spec_of(&via); }));
+        EXPECT_TRUE(function::is_spec_unread(&made));
+    }
+    // Read at once, the op! is refused as it is decoded.
+    EXPECT_EQ("zb-invalid-record", decode_error(bad, false, true));
+    evaluation::hooks.forget_native_specs();
 }
 
 // A payload's symbols are interned before its records and a long run of
