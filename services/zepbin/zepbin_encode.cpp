@@ -20,10 +20,12 @@
 #include "datatypes/op.h"
 #include "datatypes/routine.h"
 #include "datatypes/tuple.h"
+#include "datatypes/word.h"
 #include "runtime/base/limits.h"
 #include "runtime/base/raise.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
+#include "runtime/type_sets.h"
 #include "runtime/value_make.h"
 #include "services/bytes/lz.h"
 #include "services/zepbin/zepbin.h"
@@ -65,22 +67,68 @@ class Encoder {
         Ref pairs_node = value::series_node(&pairs);
         uint32_t count = buffer_cell_count(pairs_node) / 2;
         w_.lead_byte(type_id::block, false);
-        w_.varint(count);
+        size_t mark = records_.size();
         path_.push_back(2);
+        uint32_t at = 0; // the next cell of the decoded block
         for (uint32_t k = 0; k < count; ++k) {
             Cell word = buffer_cells(pairs_node)[2 * k];
             Cell item = buffer_cells(pairs_node)[2 * k + 1];
             if (cell_type(&word) != type_id::set_word ||
                 value::word_context(&word) != context::global)
                 error::fire(error::Category::internal, "not-done");
+            // An object that only the function's words reach is written
+            // before it, through one of those words: the function then
+            // makes nothing of its own and can be left unread at start.
+            if (cell_type(&item) == type_id::function) {
+                for (const Cell& bound : words_of_unwritten_objects(item)) {
+                    if (contexts_.count(value::word_context(&bound))) continue;
+                    child(bound, at++);
+                }
+            }
             // The payload's assignments keep the value after its word, where
             // later holders reach it.
             w_.byte(lead::assign);
-            child(word, 2 * k);
-            child(item, 2 * k + 1);
+            child(word, at++);
+            child(item, at++);
         }
         path_.pop_back();
+        // The block's count, now known, goes before its records.
+        std::vector<uint8_t> written(records_.begin() + static_cast<std::ptrdiff_t>(mark),
+                                     records_.end());
+        records_.resize(mark);
+        w_.varint(at - count);
+        records_.insert(records_.end(), written.begin(), written.end());
         child(buffer_cells(node)[3], 3);
+    }
+
+    // A word bound to each object not written yet that the function's spec
+    // or body binds words to, in the order first met.
+    std::vector<Cell> words_of_unwritten_objects(const Cell& function) {
+        std::vector<Cell> found;
+        std::unordered_map<Ref, bool> seen;
+        std::unordered_map<Ref, bool> walked;
+        auto walk = [&](auto& self, Ref node) -> void {
+            if (!walked.emplace(node, true).second) return;
+            uint32_t n = buffer_cell_count(node);
+            for (uint32_t i = 0; i < n; ++i) {
+                Cell c = buffer_cells(node)[i];
+                uint8_t t = cell_type(&c);
+                if (type_set::is_block_like(t)) {
+                    self(self, value::series_node(&c));
+                } else if (word::is_any_word_type(t)) {
+                    Ref context = value::word_context(&c);
+                    if (context == 0 || context == context::global || contexts_.count(context) ||
+                        !context::values(context) ||
+                        cell_type(context::owner(context)) != type_id::object)
+                        continue;
+                    if (seen.emplace(context, true).second) found.push_back(c);
+                }
+            }
+        };
+        walk(walk, function::spec_of(&function));
+        Cell body = *function::body_cell(&function);
+        if (cell_type(&body) == type_id::block) walk(walk, value::series_node(&body));
+        return found;
     }
 
     // One root record at target index `index`.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "boot/library_load.h"
 #include "datatypes/block.h"
 #include "datatypes/context.h"
 #include "datatypes/error.h"
@@ -14,12 +15,14 @@
 #include "datatypes/native.h"
 #include "datatypes/op.h"
 #include "datatypes/routine.h"
+#include "evaluator/interp.h"
 #include "runtime/base/platform.h"
 #include "runtime/symbol.h"
 #include "services/bytes/lz.h"
 #include "services/lexer.h"
 #include "services/zepbin/zepbin.h"
 #include "tests/boot/runtime_fixture.h"
+#include "tests/boot/startup_torture.h"
 
 namespace zep::testing {
 namespace {
@@ -493,6 +496,58 @@ TEST_F(ZepbinTest, OpsOfUnreadNativesCheckTheSpecWhenRead) {
     // Read at once, the op! is refused as it is decoded.
     EXPECT_EQ("zb-invalid-record", decode_error(bad, false, true));
     evaluation::hooks.forget_native_specs();
+}
+
+// An object only the words of global functions reach is written before the
+// first of them, so that each function is still left unread; all of them
+// read back bound to the one object.
+TEST_F(ZepbinTest, ObjectsOnlyFunctionsReachAreWrittenBeforeThem) {
+    {
+        StartupTorturePause paused;
+        boot::bootstrap_library();
+        boot::load_library();
+    }
+    Cell loaded = load("context [n: 5 helper: func [] [n] set 'zb-first func [] [helper + n] "
+                       "set 'zb-second func [] [n + helper]]");
+    Cell* code = stack::push(&loaded);
+    interp::eval_block(code, false);
+    stack::arguments.top = code;
+    uint32_t names[] = {symbol::make("zb-first"), symbol::make("zb-second")};
+    Cell snapshot = load("[] [] [] []");
+    Cell pairs = node_cells(value::series_node(&snapshot))[2];
+    for (uint32_t name : names) {
+        Cell set_word;
+        value::set_word(&set_word, type_id::set_word, context::global, name,
+                        context::global_index(name));
+        Cell fn = *context::global_value(name);
+        block::append_value(&pairs, &set_word);
+        block::append_value(&pairs, &fn);
+    }
+    std::vector<uint8_t> data;
+    zepbin::encode_snapshot(&snapshot, data);
+    for (bool defer : {false, true}) {
+        for (uint32_t name : names) value::set_none(context::global_value(name));
+        Cell target = empty_block();
+        zepbin::decode_snapshot(data.data(), data.size(), &target, defer);
+        Ref owner = 0;
+        for (uint32_t name : names) {
+            Cell made = *context::global_value(name);
+            ASSERT_EQ(type_id::function, cell_type(&made));
+            EXPECT_EQ(defer, function::is_spec_unread(&made));
+            Cell body = *function::body_cell(&made);
+            ASSERT_EQ(type_id::block, cell_type(&body));
+            Cell first = node_cells(value::series_node(&body))[0];
+            Ref context = value::word_context(&first);
+            if (!owner) owner = context;
+            EXPECT_EQ(owner, context);
+        }
+        ASSERT_NE(0u, owner);
+        Cell n = *context::global_value(names[1]);
+        n = node_cells(value::series_node(function::body_cell(&n)))[0];
+        Cell* field = context::get_word_value(&n, owner);
+        ASSERT_NE(nullptr, field);
+        EXPECT_EQ(5, value::integer_of(field));
+    }
 }
 
 // A payload's symbols are interned before its records and a long run of
