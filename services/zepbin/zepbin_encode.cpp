@@ -79,7 +79,7 @@ class Encoder {
             // An object that only the function's words reach is written
             // before it, through one of those words: the function then
             // makes nothing of its own and can be left unread at start.
-            if (cell_type(&item) == type_id::function) {
+            if (cell_type(&item) == type_id::function || cell_type(&item) == type_id::object) {
                 for (const Cell& bound : words_of_unwritten_objects(item)) {
                     if (contexts_.count(value::word_context(&bound))) continue;
                     child(bound, at++);
@@ -101,12 +101,12 @@ class Encoder {
         child(buffer_cells(node)[3], 3);
     }
 
-    // A word bound to each object not written yet that the function's spec
-    // or body binds words to, in the order first met.
-    std::vector<Cell> words_of_unwritten_objects(const Cell& function) {
+    // A word bound to each object not written yet that the words of the
+    // function (or of the functions of the object and its inner objects)
+    // are bound to, in the order first met; the value's own objects aside.
+    std::vector<Cell> words_of_unwritten_objects(const Cell& value) {
         std::vector<Cell> found;
-        std::unordered_map<Ref, bool> seen;
-        std::unordered_map<Ref, bool> walked;
+        std::unordered_map<Ref, bool> seen, walked, inside;
         auto walk = [&](auto& self, Ref node) -> void {
             if (!walked.emplace(node, true).second) return;
             uint32_t n = buffer_cell_count(node);
@@ -125,9 +125,26 @@ class Encoder {
                 }
             }
         };
-        walk(walk, function::spec_of(&function));
-        Cell body = *function::body_cell(&function);
-        if (cell_type(&body) == type_id::block) walk(walk, value::series_node(&body));
+        auto function = [&](const Cell& f) {
+            walk(walk, function::spec_of(&f));
+            Cell body = *function::body_cell(&f);
+            if (cell_type(&body) == type_id::block) walk(walk, value::series_node(&body));
+        };
+        auto object = [&](auto& self, Ref context) -> void {
+            if (contexts_.count(context) || !inside.emplace(context, true).second) return;
+            uint32_t count = context::word_count(context);
+            for (uint32_t i = 0; i < count; ++i) {
+                Cell item = context::values(context)[i];
+                if (cell_type(&item) == type_id::function) function(item);
+                if (cell_type(&item) == type_id::object) self(self, item.data1);
+            }
+        };
+        if (cell_type(&value) == type_id::function) {
+            function(value);
+        } else {
+            object(object, value.data1);
+        }
+        std::erase_if(found, [&](const Cell& c) { return inside.count(value::word_context(&c)); });
         return found;
     }
 

@@ -498,21 +498,33 @@ TEST_F(ZepbinTest, OpsOfUnreadNativesCheckTheSpecWhenRead) {
     evaluation::hooks.forget_native_specs();
 }
 
-// An object only the words of global functions reach is written before the
-// first of them, so that each function is still left unread; all of them
-// read back bound to the one object.
+// An object only the words of global functions (or of the functions of a
+// global object) reach is written before the first of them, so that each
+// function is still left unread; all of them read back bound to the one
+// object.
 TEST_F(ZepbinTest, ObjectsOnlyFunctionsReachAreWrittenBeforeThem) {
     {
         StartupTorturePause paused;
         boot::bootstrap_library();
         boot::load_library();
     }
-    Cell loaded = load("context [n: 5 helper: func [] [n] set 'zb-first func [] [helper + n] "
-                       "set 'zb-second func [] [n + helper]]");
+    Cell loaded = load(
+        "context [n: 5 helper: func [] [n] set 'zb-first func [] [helper + n] "
+        "set 'zb-second func [] [n + helper] set 'zb-holder make object! [m: func [] [n + 1]]]");
     Cell* code = stack::push(&loaded);
     interp::eval_block(code, false);
     stack::arguments.top = code;
-    uint32_t names[] = {symbol::make("zb-first"), symbol::make("zb-second")};
+    uint32_t names[] = {symbol::make("zb-holder"), symbol::make("zb-first"),
+                        symbol::make("zb-second")};
+    // A global's function, or the function of the object it holds.
+    auto function_of = [](uint32_t name) {
+        Cell v = *context::global_value(name);
+        if (cell_type(&v) != type_id::object) return v;
+        for (uint32_t i = 0; i < context::word_count(v.data1); ++i)
+            if (cell_type(context::values(v.data1) + i) == type_id::function)
+                return context::values(v.data1)[i];
+        return Cell{};
+    };
     Cell snapshot = load("[] [] [] []");
     Cell pairs = node_cells(value::series_node(&snapshot))[2];
     for (uint32_t name : names) {
@@ -531,7 +543,7 @@ TEST_F(ZepbinTest, ObjectsOnlyFunctionsReachAreWrittenBeforeThem) {
         zepbin::decode_snapshot(data.data(), data.size(), &target, defer);
         Ref owner = 0;
         for (uint32_t name : names) {
-            Cell made = *context::global_value(name);
+            Cell made = function_of(name);
             ASSERT_EQ(type_id::function, cell_type(&made));
             EXPECT_EQ(defer, function::is_spec_unread(&made));
             Cell body = *function::body_cell(&made);
@@ -542,7 +554,7 @@ TEST_F(ZepbinTest, ObjectsOnlyFunctionsReachAreWrittenBeforeThem) {
             EXPECT_EQ(owner, context);
         }
         ASSERT_NE(0u, owner);
-        Cell n = *context::global_value(names[1]);
+        Cell n = *context::global_value(names[2]);
         n = node_cells(value::series_node(function::body_cell(&n)))[0];
         Cell* field = context::get_word_value(&n, owner);
         ASSERT_NE(nullptr, field);
