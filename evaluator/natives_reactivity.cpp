@@ -1,14 +1,19 @@
-// The reactivity engine's two hot steps (library/reactivity.zep holds them
-// in a helper object of its own, under no global word): finding and queueing
-// the reactions of a change, and taking the next queued reaction to run.
+// The reactivity engine's hot steps (library/reactivity.zep holds them in a
+// helper object of its own, under no global word): finding and queueing the
+// reactions of a change, taking the next queued reaction to run, and the
+// loop of a change that runs them all through the engine's eval-reaction.
 // Each does what the engine's library code did with find/same/skip, pick,
 // same?, =, append and clear, in one call.
 #include "datatypes/block.h"
 #include "datatypes/registry.h"
+#include "datatypes/runtime_words.h"
 #include "datatypes/series.h"
+#include "datatypes/word.h"
 #include "evaluator/actions.h"
+#include "evaluator/call.h"
 #include "evaluator/natives.h"
 #include "evaluator/natives_compare.h"
+#include "runtime/base/catch.h"
 #include "runtime/gc_roots.h"
 #include "runtime/stack.h"
 #include "runtime/value_make.h"
@@ -65,14 +70,17 @@ bool is_pending(const Cell* queue, const Cell* source, const Cell* reaction) {
 // queued as (reactor, reaction, target, false). None once the relations
 // end. The arguments stay in the frame, which the collector holds; every
 // cell is read again after an append.
-void queue_reactions(bool, const int32_t*) {
-    Cell* args = stack::base();
+// The walk of queue-reactions from the relations' index at: answers the
+// index of the record queued to run at once, or -1 once the relations end.
+// args holds relations, reactor, field and queue (frame cells, which the
+// collector holds); every cell is read again after an append.
+int32_t queue_from(const Cell* args, int32_t at) {
     const Cell* relations = &args[0];
     const Cell* reactor = &args[1];
     const Cell* field = &args[2];
     const Cell* queue = &args[3];
     bool by_field = cell_type(field) != type_id::none;
-    for (int32_t at = head_of(relations); at < series::total_length(relations); at += record_size) {
+    for (; at < series::total_length(relations); at += record_size) {
         Cell source = *block::cell_at(relations, at);
         if (actions::compare_values(&source, reactor, compare_code::same) != 0) continue;
         if (by_field) {
@@ -86,14 +94,21 @@ void queue_reactions(bool, const int32_t*) {
         gc::Root keep(record, record_size);
         if (!queue_empty && is_pending(queue, reactor, &record[1])) continue;
         for (const Cell& value : record) block::append_value(queue, &value);
-        if (queue_empty) {
-            Cell found = *relations;
-            found.data1 = static_cast<uint32_t>(at);
-            *stack::base() = found;
-            return;
-        }
+        if (queue_empty) return at;
     }
-    value::set_none(stack::base());
+    return -1;
+}
+
+void queue_reactions(bool, const int32_t*) {
+    Cell* args = stack::base();
+    int32_t at = queue_from(args, head_of(&args[0]));
+    if (at < 0) {
+        value::set_none(stack::base());
+        return;
+    }
+    Cell found = args[0];
+    found.data1 = static_cast<uint32_t>(at);
+    *stack::base() = found;
 }
 
 // queue ran: first settles the record that just ran (ran, the queue at it;
@@ -103,36 +118,88 @@ void queue_reactions(bool, const int32_t*) {
 // once the queue is empty. A record thus stays in the queue until
 // everything queued after it has run, which keeps it from being queued
 // again meanwhile.
-void next_reaction(bool, const int32_t*) {
-    Cell* args = stack::base();
-    Cell* queue = &args[0];
-    const Cell* ran = &args[1];
-    if (cell_type(ran) == type_id::block) {
-        int32_t at = value::series_head(ran);
+// next-reaction's step on the queue: ran is the index of the record that
+// ran last, -1 before the first. Answers the index of the next record to
+// run, -1 once the queue is empty.
+int32_t next_from(Cell* queue, int32_t ran) {
+    if (ran >= 0) {
         int32_t total = series::total_length(queue);
-        if (at >= 0 && at < total) {
-            if (total <= at + record_size)
-                block::set_tail_index(queue, at);
-            else if (at + 3 < total)
-                value::set_logic(block::cell_at(queue, at + 3), true);
+        if (ran < total) {
+            if (total <= ran + record_size)
+                block::set_tail_index(queue, ran);
+            else if (ran + 3 < total)
+                value::set_logic(block::cell_at(queue, ran + 3), true);
         }
     }
     for (;;) {
         int32_t total = series::total_length(queue);
-        if (head_of(queue) >= total) {
-            value::set_none(stack::base());
-            return;
-        }
+        if (head_of(queue) >= total) return -1;
         int32_t last = total > record_size ? total - record_size : 0;
         Cell flag = value_at(queue, last + 3);
-        if (!is_truthy(&flag)) {
-            Cell next = *queue;
-            next.data1 = static_cast<uint32_t>(last);
-            *stack::base() = next;
-            return;
-        }
+        if (!is_truthy(&flag)) return last;
         block::set_tail_index(queue, last);
     }
+}
+
+void next_reaction(bool, const int32_t*) {
+    Cell* args = stack::base();
+    const Cell* ran = &args[1];
+    int32_t at = -1;
+    if (cell_type(ran) == type_id::block) at = value::series_head(ran);
+    int32_t next = next_from(&args[0], at < 0 ? -1 : at);
+    if (next < 0) {
+        value::set_none(stack::base());
+        return;
+    }
+    Cell found = args[0];
+    found.data1 = static_cast<uint32_t>(next);
+    *stack::base() = found;
+}
+
+// Calls the runner (the word args[4], naming the engine's eval-reaction) on
+// the source of the block's record at index at and the two values from
+// at + skip on: reaction and target. Its result is dropped.
+void run_record(Cell* args, const Cell* block, int32_t at, int32_t skip) {
+    Cell call[4] = {value_at(block, at), value_at(block, at + skip), value_at(block, at + skip + 1),
+                    args[4]};
+    gc::Root keep(call, 4);
+    call[3] = *word::get_checked(&call[3]);
+    const Cell* arguments[3] = {&call[0], &call[1], &call[2]};
+    interp::call_with(&call[3], arguments, 3, &args[4]);
+    stack::pop(1);
+}
+
+// relations reactor field queue runner: the whole of a change's reactions.
+// Walks the relations as queue-reactions does; each record queued to run
+// at once runs through the runner, and the queue is then drained as
+// next-reaction drains it, each record through the runner. Both run under
+// a try frame: an error leaving them is the result (the caller empties the
+// queue and raises it again); none once the relations end.
+void run_reactions(bool, const int32_t*) {
+    Cell* args = stack::base();
+    for (int32_t at = head_of(&args[0]);; at += record_size) {
+        at = queue_from(args, at);
+        if (at < 0) break;
+        Cell name = *words::global_word(words::global::try_);
+        stack::mark_try(&name);
+        uint32_t code = catch_::receive(catch_::threshold_call, [&] {
+            run_record(args, &args[0], at, 2);
+            for (int32_t q = next_from(&args[3], -1); q >= 0; q = next_from(&args[3], q))
+                run_record(args, &args[3], q, 1);
+        });
+        if (!code) {
+            stack::unwind();
+            stack::pop(1);
+            continue;
+        }
+        if (code != catch_::code_error) catch_::throw_code(code);
+        // The error's thrower removed the try frame and pushed the error.
+        catch_::exception_slot = 0;
+        stack::reset_keep_error();
+        return;
+    }
+    value::set_none(stack::base());
+    stack::keep_first();
 }
 
 } // namespace
@@ -140,6 +207,7 @@ void next_reaction(bool, const int32_t*) {
 void register_reactivity() {
     set_entry(library_index::queue_reactions, &queue_reactions);
     set_entry(library_index::next_reaction, &next_reaction);
+    set_entry(library_index::run_reactions, &run_reactions);
 }
 
 } // namespace zep::natives

@@ -91,8 +91,9 @@ do bind bind [
 		false
 	]
 
-	; check finds and queues a change's reactions through queue-reactions.
-	; With the queue empty (the change does not come from a running
+	; check finds, queues and runs a change's reactions through
+	; run-reactions, which takes queue-reactions' and next-reaction's steps
+	; and runs each reaction through eval-reaction. With the queue empty (the change does not come from a running
 	; reaction) it queues the first one, marked done, which runs at once;
 	; the queue is then drained from its end, last in first out, through
 	; next-reaction, which also settles the record that ran last: cleared
@@ -101,24 +102,18 @@ do bind bind [
 	; queued again. With a reaction running, every reaction not yet queued
 	; is queued. The queue is emptied also when an error leaves, so that
 	; later changes are not taken for changes made by a reaction that is
-	; still running.
+	; still running; run-reactions answers the error and it is raised
+	; again from here.
 	check: func [
 		reactor [object!]
 		/only field [word! set-word!]
-		/local pos q failure
+		/local failure
 	][
-		pos: relations
-		while [pos: queue-reactions pos reactor field queue] [
-			if error? failure: try [
-				eval-reaction reactor pick pos 3 pick pos 4
-				q: none
-				while [q: next-reaction queue q] [eval-reaction pick q 1 pick q 2 pick q 3]
-				none
-			][
+		while [failure: run-reactions relations reactor field queue 'eval-reaction] [
+			if error? :failure [
 				clear queue
 				do :failure
 			]
-			pos: skip pos 4
 		]
 	]
 
@@ -379,4 +374,12 @@ do bind bind [
 		queue [block!]
 		ran [block! none!]
 	] 109]
+	run-reactions: make native! [[
+		"Runs a change's reactions and drains the queue through the runner; answers an error that left them"
+		relations [block!]
+		reactor [object!]
+		field [word! set-word! none!]
+		queue [block!]
+		runner [word!]
+	] 110]
 ] system/reactivity
