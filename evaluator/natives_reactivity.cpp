@@ -11,6 +11,7 @@
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/call.h"
+#include "evaluator/interp.h"
 #include "evaluator/natives.h"
 #include "evaluator/natives_compare.h"
 #include "runtime/base/catch.h"
@@ -202,12 +203,52 @@ void run_reactions(bool, const int32_t*) {
     stack::keep_first();
 }
 
+// code reporter: evaluates the block as try/all does (a barrier every exit
+// meets as an error) and answers its value. An error (raised, or the
+// block's value) is handed with the block to the reporter (a word naming a function of two
+// arguments, which prints them) and the result is none.
+void eval_safe(bool, const int32_t*) {
+    Cell* args = stack::base();
+    // The block and the reporter's word, then the reporter and the error.
+    Cell kept[4] = {args[0], args[1], {}, {}};
+    value::set_none(&kept[2]);
+    value::set_none(&kept[3]);
+    gc::Root keep(kept, 4);
+    Cell name = *words::global_word(words::global::try_);
+    stack::mark_barrier(&name);
+    uint32_t code =
+        catch_::receive(catch_::threshold_call, [&] { interp::eval_block_in_frame(args); });
+    if (!code && interp::is_exit_pending()) {
+        stack::unwind();
+        return;
+    }
+    if (!code) {
+        stack::unwind_last();
+        stack::keep_first();
+        // A block whose value is an error! is reported as one that raised it.
+        if (cell_type(stack::base()) != type_id::error) return;
+    } else {
+        if (code != catch_::code_error) catch_::throw_code(code);
+        // The error's thrower removed the barrier frame and pushed the error.
+        catch_::exception_slot = 0;
+        stack::reset_keep_error();
+    }
+    kept[3] = *stack::base();
+    kept[2] = *word::get_checked(&kept[1]);
+    const Cell* arguments[2] = {&kept[3], &kept[0]};
+    interp::call_with(&kept[2], arguments, 2, &kept[1]);
+    stack::pop(1);
+    value::set_none(stack::base());
+    stack::keep_first();
+}
+
 } // namespace
 
 void register_reactivity() {
     set_entry(library_index::queue_reactions, &queue_reactions);
     set_entry(library_index::next_reaction, &next_reaction);
     set_entry(library_index::run_reactions, &run_reactions);
+    set_entry(library_index::eval_safe, &eval_safe);
 }
 
 } // namespace zep::natives

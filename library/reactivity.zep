@@ -56,16 +56,7 @@ do bind bind [
 	]
 
 	eval: func [code [block!] /safe /local result][
-		either safe [
-			if error? set/any 'result try/all code [
-				print :result
-				print ["*** Near:" copy/part mold/flat code 80]
-				result: none
-			]
-			:result
-		][
-			do code
-		]
+		either safe [eval-safe code 'report-failure] [do code]
 	]
 
 	eval-reaction: func [
@@ -382,4 +373,15 @@ do bind bind [
 		queue [block!]
 		runner [word!]
 	] 110]
+	; eval/safe's step: the block evaluated as try/all evaluates it, an
+	; error printed through report-failure and none the result.
+	eval-safe: make native! [[
+		"Evaluates a block as try/all does; an error goes to the reporter and the result is none"
+		code [block!]
+		reporter [word!]
+	] 111]
+	report-failure: func [failure code] [
+		print :failure
+		print ["*** Near:" copy/part mold/flat code 80]
+	]
 ] system/reactivity
