@@ -5,6 +5,7 @@
 // Each does what the engine's library code did with find/same/skip, pick,
 // same?, =, append and clear, in one call.
 #include "datatypes/block.h"
+#include "datatypes/function.h"
 #include "datatypes/registry.h"
 #include "datatypes/runtime_words.h"
 #include "datatypes/series.h"
@@ -157,16 +158,106 @@ void next_reaction(bool, const int32_t*) {
     *stack::base() = found;
 }
 
-// Calls the runner (the word args[4], naming the engine's eval-reaction) on
-// the source of the block's record at index at and the two values from
-// at + skip on: reaction and target. Its result is dropped.
+// The evaluation of a block as try/all evaluates it, in the current frame:
+// its value, or none when it raised an error (or its value is one), which
+// is then handed with the block to the reporter, a word naming a function
+// of two arguments that prints them. code and reporter are stable cells.
+void eval_guarded(const Cell* code, const Cell* reporter) {
+    // The block and the reporter's word, then the reporter and the error.
+    Cell kept[4] = {*code, *reporter, {}, {}};
+    value::set_none(&kept[2]);
+    value::set_none(&kept[3]);
+    gc::Root keep(kept, 4);
+    Cell name = *words::global_word(words::global::try_);
+    stack::mark_barrier(&name);
+    uint32_t result =
+        catch_::receive(catch_::threshold_call, [&] { interp::eval_block_in_frame(code); });
+    if (!result && interp::is_exit_pending()) {
+        stack::unwind();
+        return;
+    }
+    if (!result) {
+        stack::unwind_last();
+        stack::keep_first();
+        // A block whose value is an error! is reported as one that raised it.
+        if (cell_type(stack::base()) != type_id::error) return;
+    } else {
+        if (result != catch_::code_error) catch_::throw_code(result);
+        // The error's thrower removed the barrier frame and pushed the error.
+        catch_::exception_slot = 0;
+        stack::reset_keep_error();
+    }
+    kept[3] = *stack::base();
+    kept[2] = *word::get_checked(&kept[1]);
+    const Cell* arguments[2] = {&kept[3], &kept[0]};
+    interp::call_with(&kept[2], arguments, 2, &kept[1]);
+    stack::pop(1);
+    value::set_none(stack::base());
+    stack::keep_first();
+}
+
+// The words of the runner block (args[4]): eval-reaction, eval and the
+// reporter eval/safe hands errors to.
+enum RunnerWord { runner_eval_reaction, runner_eval, runner_reporter, runner_words };
+
+bool is_library_function(const Cell* value) {
+    return cell_type(value) == type_id::function && (value->header & function::flag::library);
+}
+
+// eval-reaction source reaction target, for a block reaction and a target
+// that is no set-word, while nothing traces and both eval-reaction and
+// eval are the engine's own: the library's bodies come down to eval/safe
+// of the block, which is done here in the frames of both functions (so an
+// error's stack lists them as the calls would). False, having done
+// nothing, for any other case.
+bool run_engine_reaction(const Cell* runner, const Cell* call) {
+    if (interp::tracing || cell_type(&call[0]) != type_id::object ||
+        cell_type(&call[1]) != type_id::block || cell_type(&call[2]) == type_id::set_word ||
+        cell_type(runner) != type_id::block ||
+        series::total_length(runner) - head_of(runner) < runner_words)
+        return false;
+    Cell words[runner_words];
+    for (int32_t i = 0; i < runner_words; ++i) {
+        words[i] = *block::cell_at(runner, head_of(runner) + i);
+        if (cell_type(&words[i]) != type_id::word) return false;
+    }
+    gc::Root keep(words, runner_words);
+    if (!is_library_function(word::get(&words[runner_eval_reaction])) ||
+        !is_library_function(word::get(&words[runner_eval])))
+        return false;
+    // eval-reaction reactor reaction target, /mark off.
+    stack::mark_interp_func(&words[runner_eval_reaction]);
+    for (int32_t i = 0; i < 3; ++i) stack::push(&call[i]);
+    value::set_logic(stack::push_slot(), false);
+    // eval/safe reaction, its result local none.
+    stack::mark_interp_func(&words[runner_eval]);
+    Cell* code = stack::push(&call[1]);
+    value::set_logic(stack::push_slot(), true);
+    value::set_none(stack::push_slot());
+    eval_guarded(code, &words[runner_reporter]);
+    stack::unwind();
+    stack::unwind();
+    return true;
+}
+
+// Calls the runner's eval-reaction on the source of the block's record at
+// index at and the two values from at + skip on: reaction and target. Its
+// result is dropped.
 void run_record(Cell* args, const Cell* block, int32_t at, int32_t skip) {
-    Cell call[4] = {value_at(block, at), value_at(block, at + skip), value_at(block, at + skip + 1),
-                    args[4]};
+    Cell call[4] = {
+        value_at(block, at), value_at(block, at + skip), value_at(block, at + skip + 1), {}};
+    value::set_none(&call[3]);
     gc::Root keep(call, 4);
-    call[3] = *word::get_checked(&call[3]);
-    const Cell* arguments[3] = {&call[0], &call[1], &call[2]};
-    interp::call_with(&call[3], arguments, 3, &args[4]);
+    if (!run_engine_reaction(&args[4], call)) {
+        Cell name = *block::cell_at(&args[4], head_of(&args[4]) + runner_eval_reaction);
+        call[3] = name;
+        Cell runner = *word::get_checked(&call[3]);
+        call[3] = runner;
+        Cell names[1] = {name};
+        gc::Root keep_name(names, 1);
+        const Cell* arguments[3] = {&call[0], &call[1], &call[2]};
+        interp::call_with(&call[3], arguments, 3, &names[0]);
+    }
     stack::pop(1);
 }
 
@@ -209,37 +300,7 @@ void run_reactions(bool, const int32_t*) {
 // arguments, which prints them) and the result is none.
 void eval_safe(bool, const int32_t*) {
     Cell* args = stack::base();
-    // The block and the reporter's word, then the reporter and the error.
-    Cell kept[4] = {args[0], args[1], {}, {}};
-    value::set_none(&kept[2]);
-    value::set_none(&kept[3]);
-    gc::Root keep(kept, 4);
-    Cell name = *words::global_word(words::global::try_);
-    stack::mark_barrier(&name);
-    uint32_t code =
-        catch_::receive(catch_::threshold_call, [&] { interp::eval_block_in_frame(args); });
-    if (!code && interp::is_exit_pending()) {
-        stack::unwind();
-        return;
-    }
-    if (!code) {
-        stack::unwind_last();
-        stack::keep_first();
-        // A block whose value is an error! is reported as one that raised it.
-        if (cell_type(stack::base()) != type_id::error) return;
-    } else {
-        if (code != catch_::code_error) catch_::throw_code(code);
-        // The error's thrower removed the barrier frame and pushed the error.
-        catch_::exception_slot = 0;
-        stack::reset_keep_error();
-    }
-    kept[3] = *stack::base();
-    kept[2] = *word::get_checked(&kept[1]);
-    const Cell* arguments[2] = {&kept[3], &kept[0]};
-    interp::call_with(&kept[2], arguments, 2, &kept[1]);
-    stack::pop(1);
-    value::set_none(stack::base());
-    stack::keep_first();
+    eval_guarded(&args[0], &args[1]);
 }
 
 } // namespace

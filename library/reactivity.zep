@@ -100,7 +100,7 @@ do bind bind [
 		/only field [word! set-word!]
 		/local failure
 	][
-		while [failure: run-reactions relations reactor field queue 'eval-reaction] [
+		while [failure: run-reactions relations reactor field queue [eval-reaction eval report-failure]] [
 			if error? :failure [
 				clear queue
 				do :failure
@@ -366,12 +366,12 @@ do bind bind [
 		ran [block! none!]
 	] 109]
 	run-reactions: make native! [[
-		"Runs a change's reactions and drains the queue through the runner; answers an error that left them"
+		"Runs a change's reactions and drains the queue through eval-reaction; answers an error that left them"
 		relations [block!]
 		reactor [object!]
 		field [word! set-word! none!]
 		queue [block!]
-		runner [word!]
+		runner [block!] "The words eval-reaction, eval and eval/safe's reporter"
 	] 110]
 	; eval/safe's step: the block evaluated as try/all evaluates it, an
 	; error printed through report-failure and none the result.
