@@ -16,6 +16,7 @@
 #include "evaluator/natives.h"
 #include "evaluator/natives_compare.h"
 #include "runtime/base/catch.h"
+#include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 #include "runtime/stack.h"
 #include "runtime/value_make.h"
@@ -196,9 +197,16 @@ void eval_guarded(const Cell* code, const Cell* reporter) {
     stack::keep_first();
 }
 
-// The words of the runner block (args[4]): eval-reaction, eval and the
-// reporter eval/safe hands errors to.
-enum RunnerWord { runner_eval_reaction, runner_eval, runner_reporter, runner_words };
+// The words of the runner block (args[4]): eval-reaction, eval, the
+// reporter eval/safe hands errors to, the relations and the queue.
+enum RunnerWord {
+    runner_eval_reaction,
+    runner_eval,
+    runner_reporter,
+    runner_relations,
+    runner_queue,
+    runner_words
+};
 
 bool is_library_function(const Cell* value) {
     return cell_type(value) == type_id::function && (value->header & function::flag::library);
@@ -216,12 +224,12 @@ bool run_engine_reaction(const Cell* runner, const Cell* call) {
         cell_type(runner) != type_id::block ||
         series::total_length(runner) - head_of(runner) < runner_words)
         return false;
-    Cell words[runner_words];
-    for (int32_t i = 0; i < runner_words; ++i) {
+    Cell words[runner_reporter + 1];
+    for (int32_t i = 0; i <= runner_reporter; ++i) {
         words[i] = *block::cell_at(runner, head_of(runner) + i);
         if (cell_type(&words[i]) != type_id::word) return false;
     }
-    gc::Root keep(words, runner_words);
+    gc::Root keep(words, runner_reporter + 1);
     if (!is_library_function(word::get(&words[runner_eval_reaction])) ||
         !is_library_function(word::get(&words[runner_eval])))
         return false;
@@ -261,14 +269,34 @@ void run_record(Cell* args, const Cell* block, int32_t at, int32_t skip) {
     stack::pop(1);
 }
 
-// relations reactor field queue runner: the whole of a change's reactions.
-// Walks the relations as queue-reactions does; each record queued to run
-// at once runs through the runner, and the queue is then drained as
-// next-reaction drains it, each record through the runner. Both run under
-// a try frame: an error leaving them is the result (the caller empties the
-// queue and raises it again); none once the relations end.
+// reactor field runner: the whole of a change's reactions. The runner block
+// names eval-reaction, eval, eval/safe's reporter, the relations and the
+// queue. Walks the relations as queue-reactions does; each record queued
+// to run at once runs through eval-reaction, and the queue is then drained
+// as next-reaction drains it, each record through eval-reaction. Both run
+// under a try frame: an error leaving them empties the queue (so that later
+// changes are not taken for changes made by a reaction still running) and
+// is the result, for the caller to raise again; none once the relations
+// end.
 void run_reactions(bool, const int32_t*) {
-    Cell* args = stack::base();
+    Cell* base = stack::base();
+    // relations reactor field queue runner, as queue_from and run_record
+    // take them: stack cells, which stay put and which the collector holds.
+    Cell* args = stack::push_slot();
+    for (int32_t i = 1; i < 5; ++i) stack::push_slot();
+    args[1] = base[0];
+    args[2] = base[1];
+    args[4] = base[2];
+    int32_t words = head_of(&args[4]);
+    if (series::total_length(&args[4]) - words < runner_words)
+        error::fire(error::Category::script, "invalid-arg", &args[4]);
+    for (int32_t i : {runner_relations, runner_queue}) {
+        Cell word = *block::cell_at(&args[4], words + i);
+        Cell* value = word::get_checked(&word);
+        if (cell_type(value) != type_id::block)
+            error::fire(error::Category::script, "invalid-arg", value);
+        args[i == runner_relations ? 0 : 3] = *value;
+    }
     for (int32_t at = head_of(&args[0]);; at += record_size) {
         at = queue_from(args, at);
         if (at < 0) break;
@@ -287,6 +315,7 @@ void run_reactions(bool, const int32_t*) {
         if (code != catch_::code_error) catch_::throw_code(code);
         // The error's thrower removed the try frame and pushed the error.
         catch_::exception_slot = 0;
+        block::set_tail_index(&args[3], head_of(&args[3]));
         stack::reset_keep_error();
         return;
     }

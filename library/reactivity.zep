@@ -84,8 +84,8 @@ do bind bind [
 
 	; check finds, queues and runs a change's reactions through
 	; run-reactions, which takes queue-reactions' and next-reaction's steps
-	; and runs each reaction through eval-reaction. With the queue empty (the change does not come from a running
-	; reaction) it queues the first one, marked done, which runs at once;
+	; and runs each reaction through eval-reaction. With the queue empty
+	; (the change does not come from a running reaction) it queues the first one, marked done, which runs at once;
 	; the queue is then drained from its end, last in first out, through
 	; next-reaction, which also settles the record that ran last: cleared
 	; when it queued nothing, else marked done. A record stays in the queue
@@ -93,18 +93,15 @@ do bind bind [
 	; queued again. With a reaction running, every reaction not yet queued
 	; is queued. The queue is emptied also when an error leaves, so that
 	; later changes are not taken for changes made by a reaction that is
-	; still running; run-reactions answers the error and it is raised
-	; again from here.
+	; still running; run-reactions empties it and answers the error, which
+	; is raised again from here.
 	check: func [
 		reactor [object!]
 		/only field [word! set-word!]
 		/local failure
 	][
-		while [failure: run-reactions relations reactor field queue [eval-reaction eval report-failure]] [
-			if error? :failure [
-				clear queue
-				do :failure
-			]
+		while [failure: run-reactions reactor field [eval-reaction eval report-failure relations queue]] [
+			if error? :failure [do :failure]
 		]
 	]
 
@@ -367,11 +364,9 @@ do bind bind [
 	] 109]
 	run-reactions: make native! [[
 		"Runs a change's reactions and drains the queue through eval-reaction; answers an error that left them"
-		relations [block!]
 		reactor [object!]
 		field [word! set-word! none!]
-		queue [block!]
-		runner [block!] "The words eval-reaction, eval and eval/safe's reporter"
+		runner [block!] "The words eval-reaction, eval, eval/safe's reporter, relations and queue"
 	] 110]
 	; eval/safe's step: the block evaluated as try/all evaluates it, an
 	; error printed through report-failure and none the result.
