@@ -323,6 +323,9 @@ int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t 
     // walk: eval_call copies the function and its name before it allocates.
     const Cell* first_value = bound_value(first);
     if (first_value && !set && !get && is_function_type(cell_type(first_value))) {
+        int32_t next =
+            call_refined_from_code(first_value, first, path, head, code, position, end, push);
+        if (next >= 0) return next;
         position = eval_call(first_value, code, position, end, push, first, path, head, false);
         if (traces(trace_bit::exit))
             trace_event(trace_bit::exit, path, tail, nullptr, push ? stack::top() : stack::base());

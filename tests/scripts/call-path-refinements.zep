@@ -62,6 +62,13 @@ expect-error 'script 'no-refine [plain/x 5]
 ; A taken-literally argument out of code is unset when its type allows it.
 h: func [a 'b [any-type!] /x] [reduce [a value? 'b x]]
 expect reduce [1 false true] [do [h/x 1]]
+; Refinements before a return type, one taking its argument literally, in
+; either order.
+r: func [a /x 'p /y q s return: [block!] /local l] [reduce [a x p y q s l]]
+expect "[1 true w true 2 3 none]" [mold r/x/y 1 w 2 3]
+expect "[1 true w true 2 3 none]" [mold r/y/x 1 2 3 w]
+e: try [r/y/y 1 2 3]
+expect 'dup-refine [e/id]
 ; The error's near and where show the path call.
 e: try [g/x "s" "t"]
 expect 'g [e/where]
