@@ -15,6 +15,7 @@
 #include "evaluator/interp.h"
 #include "evaluator/natives.h"
 #include "evaluator/natives_compare.h"
+#include "evaluator/natives_control_support.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
@@ -276,8 +277,7 @@ void run_record(Cell* args, const Cell* block, int32_t at, int32_t skip) {
 // as next-reaction drains it, each record through eval-reaction. Both run
 // under a try frame: an error leaving them empties the queue (so that later
 // changes are not taken for changes made by a reaction still running) and
-// is the result, for the caller to raise again; none once the relations
-// end.
+// is raised again. None once the relations end.
 void run_reactions(bool, const int32_t*) {
     Cell* base = stack::base();
     // relations reactor field queue runner, as queue_from and run_record
@@ -317,7 +317,24 @@ void run_reactions(bool, const int32_t*) {
         catch_::exception_slot = 0;
         block::set_tail_index(&args[3], head_of(&args[3]));
         stack::reset_keep_error();
-        return;
+        // It is raised again by code of its own, as the engine's library
+        // code raised it: if error? failure [do failure].
+        Cell failure[2] = {*stack::base(), {}};
+        value::set_none(&failure[1]);
+        gc::Root keep(failure, 2);
+        Cell* raise = block::push_new(2);
+        failure[1] = *raise;
+        Cell word = control::global_word("do");
+        block::append_value(&failure[1], &word);
+        block::append_value(&failure[1], &failure[0]);
+        Cell* test = block::push_new(4);
+        for (const char* name : {"if", "error?"}) {
+            word = control::global_word(name);
+            block::append_value(test, &word);
+        }
+        block::append_value(test, &failure[0]);
+        block::append_value(test, &failure[1]);
+        interp::eval_block(test, false);
     }
     value::set_none(stack::base());
     stack::keep_first();

@@ -93,16 +93,12 @@ do bind bind [
 	; queued again. With a reaction running, every reaction not yet queued
 	; is queued. The queue is emptied also when an error leaves, so that
 	; later changes are not taken for changes made by a reaction that is
-	; still running; run-reactions empties it and answers the error, which
-	; is raised again from here.
+	; still running; run-reactions empties it and raises the error again.
 	check: func [
 		reactor [object!]
 		/only field [word! set-word!]
-		/local failure
 	][
-		while [failure: run-reactions reactor field [eval-reaction eval report-failure relations queue]] [
-			if error? :failure [do :failure]
-		]
+		run-reactions reactor field [eval-reaction eval report-failure relations queue]
 	]
 
 	set 'reactor! make object! [
@@ -363,7 +359,7 @@ do bind bind [
 		ran [block! none!]
 	] 109]
 	run-reactions: make native! [[
-		"Runs a change's reactions and drains the queue through eval-reaction; answers an error that left them"
+		"Runs a change's reactions and drains the queue through eval-reaction"
 		reactor [object!]
 		field [word! set-word! none!]
 		runner [block!] "The words eval-reaction, eval, eval/safe's reporter, relations and queue"
