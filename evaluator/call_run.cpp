@@ -327,7 +327,7 @@ int32_t call_refined_from_code(const Cell* function, const Cell* word, const Cel
             ++ordinal;
         }
     }
-    if (!is_exit_pending()) run_body(fn, nullptr, result_slot);
+    if (!is_exit_pending()) call_function_stable(fn, result_slot, 0, code);
     return end_own_call(code, position, push, result_slot);
 }
 
