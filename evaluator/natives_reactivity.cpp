@@ -51,13 +51,21 @@ bool is_truthy(const Cell* value) {
     return type != type_id::none && !(type == type_id::logic && value->data1 == 0);
 }
 
+// Sameness as find/same tests it; two objects are the same when they share
+// their context, which is tested at once.
+bool is_same_source(const Cell* a, const Cell* b) {
+    if (cell_type(a) == type_id::object && cell_type(b) == type_id::object)
+        return a->data1 == b->data1;
+    return actions::compare_values(a, b, compare_code::same) == 0;
+}
+
 // A record of the source and reaction lies in the queue (the sources
 // compared as find/same compares them, the reactions as same? does).
 bool is_pending(const Cell* queue, const Cell* source, const Cell* reaction) {
     int32_t total = series::total_length(queue);
     for (int32_t at = head_of(queue); at < total; at += record_size) {
         Cell queued = *block::cell_at(queue, at);
-        if (actions::compare_values(&queued, source, compare_code::same) != 0) continue;
+        if (!is_same_source(&queued, source)) continue;
         Cell queued_reaction = value_at(queue, at + 1);
         if (is_same_value(&queued_reaction, reaction)) return true;
     }
@@ -86,7 +94,7 @@ int32_t queue_from(const Cell* args, int32_t at) {
     bool by_field = cell_type(field) != type_id::none;
     for (; at < series::total_length(relations); at += record_size) {
         Cell source = *block::cell_at(relations, at);
-        if (actions::compare_values(&source, reactor, compare_code::same) != 0) continue;
+        if (!is_same_source(&source, reactor)) continue;
         if (by_field) {
             Cell word = value_at(relations, at + 1);
             if (!actions::compare(field, &word, compare_code::equal)) continue;
