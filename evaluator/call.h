@@ -185,6 +185,13 @@ int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const
 int32_t call_refined_from_code(const Cell* function, const Cell* word, const Cell* path,
                                int32_t head, const Cell* code, int32_t position, int32_t end,
                                bool push);
+// The same for a native! or action! whose spec is plain with refinements
+// and whose leading arguments are all evaluated: the refinements'
+// arguments follow the leading ones, each refinement's position noted, and
+// the entry runs. Allocates.
+int32_t call_refined_native_from_code(const Cell* function, const Cell* word, const Cell* path,
+                                      int32_t head, const Cell* code, int32_t position, int32_t end,
+                                      bool push);
 // The same for a native! or action! named by a word met in code. Allocates.
 int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell* code,
                               int32_t position, int32_t end, bool push);

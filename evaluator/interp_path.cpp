@@ -308,12 +308,16 @@ int32_t set_object_path(const Cell* current, const Cell* path, int32_t head, int
 }
 
 // A call through a path whose first word names the function: the short
-// call of call_refined_from_code when it applies, else eval_call. Out of
+// call of call_refined_from_code (or of call_refined_native_from_code)
+// when it applies, else eval_call. Out of
 // line, so that the other paths keep their registers.
 [[gnu::noinline]] int32_t call_path_function(const Cell* function, const Cell* first,
                                              const Cell* path, int32_t head, const Cell* code,
                                              int32_t position, int32_t end, bool push) {
-    int32_t next = call_refined_from_code(function, first, path, head, code, position, end, push);
+    int32_t next =
+        cell_type(function) == type_id::function
+            ? call_refined_from_code(function, first, path, head, code, position, end, push)
+            : call_refined_native_from_code(function, first, path, head, code, position, end, push);
     if (next >= 0) return next;
     return eval_call(function, code, position, end, push, first, path, head, false);
 }
