@@ -1,9 +1,9 @@
 // The reactivity engine's hot steps (library/reactivity.zep holds them in a
-// helper object of its own, under no global word): finding and queueing the
-// reactions of a change, taking the next queued reaction to run, and the
-// loop of a change that runs them all through the engine's eval-reaction.
-// Each does what the engine's library code did with find/same/skip, pick,
-// same?, =, append and clear, in one call.
+// helper object of its own, under no global word): the loop of a change
+// that finds and queues its reactions and runs them, draining the queue,
+// through the engine's eval-reaction, and eval/safe's evaluation. They do
+// what the engine's library code did with find/same/skip, pick, same?, =,
+// append, clear, try/all and print.
 #include "datatypes/block.h"
 #include "datatypes/function.h"
 #include "datatypes/registry.h"
@@ -72,20 +72,16 @@ bool is_pending(const Cell* queue, const Cell* source, const Cell* reaction) {
     return false;
 }
 
-// relations reactor field queue: walks the relations from their position,
-// record by record, for those whose source is the reactor (and, unless
-// field is none, whose field equals it). With the queue empty (the change
-// does not come from a running reaction) the first such record is queued
-// as (reactor, reaction, target, true) and the relations at it are the
-// result: the caller runs it at once, drains the queue and goes on after
-// it. With a reaction running, each such record not already pending is
-// queued as (reactor, reaction, target, false). None once the relations
-// end. The arguments stay in the frame, which the collector holds; every
-// cell is read again after an append.
-// The walk of queue-reactions from the relations' index at: answers the
-// index of the record queued to run at once, or -1 once the relations end.
-// args holds relations, reactor, field and queue (frame cells, which the
-// collector holds); every cell is read again after an append.
+// Walks the relations from index at, record by record, for those whose
+// source is the reactor (and, unless field is none, whose field equals
+// it). With the queue empty (the change does not come from a running
+// reaction) the first such record is queued as (reactor, reaction, target,
+// true) and its index is the answer: the caller runs it at once, drains
+// the queue and goes on after it. With a reaction running, each such
+// record not already pending is queued as (reactor, reaction, target,
+// false). -1 once the relations end. args holds relations, reactor, field
+// and queue (stack cells, which the collector holds); every cell is read
+// again after an append.
 int32_t queue_from(const Cell* args, int32_t at) {
     const Cell* relations = &args[0];
     const Cell* reactor = &args[1];
@@ -111,28 +107,13 @@ int32_t queue_from(const Cell* args, int32_t at) {
     return -1;
 }
 
-void queue_reactions(bool, const int32_t*) {
-    Cell* args = stack::base();
-    int32_t at = queue_from(args, head_of(&args[0]));
-    if (at < 0) {
-        value::set_none(stack::base());
-        return;
-    }
-    Cell found = args[0];
-    found.data1 = static_cast<uint32_t>(at);
-    *stack::base() = found;
-}
-
-// queue ran: first settles the record that just ran (ran, the queue at it;
-// none before the first): cleared, with everything after it, when it queued
-// nothing, else marked done. Then drops the done records at the queue's
-// end and answers the queue at the last record left, which runs next; none
-// once the queue is empty. A record thus stays in the queue until
-// everything queued after it has run, which keeps it from being queued
-// again meanwhile.
-// next-reaction's step on the queue: ran is the index of the record that
-// ran last, -1 before the first. Answers the index of the next record to
-// run, -1 once the queue is empty.
+// The next record of the queue to run. ran is the index of the record that
+// ran last (-1 before the first), settled first: cleared, with everything
+// after it, when it queued nothing, else marked done. Then the done records
+// at the queue's end are dropped and the index of the last record left,
+// which runs next, is the answer; -1 once the queue is empty. A record thus
+// stays in the queue until everything queued after it has run, which keeps
+// it from being queued again meanwhile.
 int32_t next_from(Cell* queue, int32_t ran) {
     if (ran >= 0) {
         int32_t total = series::total_length(queue);
@@ -151,21 +132,6 @@ int32_t next_from(Cell* queue, int32_t ran) {
         if (!is_truthy(&flag)) return last;
         block::set_tail_index(queue, last);
     }
-}
-
-void next_reaction(bool, const int32_t*) {
-    Cell* args = stack::base();
-    const Cell* ran = &args[1];
-    int32_t at = -1;
-    if (cell_type(ran) == type_id::block) at = value::series_head(ran);
-    int32_t next = next_from(&args[0], at < 0 ? -1 : at);
-    if (next < 0) {
-        value::set_none(stack::base());
-        return;
-    }
-    Cell found = args[0];
-    found.data1 = static_cast<uint32_t>(next);
-    *stack::base() = found;
 }
 
 // The evaluation of a block as try/all evaluates it, in the current frame:
@@ -280,9 +246,9 @@ void run_record(Cell* args, const Cell* block, int32_t at, int32_t skip) {
 
 // reactor field runner: the whole of a change's reactions. The runner block
 // names eval-reaction, eval, eval/safe's reporter, the relations and the
-// queue. Walks the relations as queue-reactions does; each record queued
-// to run at once runs through eval-reaction, and the queue is then drained
-// as next-reaction drains it, each record through eval-reaction. Both run
+// queue. Walks the relations (queue_from); each record queued to run at
+// once runs through eval-reaction, and the queue is then drained
+// (next_from), each record through eval-reaction. Both run
 // under a try frame: an error leaving them empties the queue (so that later
 // changes are not taken for changes made by a reaction still running) and
 // is raised again. None once the relations end.
@@ -360,8 +326,6 @@ void eval_safe(bool, const int32_t*) {
 } // namespace
 
 void register_reactivity() {
-    set_entry(library_index::queue_reactions, &queue_reactions);
-    set_entry(library_index::next_reaction, &next_reaction);
     set_entry(library_index::run_reactions, &run_reactions);
     set_entry(library_index::eval_safe, &eval_safe);
 }
