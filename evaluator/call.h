@@ -174,6 +174,24 @@ void call_function_stable(const Cell* function, const Cell* name, uint32_t trace
 // nothing when the function is not such a case. Allocates.
 int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const Cell* code,
                                    int32_t position, int32_t end, bool push);
+// A function! named by the first word of a path whose other elements are
+// words naming its refinements, called when nothing traces: the leading
+// arguments as an ordinary call takes them, then each refinement switched
+// on and its arguments evaluated in the path's order, as the general fetch
+// does. Answers the position after the arguments, or -1 having done
+// nothing for any other case (a spec that is not plain, an element that is
+// no refinement of it or names one twice, an argument not evaluated, code
+// given as none). Allocates.
+int32_t call_refined_from_code(const Cell* function, const Cell* word, const Cell* path,
+                               int32_t head, const Cell* code, int32_t position, int32_t end,
+                               bool push);
+// The same for a native! or action! whose spec is plain with refinements
+// and whose leading arguments are all evaluated: the refinements'
+// arguments follow the leading ones, each refinement's position noted, and
+// the entry runs. Allocates.
+int32_t call_refined_native_from_code(const Cell* function, const Cell* word, const Cell* path,
+                                      int32_t head, const Cell* code, int32_t position, int32_t end,
+                                      bool push);
 // The same for a native! or action! named by a word met in code. Allocates.
 int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell* code,
                               int32_t position, int32_t end, bool push);

@@ -217,6 +217,181 @@ int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const
     return end_own_call(code, position, push, result_slot);
 }
 
+namespace {
+
+// A refinement a path switches on: its spec index, stack slot (a
+// function's) and number (a native's), and the ordinal of its first
+// argument.
+struct PathRefinement {
+    int32_t index;
+    int32_t slot;
+    int32_t number;
+    int32_t ordinal;
+};
+constexpr int32_t max_path_refinements = 4;
+
+// The refinements the path's elements after head name, in the path's order,
+// each found as the general fetch finds it; false when an element is no
+// word, names no refinement or one already named, or a refinement takes an
+// argument that is not evaluated. Allocates nothing.
+bool locate_path_refinements(const Cell* specs, int32_t spec_count, const Cell* path, int32_t head,
+                             PathRefinement* found, int32_t* found_count) {
+    Ref node = value::series_node(path);
+    int32_t tail = function::detail::tail_of(node);
+    if (tail - head - 1 > max_path_refinements || tail - head < 2) return false;
+    symbol::Aliases aliases;
+    int32_t count = 0;
+    for (int32_t element = head + 1; element < tail; ++element) {
+        const Cell* candidate = function::detail::cell_at(node, element);
+        if (cell_type(candidate) != type_id::word) return false;
+        uint32_t symbol = value::word_symbol(candidate);
+        uint32_t wanted = aliases.resolve(symbol);
+        int32_t slot = 0;
+        int32_t number = 0;
+        int32_t ordinal = 0;
+        int32_t at = -1;
+        for (int32_t i = 0; i < spec_count; ++i) {
+            const Cell* e = specs + i;
+            uint8_t type = cell_type(e);
+            if (type == type_id::refinement) {
+                uint32_t s = value::word_symbol(e);
+                if (s == symbol || aliases.resolve(s) == wanted) {
+                    at = i;
+                    break;
+                }
+                ++slot;
+                ++number;
+            } else if (type == type_id::typeset &&
+                       ((e->header & arg_mode::mask) >> arg_mode::shift) != arg_mode::return_type) {
+                ++slot;
+                ++ordinal;
+            }
+        }
+        if (at < 0) return false;
+        for (int32_t k = 0; k < count; ++k)
+            if (found[k].index == at) return false;
+        for (int32_t i = at + 1; i < spec_count && cell_type(specs + i) == type_id::typeset; ++i) {
+            uint32_t mode = (specs[i].header & arg_mode::mask) >> arg_mode::shift;
+            if (mode != arg_mode::evaluated && mode != arg_mode::return_type) return false;
+        }
+        found[count++] = {at, slot, number, ordinal};
+    }
+    *found_count = count;
+    return true;
+}
+
+} // namespace
+
+int32_t call_refined_from_code(const Cell* function, const Cell* word, const Cell* path,
+                               int32_t head, const Cell* code, int32_t position, int32_t end,
+                               bool push) {
+    if (tracing || !code || cell_type(function) != type_id::function ||
+        (function->header & function::flag::attributes) != 0)
+        return -1;
+    const Cell* cached = node_cells(function::more_of(function)) + function::more::call_spec;
+    if (cell_type(cached) != type_id::block || !(cached->data3 & call_shape::plain) ||
+        !(cached->data3 & call_shape::refinements))
+        return -1;
+    uint32_t shape = cached->data3;
+    Ref spec = value::series_node(cached);
+    PathRefinement found[max_path_refinements];
+    int32_t found_count = 0;
+    if (!locate_path_refinements(node_cells(spec), static_cast<int32_t>(node_cell_count(spec)),
+                                 path, head, found, &found_count))
+        return -1;
+    check_native_depth();
+    // As call_interpreted_from_code: the name's cell receives the result,
+    // the function sits just below the call's frame.
+    Cell* result_slot = stack::push(word);
+    const Cell* fn = stack::push(function);
+    mark_polling_frame(result_slot, stack::frame_header::interp_function);
+    Cell* frame_base = stack::base();
+    position = fetch_plain_args(fn, false, code, position, end, false,
+                                node_cells(value::series_node(cached)), shape);
+    for (int32_t k = 0; k < found_count && !is_exit_pending(); ++k) {
+        value::set_logic(frame_base + found[k].slot, true);
+        int32_t slot = found[k].slot + 1;
+        int32_t ordinal = found[k].ordinal;
+        for (int32_t i = found[k].index + 1;; ++i) {
+            // The spec's cells are found again after each evaluation.
+            Ref current = call_spec_of(fn);
+            if (i >= static_cast<int32_t>(node_cell_count(current))) break;
+            const Cell* types = node_cells(current) + i;
+            if (cell_type(types) != type_id::typeset) break;
+            if (((types->header & arg_mode::mask) >> arg_mode::shift) == arg_mode::return_type)
+                continue;
+            if (position >= end) fire_no_arg_of(fn, ordinal);
+            position = fetch_evaluated_arg(code, position, end, false);
+            if (is_exit_pending()) break;
+            types = node_cells(call_spec_of(fn)) + i;
+            if (!accepts(types, stack::top_type())) fire_expect_arg(fn, ordinal, stack::top());
+            frame_base[slot] = *stack::top();
+            stack::pop(1);
+            ++slot;
+            ++ordinal;
+        }
+    }
+    if (!is_exit_pending()) call_function_stable(fn, result_slot, 0, code);
+    return end_own_call(code, position, push, result_slot);
+}
+
+int32_t call_refined_native_from_code(const Cell* function, const Cell* word, const Cell* path,
+                                      int32_t head, const Cell* code, int32_t position, int32_t end,
+                                      bool push) {
+    if (tracing || !code || !is_native_like(cell_type(function))) return -1;
+    const Cell* cached = call_spec_cache_cell(function);
+    if (cell_type(cached) != type_id::block || !(cached->data3 & call_shape::plain) ||
+        !(cached->data3 & call_shape::refinements) || (cached->data3 & call_shape::literal_bits))
+        return -1;
+    uint32_t shape = cached->data3;
+    Ref spec = value::series_node(cached);
+    auto spec_count = static_cast<int32_t>(node_cell_count(spec));
+    const Cell* last = node_cells(spec) + spec_count - 1;
+    if (spec_count == 0 || cell_type(last) != type_id::integer) return -1;
+    int32_t refinement_count = value::integer_of(last);
+    if (refinement_count <= 0 || refinement_count > call_shape::max_refinements) return -1;
+    PathRefinement found[max_path_refinements];
+    int32_t found_count = 0;
+    if (!locate_path_refinements(node_cells(spec), spec_count, path, head, found, &found_count))
+        return -1;
+    check_native_depth();
+    // As call_native_from_code, then the refinements' arguments follow the
+    // leading ones in the path's order, each refinement's position noted.
+    Cell* result_slot = stack::push(word);
+    const Cell* fn = stack::push(function);
+    mark_polling_frame(result_slot, stack::frame_header::interp_native);
+    int32_t positions[call_shape::max_refinements];
+    for (int32_t k = 0; k < refinement_count; ++k) positions[k] = -1;
+    int32_t pushed = 0;
+    auto take = [&](int32_t index, int32_t ordinal) {
+        if (position >= end) fire_no_arg_of(fn, ordinal);
+        position = fetch_evaluated_arg(code, position, end, false);
+        if (is_exit_pending()) return false;
+        // The spec's cells are found again after each evaluation.
+        const Cell* types = node_cells(call_spec_of(fn)) + index;
+        if (!accepts(types, stack::top_type())) fire_expect_arg(fn, ordinal, stack::top());
+        ++pushed;
+        return true;
+    };
+    bool taken = true;
+    for (int32_t i = 0; taken && i < call_shape::arguments(shape); ++i) taken = take(i, i);
+    for (int32_t k = 0; taken && k < found_count; ++k) {
+        positions[found[k].number] = pushed;
+        int32_t ordinal = found[k].ordinal;
+        for (int32_t i = found[k].index + 1; taken; ++i) {
+            Ref current = call_spec_of(fn);
+            if (i >= static_cast<int32_t>(node_cell_count(current))) break;
+            const Cell* types = node_cells(current) + i;
+            if (cell_type(types) != type_id::typeset) break;
+            if (((types->header & arg_mode::mask) >> arg_mode::shift) == arg_mode::return_type)
+                continue;
+            taken = take(i, ordinal++);
+        }
+    }
+    if (taken) run_native_entry(fn, positions);
+    return end_own_call(code, position, push, result_slot);
+}
+
 int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell* code,
                               int32_t position, int32_t end, bool push) {
     check_native_depth();

@@ -307,6 +307,21 @@ int32_t set_object_path(const Cell* current, const Cell* path, int32_t head, int
     }
 }
 
+// A call through a path whose first word names the function: the short
+// call of call_refined_from_code (or of call_refined_native_from_code)
+// when it applies, else eval_call. Out of
+// line, so that the other paths keep their registers.
+[[gnu::noinline]] int32_t call_path_function(const Cell* function, const Cell* first,
+                                             const Cell* path, int32_t head, const Cell* code,
+                                             int32_t position, int32_t end, bool push) {
+    int32_t next =
+        cell_type(function) == type_id::function
+            ? call_refined_from_code(function, first, path, head, code, position, end, push)
+            : call_refined_native_from_code(function, first, path, head, code, position, end, push);
+    if (next >= 0) return next;
+    return eval_call(function, code, position, end, push, first, path, head, false);
+}
+
 } // namespace
 
 int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t end, bool set,
@@ -323,7 +338,7 @@ int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t 
     // walk: eval_call copies the function and its name before it allocates.
     const Cell* first_value = bound_value(first);
     if (first_value && !set && !get && is_function_type(cell_type(first_value))) {
-        position = eval_call(first_value, code, position, end, push, first, path, head, false);
+        position = call_path_function(first_value, first, path, head, code, position, end, push);
         if (traces(trace_bit::exit))
             trace_event(trace_bit::exit, path, tail, nullptr, push ? stack::top() : stack::base());
         return position;

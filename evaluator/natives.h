@@ -184,8 +184,8 @@ static_assert(apply == native_count);
 // helper objects, under no global word): the reactivity engine's steps
 // (natives_reactivity.cpp).
 namespace library_index {
-constexpr int32_t queue_reactions = native_count + 1;
-constexpr int32_t next_reaction = native_count + 2;
+constexpr int32_t run_reactions = native_count + 1;
+constexpr int32_t eval_safe = native_count + 2;
 } // namespace library_index
 
 // The natives of the word, function and context group (natives_words.cpp).

@@ -19,8 +19,9 @@ system/reactivity/not-safe!: union any-function! make typeset! [unset! error!]
 
 ; Bound to system/reactivity: the engine's own functions are its fields, and
 ; the global functions set below read its fields (relations, queue, debug?)
-; directly. The engine's two hot steps are natives held by a helper object
-; of their own (bound first), so they add no global word.
+; directly. The engine's two hot steps are natives held, with eval/safe's
+; reporter, by a helper object of their own (bound first), so they add no
+; global word.
 do bind bind [
 	add-relation: func [
 		obj [object!]
@@ -56,16 +57,7 @@ do bind bind [
 	]
 
 	eval: func [code [block!] /safe /local result][
-		either safe [
-			if error? set/any 'result try/all code [
-				print :result
-				print ["*** Near:" copy/part mold/flat code 80]
-				result: none
-			]
-			:result
-		][
-			do code
-		]
+		either safe [eval-safe code 'report-failure] [do code]
 	]
 
 	eval-reaction: func [
@@ -91,35 +83,23 @@ do bind bind [
 		false
 	]
 
-	; check finds and queues a change's reactions through queue-reactions.
-	; With the queue empty (the change does not come from a running
-	; reaction) it queues the first one, marked done, which runs at once;
-	; the queue is then drained from its end, last in first out, through
-	; next-reaction, which also settles the record that ran last: cleared
-	; when it queued nothing, else marked done. A record stays in the queue
-	; until everything queued after it has run, which keeps it from being
-	; queued again. With a reaction running, every reaction not yet queued
-	; is queued. The queue is emptied also when an error leaves, so that
-	; later changes are not taken for changes made by a reaction that is
-	; still running.
+	; check finds, queues and runs a change's reactions through
+	; run-reactions, each reaction through eval-reaction. With the queue
+	; empty (the change does not come from a running reaction) it queues
+	; the first one, marked done, which runs at once; the queue is then
+	; drained from its end, last in first out, which also settles the
+	; record that ran last: cleared when it queued nothing, else marked
+	; done. A record stays in the queue until everything queued after it
+	; has run, which keeps it from being queued again. With a reaction
+	; running, every reaction not yet queued is queued. The queue is
+	; emptied also when an error leaves, so that later changes are not
+	; taken for changes made by a reaction that is still running;
+	; run-reactions empties it and raises the error again.
 	check: func [
 		reactor [object!]
 		/only field [word! set-word!]
-		/local pos q failure
 	][
-		pos: relations
-		while [pos: queue-reactions pos reactor field queue] [
-			if error? failure: try [
-				eval-reaction reactor pick pos 3 pick pos 4
-				q: none
-				while [q: next-reaction queue q] [eval-reaction pick q 1 pick q 2 pick q 3]
-				none
-			][
-				clear queue
-				do :failure
-			]
-			pos: skip pos 4
-		]
+		run-reactions reactor field [eval-reaction eval report-failure relations queue]
 	]
 
 	set 'reactor! make object! [
@@ -367,16 +347,21 @@ do bind bind [
 		cause-error 'internal 'deprecated ["IS" "RELATE word: [reaction]"]
 	]
 ]  make object! [
-	queue-reactions: make native! [[
-		"Queues the reactions of a change not queued yet; answers the relations at the one to run now"
-		relations [block!]
+	run-reactions: make native! [[
+		"Runs a change's reactions and drains the queue through eval-reaction"
 		reactor [object!]
 		field [word! set-word! none!]
-		queue [block!]
+		runner [block!] "The words eval-reaction, eval, eval/safe's reporter, relations and queue"
 	] 108]
-	next-reaction: make native! [[
-		"Settles the record that ran; drops the done records at the queue's end; answers the next to run"
-		queue [block!]
-		ran [block! none!]
+	; eval/safe's step: the block evaluated as try/all evaluates it, an
+	; error printed through report-failure and none the result.
+	eval-safe: make native! [[
+		"Evaluates a block as try/all does; an error goes to the reporter and the result is none"
+		code [block!]
+		reporter [word!]
 	] 109]
+	report-failure: func [failure code] [
+		print :failure
+		print ["*** Near:" copy/part mold/flat code 80]
+	]
 ] system/reactivity

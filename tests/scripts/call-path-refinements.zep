@@ -38,6 +38,20 @@ expect [1 [2 3]] [append/only copy [1] [2 3]]
 expect [1 2 2] [append/dup copy [1] 2 2]
 expect [1 [2] [2]] [append/only/dup copy [1] [2] 2]
 expect "ab" [copy/part "abc" 2]
+expect [1 [2] [2]] [append/dup/only copy [1] [2] 2]
+expect [3 4] [find/same/skip [1 2 3 4] 3 2]
+; A native's errors through a path: a refinement's missing or refused
+; argument, a refinement named twice or not at all, an exit while its
+; arguments are fetched.
+e: try [do [copy/part "abc"]]
+expect [no-arg copy length] [reduce [e/id e/arg1 e/arg2]]
+e: try [append/dup [] 1 "x"]
+expect [expect-arg append count] [reduce [e/id e/arg1 e/arg3]]
+expect-error 'script 'dup-refine [append/dup/dup [] 1 2 3]
+expect-error 'script 'no-refine [copy/zz "a"]
+k: func [] [copy/part "abc" return 4]
+expect 4 [k]
+expect 9 [loop 3 [copy/part "abc" (break/return 9)]]
 
 ; Errors name the call and the argument: a leading one, a refinement's.
 g: func [a [integer!] /x p [string!]] [reduce [a p]]
@@ -62,6 +76,13 @@ expect-error 'script 'no-refine [plain/x 5]
 ; A taken-literally argument out of code is unset when its type allows it.
 h: func [a 'b [any-type!] /x] [reduce [a value? 'b x]]
 expect reduce [1 false true] [do [h/x 1]]
+; Refinements before a return type, one taking its argument literally, in
+; either order.
+r: func [a /x 'p /y q s return: [block!] /local l] [reduce [a x p y q s l]]
+expect "[1 true w true 2 3 none]" [mold r/x/y 1 w 2 3]
+expect "[1 true w true 2 3 none]" [mold r/y/x 1 2 3 w]
+e: try [r/y/y 1 2 3]
+expect 'dup-refine [e/id]
 ; The error's near and where show the path call.
 e: try [g/x "s" "t"]
 expect 'g [e/where]
