@@ -253,7 +253,12 @@ int32_t call_routine_from_code(const Cell* routine, const Cell* word, const Cell
     Cell* result_slot = stack::push(word);
     const Cell* fn = stack::push(routine);
     mark_polling_frame(result_slot, stack::frame_header::interp_native);
-    position = fetch_code_args(fn, code, position, end, false);
+    const Cell* cached = call_spec_cache_cell(fn);
+    if (!tracing && cell_type(cached) == type_id::block && (cached->data3 & call_shape::plain))
+        position = fetch_plain_args(fn, false, code, position, end, false,
+                                    node_cells(value::series_node(cached)), cached->data3);
+    else
+        position = fetch_code_args(fn, code, position, end, false);
     if (!is_exit_pending()) call_routine(fn, result_slot);
     return end_own_call(code, position, push, result_slot);
 }
