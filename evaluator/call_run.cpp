@@ -303,8 +303,12 @@ void call_with(const Cell* function, const Cell* const* arguments, int32_t count
             if (!accepts(specs + i, stack::top_type()))
                 fire_expect_arg(&locals[0], i, stack::top());
         }
-        function::init_locals(call_shape::locals(shape));
-        call_function_stable(&locals[0], &locals[1], 0);
+        if (int32_t local_count = call_shape::locals(shape)) function::init_locals(local_count);
+        // Untraced, call_function_stable with no filter is the body alone.
+        if (tracing)
+            call_function_stable(&locals[0], &locals[1], 0);
+        else
+            run_body(&locals[0], nullptr, &locals[1]);
         int32_t given = count < arity ? count : arity;
         if (read_back && read_index > 0 && read_index < given) *read_back = frame_base[read_index];
         stack::unwind();
