@@ -50,6 +50,16 @@ inline void set_double(Cell* c, uint8_t type, double v) {
 inline void set_float(Cell* c, double v) {
     set_double(c, type_id::float_, v);
 }
+// A double payload under a whole header word (the type and the flags a
+// result keeps), in one store as set_cell: a header written after the
+// cell would make a whole-cell copy of it wait for both stores.
+inline void set_double_under(Cell* c, uint32_t header, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    __m128i cell = _mm_set_epi32(static_cast<int>(bits >> 32), static_cast<int>(bits), 0,
+                                 static_cast<int>(header));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c), cell);
+}
 inline double double_of(const Cell* c) {
     uint64_t bits = (static_cast<uint64_t>(c->data3) << 32) | c->data2;
     double v;
