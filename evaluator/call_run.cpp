@@ -428,7 +428,12 @@ int32_t call_routine_from_code(const Cell* routine, const Cell* word, const Cell
     Cell* result_slot = stack::push(word);
     const Cell* fn = stack::push(routine);
     mark_polling_frame(result_slot, stack::frame_header::interp_native);
-    position = fetch_code_args(fn, code, position, end, false);
+    const Cell* cached = call_spec_cache_cell(fn);
+    if (!tracing && cell_type(cached) == type_id::block && (cached->data3 & call_shape::plain))
+        position = fetch_plain_args(fn, false, code, position, end, false,
+                                    node_cells(value::series_node(cached)), cached->data3);
+    else
+        position = fetch_code_args(fn, code, position, end, false);
     if (!is_exit_pending()) call_routine(fn, result_slot);
     return end_own_call(code, position, push, result_slot);
 }
@@ -473,8 +478,12 @@ void call_with(const Cell* function, const Cell* const* arguments, int32_t count
             if (!accepts(specs + i, stack::top_type()))
                 fire_expect_arg(&locals[0], i, stack::top());
         }
-        function::init_locals(call_shape::locals(shape));
-        call_function_stable(&locals[0], &locals[1], 0);
+        if (int32_t local_count = call_shape::locals(shape)) function::init_locals(local_count);
+        // Untraced, call_function_stable with no filter is the body alone.
+        if (tracing)
+            call_function_stable(&locals[0], &locals[1], 0);
+        else
+            run_body(&locals[0], nullptr, &locals[1]);
         int32_t given = count < arity ? count : arity;
         if (read_back && read_index > 0 && read_index < given) *read_back = frame_base[read_index];
         stack::unwind();

@@ -114,11 +114,8 @@ bool math_shortcut(int code, Cell* left, const Cell* right) {
         default:
             no_such_code();
         }
-        Cell fresh;
-        value::set_float(&fresh, result);
-        left->data1 = 0;
-        left->data2 = fresh.data2;
-        left->data3 = fresh.data3;
+        // The left cell's header (and flags) kept, the cell written whole.
+        value::set_double_under(left, left->header, result);
         return true;
     }
     return false;

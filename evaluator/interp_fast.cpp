@@ -443,8 +443,9 @@ int32_t detail::run_plain_branch(const CodeCells& code, int32_t position, const 
 void detail::eval_block_in_frame_from(const Cell* block, int32_t start) {
     // The block from start: what runs and errors see of the code is its node
     // and positions, and the copy is held before anything allocates.
-    Cell from = *block;
-    from.data1 = static_cast<uint32_t>(start);
+    Cell from;
+    value::set_cell_under(&from, block->header, static_cast<uint32_t>(start), block->data2,
+                          block->data3);
     eval_paren(&from, false);
 }
 

@@ -125,9 +125,7 @@ namespace zep::interp::detail {
         default:
             return false;
         }
-        uint32_t header = (left->header & ~cell_type_mask) | type_id::float_;
-        value::set_float(result, r);
-        result->header = header;
+        value::set_double_under(result, (left->header & ~cell_type_mask) | type_id::float_, r);
         return true;
     }
     if (wrapped != type_id::native || a != a || b != b) return false;

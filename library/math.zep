@@ -62,10 +62,16 @@ modulo: func [
 	return: [number! money! char! pair! tuple! vector! time!]
 	/local r i m p
 ][
+	; Integers, the common case: the remainder moved into 0 .. |b| - 1
+	; without taking absolute values, which overflow for the smallest
+	; integer (and so does its remainder by -1, which is 0); the steps of
+	; MOD without its call and the tests for the other types.
+	if all [integer? a integer? b] [
+		if b = -1 [return 0]
+		if (r: a % b) < 0 [r: either b < 0 [r - b] [r + b]]
+		return r
+	]
 	either all [number? a number? b] [
-		; Integers: the remainder moved into 0 .. |b| - 1 without taking
-		; absolute values, which overflow for the smallest integer.
-		if all [integer? a integer? b] [return mod a b]
 		; Numbers, the common case: the steps of MOD with |b|, without the
 		; call and its tests for the other types.
 		r: a % m: absolute b

@@ -18,6 +18,14 @@ inline void set_cell(Cell* c, uint8_t type, uint32_t d1 = 0, uint32_t d2 = 0, ui
     _mm_storeu_si128(reinterpret_cast<__m128i*>(c), v);
 }
 
+// set_cell under a whole header word (a type with flags): a cell made from
+// another with one field changed, written in one store.
+inline void set_cell_under(Cell* c, uint32_t header, uint32_t d1, uint32_t d2, uint32_t d3) {
+    __m128i v = _mm_set_epi32(static_cast<int>(d3), static_cast<int>(d2), static_cast<int>(d1),
+                              static_cast<int>(header));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c), v);
+}
+
 inline void set_unset(Cell* c) {
     set_cell(c, type_id::unset);
 }
@@ -49,6 +57,14 @@ inline void set_double(Cell* c, uint8_t type, double v) {
 }
 inline void set_float(Cell* c, double v) {
     set_double(c, type_id::float_, v);
+}
+// A double payload under a whole header word (the type and the flags a
+// result keeps), in one store as set_cell: a header written after the
+// cell would make a whole-cell copy of it wait for both stores.
+inline void set_double_under(Cell* c, uint32_t header, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    set_cell_under(c, header, 0, static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32));
 }
 inline double double_of(const Cell* c) {
     uint64_t bits = (static_cast<uint64_t>(c->data3) << 32) | c->data2;
