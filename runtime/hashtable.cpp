@@ -120,6 +120,8 @@ int ascii_string_difference(const Cell* stored, const Cell* key, bool exact) {
     unicode::TextRange b = unicode::text_range(key);
     if (a.unit != 1 || b.unit != 1) return -1;
     if (a.length != b.length) return 1;
+    // The same units are the same text under any comparison.
+    if (std::memcmp(a.start, b.start, a.length) == 0) return 0;
     for (uint32_t i = 0; i < a.length; ++i) {
         uint32_t x = a.start[i], y = b.start[i];
         if ((x | y) >= 0x80) return -1;
@@ -444,6 +446,38 @@ Cell* get(Ref table, const Cell* key, int32_t from, int32_t skip, int code, bool
     if (p.found < 0) return nullptr;
     return select_member(table, &search, key_entries(t)[p.found], from, skip, code, before, last,
                          any && !before && !last);
+}
+
+int32_t find_map_item(Ref table, const Cell* key, int code) {
+    Table* t = table_at(table);
+    bool fresh = t->stamp == 0 || t->stamp == gc::cycle() + 1;
+    if (!fresh || t->kind != kind::map || cell_type(key) != type_id::string ||
+        (code != code_equal && code != code_strict_equal)) {
+        Cell* found = get(table, key, 0, 1, code, false, false);
+        return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
+    }
+    if (t->size == 0) return -1;
+    unicode::TextRange sought = unicode::text_range(key);
+    if (sought.unit != 1) {
+        Cell* found = get(table, key, 0, 1, code, false, false);
+        return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
+    }
+    // Nothing below allocates: the key's units stay where they are.
+    Cell* cells = data_cells(t);
+    uint32_t h = byte_text_hash(sought.start, sought.length, false);
+    Probe p = probe(
+        t, h,
+        [&](int32_t entry) {
+            const Cell* stored = cells + entry;
+            if (cell_type(stored) != type_id::string) return false;
+            unicode::TextRange a = unicode::text_range(stored);
+            if (a.unit == 1 && a.length == sought.length &&
+                std::memcmp(a.start, sought.start, a.length) == 0)
+                return true;
+            return same_key(stored, key, code);
+        },
+        stored_hashes(t));
+    return p.found >= 0 ? key_entries(t)[p.found] : -1;
 }
 
 Cell* find_from(Ref table, const Cell* key, int32_t* cursor, int32_t* step) {
