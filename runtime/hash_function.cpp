@@ -40,44 +40,15 @@ uint32_t binary_hash(const Cell* value) {
 
 } // namespace
 
-namespace {
-
-// MurmurHash3 of a text's code points as bytes, each folded through the
-// table: four to a block, the tail as the algorithm takes it.
-inline uint32_t folded_bytes_hash(const unsigned char* p, uint32_t length, const uint8_t* fold) {
-    uint32_t h = seed;
-    uint32_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        uint32_t k = uint32_t{fold[p[i]]} | uint32_t{fold[p[i + 1]]} << 8 |
-                     uint32_t{fold[p[i + 2]]} << 16 | uint32_t{fold[p[i + 3]]} << 24;
-        h = detail::mix_block(h, k);
-    }
-    uint32_t k = 0;
-    switch (length - i) {
-    case 3:
-        k |= uint32_t{fold[p[i + 2]]} << 16;
-        [[fallthrough]];
-    case 2:
-        k |= uint32_t{fold[p[i + 1]]} << 8;
-        [[fallthrough]];
-    case 1:
-        k |= fold[p[i]];
-        h = detail::mix_tail(h, k);
-    }
-    return detail::finish(h, length);
-}
-
-} // namespace
-
 uint32_t byte_text_hash(const unsigned char* units, uint32_t length, bool case_sensitive) {
-    return folded_bytes_hash(units, length,
-                             case_sensitive ? case_::same_bytes.map : case_::lower_bytes.map);
+    return detail::folded_bytes_hash(
+        units, length, case_sensitive ? case_::same_bytes.map : case_::lower_bytes.map, seed);
 }
 
 uint32_t text_hash(const Cell* text, bool case_sensitive) {
     unicode::TextRange range = unicode::text_range(text);
     const uint8_t* fold = case_sensitive ? case_::same_bytes.map : case_::lower_bytes.map;
-    if (range.unit == 1) return folded_bytes_hash(range.start, range.length, fold);
+    if (range.unit == 1) return detail::folded_bytes_hash(range.start, range.length, fold, seed);
     // A wider text whose folded code points all lie below 256 hashes as the
     // one-byte text of those code points, which it may equal.
     uint32_t shift = unicode::unit_shift(range.unit);

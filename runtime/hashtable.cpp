@@ -8,10 +8,12 @@
 
 #include "runtime/base/error_exit.h"
 #include "runtime/base/raise.h"
+#include "runtime/case_fold.h"
 #include "runtime/gc_roots.h"
 #include "runtime/gc_state.h"
 #include "runtime/hashtable.h"
 #include "runtime/hashtable_internal.h"
+#include "runtime/murmur3_internal.h"
 #include "runtime/record_series.h"
 #include "runtime/text_cell.h"
 #include "runtime/type_table.h"
@@ -448,36 +450,61 @@ Cell* get(Ref table, const Cell* key, int32_t from, int32_t skip, int code, bool
                          any && !before && !last);
 }
 
+namespace {
+
+// The units of a one-byte text from its head (clamped to its tail), or
+// false for a wider text.
+inline bool byte_units(const Cell* text, const unsigned char** units, uint32_t* length) {
+    SeriesBuffer* b = node_buffer(text->data2);
+    if (buffer_unit(b) != 1) return false;
+    uint32_t total = b->tail - b->head;
+    int32_t index = static_cast<int32_t>(text->data1);
+    uint32_t head = index < 0 ? 0 : static_cast<uint32_t>(index) > total ? total : index;
+    *units = buffer_head(b) + head;
+    *length = total - head;
+    return true;
+}
+
+int32_t item_of(Ref table, const Cell* found) {
+    return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
+}
+
+} // namespace
+
 int32_t find_map_item(Ref table, const Cell* key, int code) {
     Table* t = table_at(table);
-    bool fresh = t->stamp == 0 || t->stamp == gc::cycle() + 1;
-    if (!fresh || t->kind != kind::map || cell_type(key) != type_id::string ||
-        (code != code_equal && code != code_strict_equal)) {
-        Cell* found = get(table, key, 0, 1, code, false, false);
-        return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
-    }
+    const unsigned char* units;
+    uint32_t length;
+    if (cell_type(key) != type_id::string || (code != code_equal && code != code_strict_equal) ||
+        t->kind != kind::map || (t->stamp != 0 && t->stamp != gc::cycle() + 1) ||
+        !byte_units(key, &units, &length))
+        return item_of(table, get(table, key, 0, 1, code, false, false));
     if (t->size == 0) return -1;
-    unicode::TextRange sought = unicode::text_range(key);
-    if (sought.unit != 1) {
-        Cell* found = get(table, key, 0, 1, code, false, false);
-        return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
-    }
     // Nothing below allocates: the key's units stay where they are.
-    Cell* cells = data_cells(t);
-    uint32_t h = byte_text_hash(sought.start, sought.length, false);
-    Probe p = probe(
-        t, h,
-        [&](int32_t entry) {
-            const Cell* stored = cells + entry;
-            if (cell_type(stored) != type_id::string) return false;
-            unicode::TextRange a = unicode::text_range(stored);
-            if (a.unit == 1 && a.length == sought.length &&
-                std::memcmp(a.start, sought.start, a.length) == 0)
-                return true;
-            return same_key(stored, key, code);
-        },
-        stored_hashes(t));
-    return p.found >= 0 ? key_entries(t)[p.found] : -1;
+    uint32_t h = folded_bytes_hash(units, length, case_::lower_bytes.map, seed);
+    const uint32_t* flags = flag_words(t);
+    const int32_t* keys = key_entries(t);
+    const uint32_t* hashes = stored_hashes(t);
+    const Cell* cells = data_cells(t);
+    uint32_t mask = t->buckets - 1;
+    uint32_t i = h & mask;
+    for (uint32_t step = 1; step <= t->buckets; ++step) {
+        uint32_t f = flag_of(flags, i);
+        if (f == flag_empty) return -1;
+        if (f == flag_live && hashes[i] == h) {
+            const Cell* stored = cells + keys[i];
+            const unsigned char* stored_units;
+            uint32_t stored_length;
+            // The same units are the same text under any comparison.
+            if (cell_type(stored) == type_id::string &&
+                byte_units(stored, &stored_units, &stored_length) && stored_length == length &&
+                std::memcmp(stored_units, units, length) == 0)
+                return keys[i];
+            if (same_key(stored, key, code)) return keys[i];
+        }
+        i = (i + step) & mask;
+    }
+    return -1;
 }
 
 Cell* find_from(Ref table, const Cell* key, int32_t* cursor, int32_t* step) {
