@@ -465,6 +465,21 @@ inline bool byte_units(const Cell* text, const unsigned char** units, uint32_t* 
     return true;
 }
 
+// Two one-byte texts of one length compared for equality as the comparison
+// action compares them: 0 when equal (the same units are the same text under
+// any comparison; ASCII letters fold unless exact), 1 when not, -1 when a
+// unit outside ASCII that differs leaves it to the action.
+inline int byte_difference(const unsigned char* a, const unsigned char* b, uint32_t length,
+                           bool exact) {
+    for (uint32_t i = 0; i < length; ++i) {
+        uint32_t x = a[i], y = b[i];
+        if (x == y) continue;
+        if ((x | y) >= 0x80) return -1;
+        if (exact || case_::lower_bytes.map[x] != case_::lower_bytes.map[y]) return 1;
+    }
+    return 0;
+}
+
 int32_t item_of(Ref table, const Cell* found) {
     return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
 }
@@ -495,12 +510,13 @@ int32_t find_map_item(Ref table, const Cell* key, int code) {
             const Cell* stored = cells + keys[i];
             const unsigned char* stored_units;
             uint32_t stored_length;
-            // The same units are the same text under any comparison.
+            int difference = -1;
             if (cell_type(stored) == type_id::string &&
-                byte_units(stored, &stored_units, &stored_length) && stored_length == length &&
-                std::memcmp(stored_units, units, length) == 0)
-                return keys[i];
-            if (same_key(stored, key, code)) return keys[i];
+                byte_units(stored, &stored_units, &stored_length))
+                difference = stored_length != length ? 1
+                                                     : byte_difference(stored_units, units, length,
+                                                                       code == code_strict_equal);
+            if (difference == 0 || (difference < 0 && same_key(stored, key, code))) return keys[i];
         }
         i = (i + step) & mask;
     }
