@@ -471,6 +471,7 @@ inline bool byte_units(const Cell* text, const unsigned char** units, uint32_t* 
 // unit outside ASCII that differs leaves it to the action.
 inline int byte_difference(const unsigned char* a, const unsigned char* b, uint32_t length,
                            bool exact) {
+    if (std::memcmp(a, b, length) == 0) return 0;
     for (uint32_t i = 0; i < length; ++i) {
         uint32_t x = a[i], y = b[i];
         if (x == y) continue;
