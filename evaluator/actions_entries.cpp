@@ -35,9 +35,10 @@ inline Cell* refinement_arg(const int32_t* refinements, int n) {
 // None of the first n refinements was given.
 inline bool none_given(const int32_t* refinements, int n) {
     if (!refinements) return true;
-    for (int i = 0; i < n; ++i)
-        if (refinements[i] >= 0) return false;
-    return true;
+    // Positions of refinements not given are negative: so is their AND.
+    int32_t all = -1;
+    for (int i = 0; i < n; ++i) all &= refinements[i];
+    return all < 0;
 }
 
 // Stores the slot's answer in the result slot unless it already is there.
