@@ -388,10 +388,13 @@ void detail::eval_paren(const Cell* paren, bool push) {
                 // Still the word's value: nothing ran since it was found.
                 next = eval_call_of(callee, code, cells, position, tail, false, true);
                 callee = nullptr;
+            } else if (tracing) {
+                next = -1;
             } else {
-                next = assignment || tracing
-                           ? -1
-                           : eval_call_or_paren(code, cells, position, tail, false, true);
+                // An assignment takes its fast path here, not through the
+                // general one's own test of it.
+                next = assignment ? eval_assignment_fast(code, position, tail, false, true)
+                                  : eval_call_or_paren(code, cells, position, tail, false, true);
             }
             if (next < 0)
                 next = assignment ? eval_assignment(code, position, tail, false, true)
