@@ -61,6 +61,10 @@ CONSTRUCTS = [
     ("method", "o: make object! [t: 0 m: func [s] [t: t + s]]", "o/m 3"),
     ("call-refinement-alone", "f: func [/r] [r]", "f/r"),
     ("map-select", "m: make map! [\"k\" 1]", "select m \"k\""),
+    ("map-put", "m: make map! [\"k\" 1]", "put m \"k\" 2"),
+    ("map-select-words", "m: make map! [\"alpha\" 1 \"beta\" 2 \"gamma\" 3 \"delta\" 4]",
+     "select m \"GAMMA\""),
+    ("foreach-ten", "b: [1 2 3 4 5 6 7 8 9 10]", "foreach w b []"),
     ("fib-step", "fib: func [n] [either n < 2 [n] [(fib n - 1) + (fib n - 2)]]",
      "fib 1"),
 ]

@@ -117,9 +117,8 @@ namespace detail {
 int32_t lookup(const Cell* map, const Cell* key, int mode) {
     if (!is_valid_key_type(cell_type(key))) return -1;
     Cell search = *key;
-    const Cell* found = hash::get(table_of(map), &search, 0, 1, mode, false, false);
-    if (!found) return -1;
-    int32_t index = static_cast<int32_t>(found - cells_of(map));
+    int32_t index = hash::find_map_item(table_of(map), &search, mode);
+    if (index < 0) return -1;
     if (mode != case_insensitive || !is_removed(map, index)) return index;
     // Keys differing only in case can stand side by side (put is
     // case-sensitive): a removed one must not hide a live one.

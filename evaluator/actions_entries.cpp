@@ -32,6 +32,15 @@ inline Cell* refinement_arg(const int32_t* refinements, int n) {
     return given(refinements, n) ? arg(refinements[n]) : nullptr;
 }
 
+// None of the first n refinements was given.
+inline bool none_given(const int32_t* refinements, int n) {
+    if (!refinements) return true;
+    // Positions of refinements not given are negative: so is their AND.
+    int32_t all = -1;
+    for (int i = 0; i < n; ++i) all &= refinements[i];
+    return all < 0;
+}
+
 // Stores the slot's answer in the result slot unless it already is there.
 inline void store(const Cell* result) {
     if (result && result != stack::base()) stack::set_last(result);
@@ -322,6 +331,13 @@ void copy(bool, const int32_t* refinements) {
 }
 
 void find(bool, const int32_t* r) {
+    if (none_given(r, 11)) {
+        // The common call: the slot with every refinement off.
+        store(slot_of_arg1<FindFn>(action_slot::find)(arg(0), arg(1), nullptr, false, false, false,
+                                                      false, nullptr, nullptr, false, false, false,
+                                                      false));
+        return;
+    }
     store(dispatch_find(arg(0), arg(1), refinement_arg(r, 0), given(r, 1), given(r, 2), given(r, 3),
                         given(r, 4), refinement_arg(r, 5), refinement_arg(r, 6), given(r, 7),
                         given(r, 8), given(r, 9), given(r, 10)));
@@ -369,7 +385,7 @@ void poke(bool, const int32_t*) {
 }
 
 void put(bool, const int32_t* r) {
-    store(dispatch_put(arg(0), arg(1), arg(2), given(r, 0)));
+    store(slot_of_arg1<PutFn>(action_slot::put)(arg(0), arg(1), arg(2), given(r, 0)));
 }
 
 void remove(bool, const int32_t* r) {
@@ -381,6 +397,12 @@ void reverse(bool, const int32_t* r) {
 }
 
 void select(bool, const int32_t* r) {
+    if (none_given(r, 9)) {
+        // The common call: the slot with every refinement off.
+        store(slot_of_arg1<SelectFn>(action_slot::select)(
+            arg(0), arg(1), nullptr, false, false, false, false, nullptr, nullptr, false, false));
+        return;
+    }
     store(dispatch_select(arg(0), arg(1), refinement_arg(r, 0), given(r, 1), given(r, 2),
                           given(r, 3), given(r, 4), refinement_arg(r, 5), refinement_arg(r, 6),
                           given(r, 7), given(r, 8)));

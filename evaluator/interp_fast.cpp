@@ -388,10 +388,13 @@ void detail::eval_paren(const Cell* paren, bool push) {
                 // Still the word's value: nothing ran since it was found.
                 next = eval_call_of(callee, code, cells, position, tail, false, true);
                 callee = nullptr;
+            } else if (tracing) {
+                next = -1;
             } else {
-                next = assignment || tracing
-                           ? -1
-                           : eval_call_or_paren(code, cells, position, tail, false, true);
+                // An assignment takes its fast path here, not through the
+                // general one's own test of it.
+                next = assignment ? eval_assignment_fast(code, position, tail, false, true)
+                                  : eval_call_or_paren(code, cells, position, tail, false, true);
             }
             if (next < 0)
                 next = assignment ? eval_assignment(code, position, tail, false, true)
@@ -629,12 +632,14 @@ int32_t infix_on_evaluated_operand(const Cell* op_value, uint8_t wrapped, int32_
 
 namespace detail {
 
-int32_t eval_infix_from(const Cell* code, int32_t position, int32_t end, bool push,
-                        Cell* start_top) {
+int32_t eval_infix_from(const Cell* code, int32_t position, int32_t end, bool push, Cell* start_top,
+                        const Cell* first_found) {
     while (position < end && position < cell_count(code)) {
         const Cell* word = cell_at(code, position);
         if (cell_type(word) != type_id::word) break;
-        const Cell* found = bound_value(word);
+        // The first word's value may come looked up already.
+        const Cell* found = first_found ? first_found : bound_value(word);
+        first_found = nullptr;
         if (!found || cell_type(found) != type_id::op) break;
         if (!tracing) {
             uint8_t wrapped = op::wrapped_type(found);

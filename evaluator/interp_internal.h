@@ -399,9 +399,12 @@ int32_t call_infix_operator(const Cell* found, const Cell* word, const Cell* cod
                             int32_t end, bool push, Cell* start_top);
 
 // The infix look-ahead; start_top is the argument top when the expression
-// began. The inline test spares the call when no word follows. Allocates.
-int32_t eval_infix_from(const Cell* code, int32_t position, int32_t end, bool push,
-                        Cell* start_top);
+// began. The inline test spares the call when no word, or a word of a value
+// other than an operator, follows (most expressions are followed by the
+// next one); found, when given, is the value of the word at position.
+// Allocates.
+int32_t eval_infix_from(const Cell* code, int32_t position, int32_t end, bool push, Cell* start_top,
+                        const Cell* found = nullptr);
 inline int32_t eval_infix(const Cell* code, int32_t position, int32_t end, bool push,
                           Cell* start_top) {
     if (position >= end) return position;
@@ -410,7 +413,10 @@ inline int32_t eval_infix(const Cell* code, int32_t position, int32_t end, bool 
     if (head + position >= reinterpret_cast<const Cell*>(buffer_tail(b)) ||
         cell_type(head + position) != type_id::word)
         return position;
-    return eval_infix_from(code, position, end, push, start_top);
+    // A word of a value other than an operator starts the next expression.
+    const Cell* found = bound_value(head + position);
+    if (found && cell_type(found) != type_id::op) return position;
+    return eval_infix_from(code, position, end, push, start_top, found);
 }
 
 } // namespace zep::interp::detail

@@ -306,10 +306,12 @@ void foreach (bool check, const int32_t*) {
         auto has_pass = [&] {
             Cell* series = stack::base() - 2;
             int32_t head = value::series_head(series);
-            if (head >= tail_index(series)) return false;
+            // The buffer is found once for its length and its cells.
+            SeriesBuffer* b = node_buffer(value::series_node(series));
+            if (head >= static_cast<int32_t>((b->tail - b->head) / sizeof(Cell))) return false;
             Cell value;
             if (head >= 0)
-                value = node_cells(value::series_node(series))[head];
+                value = reinterpret_cast<const Cell*>(buffer_head(b))[head];
             else
                 value::set_none(&value);
             word.set(&value);

@@ -4,6 +4,24 @@
 
 namespace zep::case_ {
 
+namespace {
+
+// A-Z and the Latin-1 capitals (0xC0-0xDE but the multiplication sign) lower
+// by 0x20; every other code point below 256 folds to itself.
+constexpr ByteFold build_byte_table(bool lower) {
+    ByteFold table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        bool capital = (i >= 'A' && i <= 'Z') || (i >= 0xC0 && i <= 0xDE && i != 0xD7);
+        table.map[i] = static_cast<uint8_t>(lower && capital ? i + 0x20 : i);
+    }
+    return table;
+}
+
+} // namespace
+
+constinit const ByteFold lower_bytes = build_byte_table(true);
+constinit const ByteFold same_bytes = build_byte_table(false);
+
 uint32_t detail::fold_supplementary(uint32_t cp, int direction) {
     const uint32_t* pairs =
         direction == to_upper ? tables::to_upper_supplementary : tables::to_lower_supplementary;

@@ -27,4 +27,13 @@ inline uint32_t fold_char(uint32_t cp, int direction) {
     return detail::fold_supplementary(cp, direction);
 }
 
+// The code points 0-255 folded to lower case: each stays below 256, so a
+// one-byte text folds byte by byte (a test holds the table to fold_char).
+struct ByteFold {
+    uint8_t map[256];
+};
+extern const ByteFold lower_bytes;
+// The code points 0-255 unchanged, for case-sensitive byte walks.
+extern const ByteFold same_bytes;
+
 } // namespace zep::case_

@@ -40,31 +40,40 @@ uint32_t binary_hash(const Cell* value) {
 
 } // namespace
 
+uint32_t byte_text_hash(const unsigned char* units, uint32_t length, bool case_sensitive) {
+    return detail::folded_bytes_hash(
+        units, length, case_sensitive ? case_::same_bytes.map : case_::lower_bytes.map, seed);
+}
+
 uint32_t text_hash(const Cell* text, bool case_sensitive) {
     unicode::TextRange range = unicode::text_range(text);
+    const uint8_t* fold = case_sensitive ? case_::same_bytes.map : case_::lower_bytes.map;
+    if (range.unit == 1) return detail::folded_bytes_hash(range.start, range.length, fold, seed);
+    // A wider text whose folded code points all lie below 256 hashes as the
+    // one-byte text of those code points, which it may equal.
     uint32_t shift = unicode::unit_shift(range.unit);
-    uint32_t h = seed;
-    if (range.unit == 1) {
-        // One-byte texts: ASCII letters fold inline, other units through the table.
-        for (uint32_t i = 0; i < range.length; ++i) {
-            uint32_t cp = range.start[i];
-            if (!case_sensitive) {
-                if (cp < 0x80)
-                    cp += (cp - 'A' < 26u) ? 'a' - 'A' : 0;
-                else
-                    cp = case_::fold_char(cp, case_::to_lower);
-            }
-            h = detail::mix_block(h, cp);
-        }
-        return detail::finish(h, range.length * 4u);
-    }
-    for (uint32_t i = 0; i < range.length; ++i) {
+    auto folded = [&](uint32_t i) {
         uint32_t cp = unicode::read_unit(range.start + (uint64_t{i} << shift), range.unit);
-        if (!case_sensitive) cp = case_::fold_char(cp, case_::to_lower);
-        h = detail::mix_block(h, cp);
+        return case_sensitive ? cp : case_::fold_char(cp, case_::to_lower);
+    };
+    bool narrow = true;
+    for (uint32_t i = 0; i < range.length && narrow; ++i) narrow = folded(i) < 256;
+    if (narrow) {
+        uint32_t h = seed, k = 0;
+        for (uint32_t i = 0; i < range.length; ++i) {
+            k |= folded(i) << (8 * (i & 3));
+            if ((i & 3) == 3) {
+                h = detail::mix_block(h, k);
+                k = 0;
+            }
+        }
+        if (range.length & 3) h = detail::mix_tail(h, k);
+        return detail::finish(h, range.length);
     }
-    // The length mixed in is 4 x the code points, kept to 32 bits as the
-    // algorithm's length word is.
+    // Otherwise each code point is one 32-bit block; the length mixed in is
+    // 4 x the code points, kept to 32 bits as the algorithm's length word is.
+    uint32_t h = seed;
+    for (uint32_t i = 0; i < range.length; ++i) h = detail::mix_block(h, folded(i));
     return detail::finish(h, range.length * 4u);
 }
 

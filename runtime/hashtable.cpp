@@ -8,10 +8,12 @@
 
 #include "runtime/base/error_exit.h"
 #include "runtime/base/raise.h"
+#include "runtime/case_fold.h"
 #include "runtime/gc_roots.h"
 #include "runtime/gc_state.h"
 #include "runtime/hashtable.h"
 #include "runtime/hashtable_internal.h"
+#include "runtime/murmur3_internal.h"
 #include "runtime/record_series.h"
 #include "runtime/text_cell.h"
 #include "runtime/type_table.h"
@@ -120,6 +122,8 @@ int ascii_string_difference(const Cell* stored, const Cell* key, bool exact) {
     unicode::TextRange b = unicode::text_range(key);
     if (a.unit != 1 || b.unit != 1) return -1;
     if (a.length != b.length) return 1;
+    // The same units are the same text under any comparison.
+    if (std::memcmp(a.start, b.start, a.length) == 0) return 0;
     for (uint32_t i = 0; i < a.length; ++i) {
         uint32_t x = a.start[i], y = b.start[i];
         if ((x | y) >= 0x80) return -1;
@@ -444,6 +448,80 @@ Cell* get(Ref table, const Cell* key, int32_t from, int32_t skip, int code, bool
     if (p.found < 0) return nullptr;
     return select_member(table, &search, key_entries(t)[p.found], from, skip, code, before, last,
                          any && !before && !last);
+}
+
+namespace {
+
+// The units of a one-byte text from its head (clamped to its tail), or
+// false for a wider text.
+inline bool byte_units(const Cell* text, const unsigned char** units, uint32_t* length) {
+    SeriesBuffer* b = node_buffer(text->data2);
+    if (buffer_unit(b) != 1) return false;
+    uint32_t total = b->tail - b->head;
+    int32_t index = static_cast<int32_t>(text->data1);
+    uint32_t head = index < 0 ? 0 : static_cast<uint32_t>(index) > total ? total : index;
+    *units = buffer_head(b) + head;
+    *length = total - head;
+    return true;
+}
+
+// Two one-byte texts of one length compared for equality as the comparison
+// action compares them: 0 when equal (the same units are the same text under
+// any comparison; ASCII letters fold unless exact), 1 when not, -1 when a
+// unit outside ASCII that differs leaves it to the action.
+inline int byte_difference(const unsigned char* a, const unsigned char* b, uint32_t length,
+                           bool exact) {
+    if (std::memcmp(a, b, length) == 0) return 0;
+    for (uint32_t i = 0; i < length; ++i) {
+        uint32_t x = a[i], y = b[i];
+        if (x == y) continue;
+        if ((x | y) >= 0x80) return -1;
+        if (exact || case_::lower_bytes.map[x] != case_::lower_bytes.map[y]) return 1;
+    }
+    return 0;
+}
+
+int32_t item_of(Ref table, const Cell* found) {
+    return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
+}
+
+} // namespace
+
+int32_t find_map_item(Ref table, const Cell* key, int code) {
+    Table* t = table_at(table);
+    const unsigned char* units;
+    uint32_t length;
+    if (cell_type(key) != type_id::string || (code != code_equal && code != code_strict_equal) ||
+        t->kind != kind::map || (t->stamp != 0 && t->stamp != gc::cycle() + 1) ||
+        !byte_units(key, &units, &length))
+        return item_of(table, get(table, key, 0, 1, code, false, false));
+    if (t->size == 0) return -1;
+    // Nothing below allocates: the key's units stay where they are.
+    uint32_t h = folded_bytes_hash(units, length, case_::lower_bytes.map, seed);
+    const uint32_t* flags = flag_words(t);
+    const int32_t* keys = key_entries(t);
+    const uint32_t* hashes = stored_hashes(t);
+    const Cell* cells = data_cells(t);
+    uint32_t mask = t->buckets - 1;
+    uint32_t i = h & mask;
+    for (uint32_t step = 1; step <= t->buckets; ++step) {
+        uint32_t f = flag_of(flags, i);
+        if (f == flag_empty) return -1;
+        if (f == flag_live && hashes[i] == h) {
+            const Cell* stored = cells + keys[i];
+            const unsigned char* stored_units;
+            uint32_t stored_length;
+            int difference = -1;
+            if (cell_type(stored) == type_id::string &&
+                byte_units(stored, &stored_units, &stored_length))
+                difference = stored_length != length ? 1
+                                                     : byte_difference(stored_units, units, length,
+                                                                       code == code_strict_equal);
+            if (difference == 0 || (difference < 0 && same_key(stored, key, code))) return keys[i];
+        }
+        i = (i + step) & mask;
+    }
+    return -1;
 }
 
 Cell* find_from(Ref table, const Cell* key, int32_t* cursor, int32_t* step) {

@@ -26,10 +26,14 @@ uint32_t murmur3_seeded(const void* bytes, uint32_t length, uint32_t seed);
 uint32_t murmur3(const void* bytes, uint32_t length);
 // The MurmurHash3 finaliser alone, for pointer and integer keys.
 uint32_t mix_pointer(uint32_t key);
-// A text value hashed code point by code point from its head to its tail,
-// each folded to lower case unless case-sensitive, each fed as one 32-bit
-// block (length mixed in: 4 x the code points).
+// A text value hashed from its head to its tail, each code point folded to
+// lower case unless case-sensitive: when every folded code point is below
+// 256, MurmurHash3 of them as bytes (so a one-byte text hashes straight from
+// its buffer); otherwise each is fed as one 32-bit block (length mixed in: 4
+// x the code points).
 uint32_t text_hash(const Cell* text, bool case_sensitive);
+// text_hash of a one-byte text given by its units.
+uint32_t byte_text_hash(const unsigned char* units, uint32_t length, bool case_sensitive);
 // MurmurHash3 of a name with ASCII A-Z lowered (other bytes unchanged).
 uint32_t name_hash(const unsigned char* name, uint32_t length);
 // The hash of a value by its type (text case-insensitive unless asked).
@@ -108,6 +112,11 @@ Cell* put_key(Ref table, Cell* key);
 // need not be read to its end. Allocates.
 Cell* get(Ref table, const Cell* key, int32_t from, int32_t skip, int code, bool before, bool last,
           bool any = false);
+
+// Kind 1: the index of the first item equal to the key under `code`, or -1;
+// get's answer as an index, with a one-byte string! key hashed and compared
+// straight from its units. Allocates (a refresh after a collection).
+int32_t find_map_item(Ref table, const Cell* key, int code);
 
 // The next item equal to the key after the cursor (cursor -1: from the
 // key's bucket); cursor and step are updated to continue the enumeration. Allocates.

@@ -106,3 +106,10 @@ TEST_F(CaseFold, EveryListedPairFoldsAndNothingElseInTheBmpChanges) {
         }
     }
 }
+
+TEST_F(CaseFold, ByteTablesAgreeWithFoldChar) {
+    for (uint32_t cp = 0; cp < 256; ++cp) {
+        EXPECT_EQ(case_::lower_bytes.map[cp], fold_char(cp, to_lower)) << std::hex << cp;
+        EXPECT_EQ(case_::same_bytes.map[cp], cp);
+    }
+}

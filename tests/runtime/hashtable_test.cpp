@@ -14,6 +14,7 @@
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/record_series.h"
+#include "runtime/unicode/units.h"
 #include "runtime/value_make.h"
 #include "tests/runtime/memory_fixture.h"
 
@@ -341,6 +342,35 @@ TEST_F(HashTableTest, CopyAndClearLeaveTheSourceAlone) {
     EXPECT_EQ(find_int(t, 6), -1);
     hash::put(t, append_int(t, 6), nullptr);
     EXPECT_EQ(find_int(t, 6), 0);
+}
+
+TEST_F(HashTableTest, TextHashFollowsTheFoldedCodePointsWhateverTheUnit) {
+    auto text = [](const char* s, uint32_t unit) {
+        Cell c;
+        string::make_at_unit(&c, 16, unit);
+        string::append_text(&c, s);
+        EXPECT_GE(buffer_unit(node_buffer(c.data2)), unit);
+        return c;
+    };
+    // Texts of code points below 256 hash as MurmurHash3 of them as bytes,
+    // folded to lower case.
+    Cell narrow = text("Hello \xC9t\xC9", 1);
+    uint32_t h = hash::text_hash(&narrow, false);
+    EXPECT_EQ(h, hash::murmur3("hello \xE9t\xE9", 9));
+    Cell exact = text("Hello", 1);
+    EXPECT_EQ(buffer_unit(node_buffer(exact.data2)), 1u);
+    EXPECT_EQ(hash::text_hash(&exact, true), hash::murmur3("Hello", 5));
+    // Wider texts that equal it hash alike.
+    for (uint32_t unit : {2u, 4u}) {
+        Cell wide = text("HELLO \xC9T\xC9", unit);
+        EXPECT_EQ(hash::text_hash(&wide, false), h) << unit;
+    }
+    // KELVIN SIGN folds to k.
+    Cell kelvin = text("kelvin", 2);
+    unicode::write_unit(buffer_head(node_buffer(kelvin.data2)), 2, 0x212A);
+    Cell plain = text("Kelvin", 1);
+    EXPECT_EQ(hash::text_hash(&kelvin, false), hash::text_hash(&plain, false));
+    EXPECT_NE(hash::text_hash(&kelvin, true), hash::text_hash(&plain, true));
 }
 
 } // namespace

@@ -93,3 +93,18 @@ expect 4 [select r 'w]
 expect 4 [r/w]
 put r "key" 6
 expect [6 5] [reduce [select/case r "key" select/case r "KEY"]]
+
+; A text widened by a character since removed keeps its wide units: it is
+; found as a key of the same characters in one-byte units, sought or stored.
+widened: func [text [string!]][append text "日" remove back tail text text]
+expect 1 [select m widened copy "ABC"]
+expect 1 [select/case m widened copy "abc"]
+wm: make map! reduce [widened copy "KEY" 7  widened copy "Été" 8]
+foreach [code expected] [
+	[select wm "key"] 7
+	[select/case wm "KEY"] 7
+	[select wm "ÉTÉ"] 8
+	[select/case wm "Été"] 8
+] [expect expected code]
+expect none [select/case wm "key"]
+expect none [select/case wm "été"]
