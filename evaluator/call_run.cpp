@@ -280,6 +280,20 @@ bool locate_path_refinements(const Cell* specs, int32_t spec_count, const Cell* 
     return true;
 }
 
+// The spec index, from i on, of the next argument of a refinement whose
+// arguments start at i (its return types passed over), or -1 past the last.
+// The spec is found again at each call: evaluating an argument may move it.
+int32_t next_refinement_arg(const Cell* fn, int32_t i) {
+    Ref spec = call_spec_of(fn);
+    for (; i < static_cast<int32_t>(node_cell_count(spec)); ++i) {
+        const Cell* types = node_cells(spec) + i;
+        if (cell_type(types) != type_id::typeset) return -1;
+        if (((types->header & arg_mode::mask) >> arg_mode::shift) != arg_mode::return_type)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
 int32_t call_refined_from_code(const Cell* function, const Cell* word, const Cell* path,
@@ -312,18 +326,12 @@ int32_t call_refined_from_code(const Cell* function, const Cell* word, const Cel
         value::set_logic(frame_base + found[k].slot, true);
         int32_t slot = found[k].slot + 1;
         int32_t ordinal = found[k].ordinal;
-        for (int32_t i = found[k].index + 1;; ++i) {
-            // The spec's cells are found again after each evaluation.
-            Ref current = call_spec_of(fn);
-            if (i >= static_cast<int32_t>(node_cell_count(current))) break;
-            const Cell* types = node_cells(current) + i;
-            if (cell_type(types) != type_id::typeset) break;
-            if (((types->header & arg_mode::mask) >> arg_mode::shift) == arg_mode::return_type)
-                continue;
+        for (int32_t i = next_refinement_arg(fn, found[k].index + 1); i >= 0;
+             i = next_refinement_arg(fn, i + 1)) {
             if (position >= end) fire_no_arg_of(fn, ordinal);
             position = fetch_evaluated_arg(code, position, end, false);
             if (is_exit_pending()) break;
-            types = node_cells(call_spec_of(fn)) + i;
+            const Cell* types = node_cells(call_spec_of(fn)) + i;
             if (!accepts(types, stack::top_type())) fire_expect_arg(fn, ordinal, stack::top());
             frame_base[slot] = *stack::top();
             stack::pop(1);
@@ -378,15 +386,9 @@ int32_t call_refined_native_from_code(const Cell* function, const Cell* word, co
     for (int32_t k = 0; taken && k < found_count; ++k) {
         positions[found[k].number] = pushed;
         int32_t ordinal = found[k].ordinal;
-        for (int32_t i = found[k].index + 1; taken; ++i) {
-            Ref current = call_spec_of(fn);
-            if (i >= static_cast<int32_t>(node_cell_count(current))) break;
-            const Cell* types = node_cells(current) + i;
-            if (cell_type(types) != type_id::typeset) break;
-            if (((types->header & arg_mode::mask) >> arg_mode::shift) == arg_mode::return_type)
-                continue;
+        for (int32_t i = next_refinement_arg(fn, found[k].index + 1); taken && i >= 0;
+             i = next_refinement_arg(fn, i + 1))
             taken = take(i, ordinal++);
-        }
     }
     if (taken) run_native_entry(fn, positions);
     return end_own_call(code, position, push, result_slot);
