@@ -134,7 +134,7 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
 [[gnu::always_inline]] inline int32_t run_plain_expressions(const CodeCells& code, int32_t position,
                                                             PlainOutcome* last) {
     while (position < code.count) {
-        int32_t next = eval_plain(code.cells, code.count, position, last);
+        int32_t next = eval_plain(code.cells, code.count, position, last, false, true);
         if (next < 0)
             return names_exit(code.cells + position) && take_plain_exit(code, position)
                        ? plain_exit_taken
@@ -643,7 +643,7 @@ int32_t eval_infix_from(const Cell* code, int32_t position, int32_t end, bool pu
             const Cell* left = push ? start_top : stack::base();
             if (fast >= 0 && is_number_type(cell_type(left)) && position + 1 < end &&
                 position + 1 < cell_count(code)) {
-                const Cell* right = plain_value(word + 1);
+                const Cell* right = plain_operand(word + 1);
                 if (right && is_number_type(cell_type(right))) {
                     infix_on_numbers(wrapped, index, fast, compare, word, right, push, start_top);
                     position += 2;

@@ -197,6 +197,12 @@ inline bool is_exit_native(const Cell* value) {
     return values + index;
 }
 
+// The value a path of words through objects reads, when nothing traces and
+// the walk ends at a plain value (as plain_value for a word): each step an
+// object's field that is set. Null when the path needs its evaluation.
+// Valid until the next allocation; allocates nothing.
+[[gnu::noinline]] const Cell* plain_path_value(const Cell* path);
+
 // The slot of field index of an object context whose owner has no change
 // handler, its word marked assigned as word::set marks it, for a write that
 // must follow at once; null when the assignment must go through word::set.

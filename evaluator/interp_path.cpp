@@ -309,6 +309,23 @@ int32_t set_object_path(const Cell* current, const Cell* path, int32_t head, int
 
 } // namespace
 
+const Cell* detail::plain_path_value(const Cell* path) {
+    if (tracing) return nullptr;
+    int32_t head = clamped_index(path);
+    int32_t tail = cell_count(path);
+    if (tail - head < 2) return nullptr;
+    const Cell* first = cell_at(path, head);
+    if (cell_type(first) != type_id::word) return nullptr;
+    const Cell* current = bound_value(first);
+    for (int32_t index = head + 1; current && index < tail; ++index) {
+        const Cell* element = cell_at(path, index);
+        if (cell_type(current) != type_id::object || cell_type(element) != type_id::word)
+            return nullptr;
+        current = object_field(current, element);
+    }
+    return current && is_plain_word_value(cell_type(current)) ? current : nullptr;
+}
+
 int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t end, bool set,
                   bool get, bool push, bool get_any, bool case_) {
     int32_t head = clamped_index(path);
