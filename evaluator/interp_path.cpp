@@ -93,10 +93,13 @@ void store_back(Cell* changed, int32_t step, Cell* first_word, Cell* history,
 }
 
 // Where the fields last read through paths were found: a field's index by
-// object context and the element's symbol as spelled, with the spelling of
-// the context's word there. An entry is only a guess, checked against the
-// context's word at that index before use, so a context that gained words,
-// or a node number reused by another context, costs one miss.
+// the element's symbol as spelled, with the spelling of the word found
+// there. An entry is only a guess, checked against the context's word at
+// that index before use: a word list holds each canonical symbol once, so
+// a word of that spelling there is the field, in whatever context. Guesses
+// are kept by context and symbol (objects of other layouts apart) and by
+// symbol alone (an object made just now, from the same prototype as the
+// last one read).
 struct FieldGuess {
     Ref context;
     uint32_t symbol;
@@ -104,6 +107,13 @@ struct FieldGuess {
     int32_t index;
 };
 FieldGuess field_guesses[256];
+FieldGuess symbol_guesses[64];
+
+inline bool guess_holds(const FieldGuess& guess, uint32_t symbol, const hash::Table* words) {
+    uint32_t index = static_cast<uint32_t>(guess.index);
+    return guess.symbol == symbol && index < hash::detail::item_count(words) &&
+           value::word_symbol(node_cells(words->data) + index) == guess.word_symbol;
+}
 
 // The index of the object's field named by a word, or -1 when it has none.
 // Allocates nothing.
@@ -112,14 +122,17 @@ int32_t field_index(const Cell* object, const Cell* element) {
     uint32_t symbol = value::word_symbol(element);
     FieldGuess& guess = field_guesses[((context * 0x9E3779B1u) ^ (symbol * 0x85EBCA6Bu)) >> 24];
     const hash::Table* words = hash::table_at(context::header(context)->data1);
-    uint32_t index = static_cast<uint32_t>(guess.index);
-    if (guess.context == context && guess.symbol == symbol &&
-        index < hash::detail::item_count(words) &&
-        value::word_symbol(node_cells(words->data) + index) == guess.word_symbol)
-        return guess.index;
+    if (guess.context == context && guess_holds(guess, symbol, words)) return guess.index;
+    FieldGuess& by_symbol = symbol_guesses[(symbol * 0x9E3779B1u) >> 26];
+    if (guess_holds(by_symbol, symbol, words)) {
+        guess = {context, symbol, by_symbol.word_symbol, by_symbol.index};
+        return by_symbol.index;
+    }
     int32_t found = context::find_symbol(context, symbol, true);
-    if (found >= 0)
+    if (found >= 0) {
         guess = {context, symbol, value::word_symbol(context::word_at(context, found)), found};
+        by_symbol = guess;
+    }
     return found;
 }
 
