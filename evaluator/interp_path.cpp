@@ -324,14 +324,13 @@ int32_t set_object_path(const Cell* current, const Cell* path, int32_t head, int
 
 const Cell* detail::plain_path_value(const Cell* path) {
     if (tracing) return nullptr;
-    int32_t head = clamped_index(path);
-    int32_t tail = cell_count(path);
-    if (tail - head < 2) return nullptr;
-    const Cell* first = cell_at(path, head);
-    if (cell_type(first) != type_id::word) return nullptr;
-    const Cell* current = bound_value(first);
-    for (int32_t index = head + 1; current && index < tail; ++index) {
-        const Cell* element = cell_at(path, index);
+    CodeCells cells = code_cells(path);
+    int32_t head = value::series_head(path);
+    if (head < 0 || cells.count - head < 2) return nullptr;
+    const Cell* element = cells.cells + head;
+    if (cell_type(element) != type_id::word) return nullptr;
+    const Cell* current = bound_value(element);
+    for (const Cell* end = cells.cells + cells.count; current && ++element < end;) {
         if (cell_type(current) != type_id::object || cell_type(element) != type_id::word)
             return nullptr;
         current = object_field(current, element);
