@@ -168,8 +168,10 @@ void leave_result(const Cell* value, Cell* saved_top, bool push) {
 int32_t read_object_path(const Cell* current, const Cell* path, int32_t head, int32_t tail,
                          const Cell* code, int32_t position, int32_t end, bool get, bool push) {
     Cell* const saved_top = stack::arguments.top;
+    // Nothing below allocates until the call, which copies what it needs.
+    const Cell* elements = code_cells(path).cells;
     for (int32_t index = head + 1; index < tail; ++index) {
-        const Cell* element = cell_at(path, index);
+        const Cell* element = elements + index;
         if (cell_type(current) != type_id::object || cell_type(element) != type_id::word) return -1;
         current = object_field(current, element);
         if (!current) return -1;
@@ -336,6 +338,19 @@ const Cell* detail::plain_path_value(const Cell* path) {
         current = object_field(current, element);
     }
     return current && is_plain_word_value(cell_type(current)) ? current : nullptr;
+}
+
+int32_t detail::eval_object_path(const Cell* path, const Cell* code, int32_t position, int32_t end,
+                                 bool push) {
+    if (tracing) return -1;
+    CodeCells cells = code_cells(path);
+    int32_t head = value::series_head(path);
+    if (head < 0 || cells.count - head < 2) return -1;
+    const Cell* first = cells.cells + head;
+    if (cell_type(first) != type_id::word) return -1;
+    const Cell* first_value = bound_value(first);
+    if (!first_value || cell_type(first_value) != type_id::object) return -1;
+    return read_object_path(first_value, path, head, cells.count, code, position, end, false, push);
 }
 
 int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t end, bool set,
