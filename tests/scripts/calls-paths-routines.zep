@@ -80,6 +80,15 @@ n: 5
 e: try [1 + n/x]
 expect [bad-path-type + [1 + n/x]] [reduce [e/id e/where e/near]]
 
+; Traced, a path read as an operand and a method called through a path
+; show every step of the walk.
+events: copy []
+tracer: func [event code offset value ref frame] [append events event]
+do/trace [t: 1 + pt/x pt/f] :tracer
+expect [init enter fetch push fetch push fetch open fetch enter fetch push fetch push exit push
+	call return set expr fetch enter fetch push fetch push open call prolog enter fetch push
+	expr exit epilog return return exit push expr exit end] [events]
+
 ; Routines named by words: results, type errors and missing arguments.
 expect reduce [true false true] [reduce [integer? 1 block? 1 none? none]]
 expect true [all [integer? 1 not vector? 1]]
