@@ -165,8 +165,10 @@ void leave_result(const Cell* value, Cell* saved_top, bool push) {
 // by that word in code. Answers -1 having done nothing when the path needs
 // the general walk (another kind of value or element, a missing or unset
 // field, a function before the end or one called another way).
-int32_t read_object_path(const Cell* current, const Cell* path, int32_t head, int32_t tail,
-                         const Cell* code, int32_t position, int32_t end, bool get, bool push) {
+[[gnu::always_inline]] inline int32_t read_object_path(const Cell* current, const Cell* path,
+                                                       int32_t head, int32_t tail, const Cell* code,
+                                                       int32_t position, int32_t end, bool get,
+                                                       bool push) {
     Cell* const saved_top = stack::arguments.top;
     // Nothing below allocates until the call, which copies what it needs.
     const Cell* elements = code_cells(path).cells;
