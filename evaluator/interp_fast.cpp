@@ -195,14 +195,7 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
 [[gnu::noinline]] int32_t eval_path_at(const Cell* code_value, const CodeCells& code,
                                        int32_t position, int32_t end, bool no_infix, bool push) {
     Cell* const start_top = stack::arguments.top;
-    // A path through objects (a field, a method) needs neither the copy
-    // nor the general walk.
-    int32_t next = eval_object_path(code.cells + position, code_value, position + 1, end, push);
-    if (next < 0) {
-        Cell path = code.cells[position];
-        gc::Root root(&path);
-        next = eval_path(&path, code_value, position + 1, end, false, false, push, false);
-    }
+    int32_t next = eval_path_in_code(code.cells + position, code_value, position + 1, end, push);
     if (traces(trace_bit::push))
         trace_event(trace_bit::push, code_value, position, nullptr,
                     push ? stack::top() : stack::base());

@@ -342,17 +342,34 @@ const Cell* detail::plain_path_value(const Cell* path) {
     return current && is_plain_word_value(cell_type(current)) ? current : nullptr;
 }
 
-int32_t detail::eval_object_path(const Cell* path, const Cell* code, int32_t position, int32_t end,
-                                 bool push) {
-    if (tracing) return -1;
-    CodeCells cells = code_cells(path);
-    int32_t head = value::series_head(path);
-    if (head < 0 || cells.count - head < 2) return -1;
-    const Cell* first = cells.cells + head;
-    if (cell_type(first) != type_id::word) return -1;
-    const Cell* first_value = bound_value(first);
-    if (!first_value || cell_type(first_value) != type_id::object) return -1;
-    return read_object_path(first_value, path, head, cells.count, code, position, end, false, push);
+int32_t detail::eval_path_in_code(const Cell* path_cell, const Cell* code, int32_t position,
+                                  int32_t end, bool push) {
+    const Cell* first_value = nullptr;
+    int32_t head = value::series_head(path_cell);
+    int32_t tail = 0;
+    if (!tracing && head >= 0) {
+        CodeCells cells = code_cells(path_cell);
+        tail = cells.count;
+        if (tail - head >= 2 && cell_type(cells.cells + head) == type_id::word)
+            first_value = bound_value(cells.cells + head);
+    }
+    // Fields and methods of objects: nothing is copied before the call, and
+    // a walk that needs the general one has done nothing.
+    if (first_value && cell_type(first_value) == type_id::object) {
+        int32_t after =
+            read_object_path(first_value, path_cell, head, tail, code, position, end, false, push);
+        if (after >= 0) return after;
+    }
+    Cell path = *path_cell;
+    gc::Root root(&path);
+    if (!first_value || !is_function_type(cell_type(first_value)))
+        return eval_path(&path, code, position, end, false, false, push, false);
+    // A call with refinements, as eval_path makes it.
+    position =
+        eval_call(first_value, code, position, end, push, cell_at(&path, head), &path, head, false);
+    if (traces(trace_bit::exit))
+        trace_event(trace_bit::exit, &path, tail, nullptr, push ? stack::top() : stack::base());
+    return position;
 }
 
 int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t end, bool set,
