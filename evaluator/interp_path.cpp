@@ -188,6 +188,14 @@ void leave_result(const Cell* value, Cell* saved_top, bool push) {
     return position;
 }
 
+// read_object_path out of line, for eval_path: the general path keeps its
+// frame small (a set through a path goes through it too).
+[[gnu::noinline]] int32_t read_object_path_out(const Cell* current, const Cell* path, int32_t head,
+                                               int32_t tail, const Cell* code, int32_t position,
+                                               int32_t end, bool get, bool push) {
+    return read_object_path(current, path, head, tail, code, position, end, get, push);
+}
+
 // The general walk of eval_path, from its first word on.
 [[gnu::noinline]] int32_t walk_path(const Cell* path, int32_t head, int32_t tail, const Cell* code,
                                     int32_t position, int32_t end, bool set, bool get, bool push,
@@ -392,9 +400,9 @@ int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t 
         return position;
     }
     if (first_value && !tracing && tail - head >= 2) {
-        int32_t after =
-            set ? set_object_path(first_value, path, head, tail, position, push)
-                : read_object_path(first_value, path, head, tail, code, position, end, get, push);
+        int32_t after = set ? set_object_path(first_value, path, head, tail, position, push)
+                            : read_object_path_out(first_value, path, head, tail, code, position,
+                                                   end, get, push);
         if (after >= 0) return after;
     }
     return walk_path(path, head, tail, code, position, end, set, get, push, get_any, case_);
