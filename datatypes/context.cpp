@@ -189,28 +189,31 @@ class BindIndex {
 // prototype binds its spec block to each new object).
 class SmallIndex {
   public:
-    explicit SmallIndex(Ref context) : count_(word_count(context)) {
+    explicit SmallIndex(Ref context) {
+        uint32_t count = word_count(context);
         const Cell* words = node_cells(word_block(context));
         const symbol::Aliases aliases;
-        for (uint32_t i = 0; i < count_; ++i) {
-            symbols_[i] = words[i].data2;
-            canonical_[i] = aliases.resolve(symbols_[i]);
+        for (uint32_t i = 0; i < short_word_list; ++i) {
+            symbols_[i] = i < count ? words[i].data2 : no_symbol;
+            canonical_[i] = i < count ? aliases.resolve(symbols_[i]) : no_symbol;
         }
     }
     bool active() const { return true; }
     // The word's index in the context (any case), or -1. A word list holds
-    // each canonical symbol once, so an exact match is the one.
+    // each canonical symbol once, so an exact match is the one. The slots
+    // past the words hold no_symbol, which no symbol id reaches, so every
+    // slot is compared (a fixed count the compiler unrolls).
     int32_t find(uint32_t symbol) const {
-        for (uint32_t i = 0; i < count_; ++i)
+        for (uint32_t i = 0; i < short_word_list; ++i)
             if (symbols_[i] == symbol) return static_cast<int32_t>(i);
         uint32_t canonical = symbol::resolve(symbol);
-        for (uint32_t i = 0; i < count_; ++i)
+        for (uint32_t i = 0; i < short_word_list; ++i)
             if (canonical_[i] == canonical) return static_cast<int32_t>(i);
         return -1;
     }
 
   private:
-    uint32_t count_;
+    static constexpr uint32_t no_symbol = UINT32_MAX;
     uint32_t symbols_[short_word_list];
     uint32_t canonical_[short_word_list];
 };
@@ -224,11 +227,13 @@ void bind_block(Ref block, Ref context, uint32_t self_id, const Index& index) {
     if (cycles::find(block)) return;
     cycles::push(block);
     uint32_t count = node_cell_count(block);
+    Cell* cells = node_cells(block);
     for (uint32_t i = 0; i < count; ++i) {
-        Cell* cell = node_cells(block) + i;
+        Cell* cell = cells + i;
         uint8_t type = cell_type(cell);
         if (type_set::is_block_like(type)) {
             bind_block(value::series_node(cell), context, self_id, index);
+            cells = node_cells(block); // entering it may have moved this buffer
         } else if (is_bindable_word(type)) {
             if (self_id && type == type_id::word && cell->data2 == self_id) {
                 cell->data1 = context;
