@@ -184,19 +184,57 @@ class BindIndex {
     bool active_ = false;
 };
 
+// The words of a context of at most short_word_list words, for binding a
+// block to it: a scan of their symbols, then of their canonical ids, costs
+// less than filling and clearing a BindIndex (an object made from a
+// prototype binds its spec block to each new object).
+class SmallIndex {
+  public:
+    explicit SmallIndex(Ref context) {
+        uint32_t count = word_count(context);
+        const Cell* words = node_cells(word_block(context));
+        const symbol::Aliases aliases;
+        for (uint32_t i = 0; i < short_word_list; ++i) {
+            symbols_[i] = i < count ? words[i].data2 : no_symbol;
+            canonical_[i] = i < count ? aliases.resolve(symbols_[i]) : no_symbol;
+        }
+    }
+    bool active() const { return true; }
+    // The word's index in the context (any case), or -1. A word list holds
+    // each canonical symbol once, so an exact match is the one. The slots
+    // past the words hold no_symbol, which no symbol id reaches, so every
+    // slot is compared (a fixed count the compiler unrolls).
+    int32_t find(uint32_t symbol) const {
+        for (uint32_t i = 0; i < short_word_list; ++i)
+            if (symbols_[i] == symbol) return static_cast<int32_t>(i);
+        uint32_t canonical = symbol::resolve(symbol);
+        for (uint32_t i = 0; i < short_word_list; ++i)
+            if (canonical_[i] == canonical) return static_cast<int32_t>(i);
+        return -1;
+    }
+
+  private:
+    static constexpr uint32_t no_symbol = UINT32_MAX;
+    uint32_t symbols_[short_word_list];
+    uint32_t canonical_[short_word_list];
+};
+
 // Binds a block's words and, through the cycle stack, the blocks inside it;
 // a block already being bound further out is not entered again. With a
 // self_id (the symbol of self, else 0) that word is bound to the context
 // itself. An active index answers the lookups.
-void bind_block(Ref block, Ref context, uint32_t self_id, const BindIndex& index) {
+template <class Index>
+void bind_block(Ref block, Ref context, uint32_t self_id, const Index& index) {
     if (cycles::find(block)) return;
     cycles::push(block);
     uint32_t count = node_cell_count(block);
+    Cell* cells = node_cells(block);
     for (uint32_t i = 0; i < count; ++i) {
-        Cell* cell = node_cells(block) + i;
+        Cell* cell = cells + i;
         uint8_t type = cell_type(cell);
         if (type_set::is_block_like(type)) {
             bind_block(value::series_node(cell), context, self_id, index);
+            cells = node_cells(block); // entering it may have moved this buffer
         } else if (is_bindable_word(type)) {
             if (self_id && type == type_id::word && cell->data2 == self_id) {
                 cell->data1 = context;
@@ -531,13 +569,19 @@ int32_t bind_word(Ref context, Cell* word) {
 
 Cell* bind_deep(Cell* block, Ref context, bool self) {
     uint32_t self_id = self ? self_symbol() : 0;
+    if (word_count(context) <= short_word_list) {
+        bind_block(value::series_node(block), context, self_id, SmallIndex(context));
+        return block;
+    }
     BindIndex index(context);
     bind_block(value::series_node(block), context, self_id, index);
     return block;
 }
 
-bool bind_known_set_words(Cell* block, Ref context, bool self) {
-    BindIndex index(context);
+namespace {
+
+template <class Index>
+bool bind_known_with(Cell* block, Ref context, bool self, const Index& index) {
     if (!index.active()) return false;
     uint32_t count;
     const Cell* cells = block_cells(block, &count);
@@ -546,6 +590,15 @@ bool bind_known_set_words(Cell* block, Ref context, bool self) {
             return false;
     bind_block(value::series_node(block), context, self ? self_symbol() : 0, index);
     return true;
+}
+
+} // namespace
+
+bool bind_known_set_words(Cell* block, Ref context, bool self) {
+    if (word_count(context) <= short_word_list)
+        return bind_known_with(block, context, self, SmallIndex(context));
+    BindIndex index(context);
+    return bind_known_with(block, context, self, index);
 }
 
 bool add_set_words(Ref context, const Cell* block) {

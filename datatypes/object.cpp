@@ -137,12 +137,36 @@ Ref make_on_set(int32_t on_change_index, int32_t on_change_slots, Ref on_change_
     return record;
 }
 
+namespace {
+
+// The indexes of on-change* and on-deep-change* in the context (-1 when
+// absent): a short word list is read once for both.
+void find_handler_words(Ref context, int32_t index[2]) {
+    uint32_t symbols[2] = {words::symbol_of_global(words::global::on_change),
+                           words::symbol_of_global(words::global::on_deep_change)};
+    uint32_t count = context::word_count(context);
+    if (count > 4) {
+        for (int k = 0; k < 2; ++k) index[k] = context::find_symbol(context, symbols[k], true);
+        return;
+    }
+    index[0] = index[1] = -1;
+    if (count == 0) return;
+    const symbol::Aliases aliases;
+    uint32_t sought[2] = {aliases.resolve(symbols[0]), aliases.resolve(symbols[1])};
+    const Cell* words = context::word_at(context, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t canonical = aliases.resolve(words[i].data2);
+        for (int k = 0; k < 2; ++k)
+            if (canonical == sought[k]) index[k] = static_cast<int32_t>(i);
+    }
+}
+
+} // namespace
+
 Ref init_on_set(Ref context) {
     gc::RootRef guard(context);
-    int32_t index[2] = {
-        context::find_symbol(context, words::symbol_of_global(words::global::on_change), true),
-        context::find_symbol(context, words::symbol_of_global(words::global::on_deep_change),
-                             true)};
+    int32_t index[2];
+    find_handler_words(context, index);
     if (index[0] < 0 && index[1] < 0) return 0;
     int32_t slots[2] = {0, 0};
     Ref specs[2] = {0, 0};

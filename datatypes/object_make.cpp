@@ -75,6 +75,22 @@ void evaluate(const Cell* spec) {
     stack::arguments.top = saved_top;
 }
 
+// Whether any field's value is of a type the test accepts: the walks
+// below, which allocate per field they change, are skipped by objects
+// that have none (most fields hold scalars). Allocates nothing.
+template <class Test> bool any_field(const Cell* object, Test test) {
+    uint32_t count = context::word_count(object->data1);
+    const Cell* values = context::values(object->data1);
+    if (!values) return count != 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (test(cell_type(values + i))) return true;
+    return false;
+}
+
+bool is_function_field(uint8_t type) {
+    return type == type_id::function;
+}
+
 } // namespace
 
 bool collect_set_words(Cell* object, const Cell* spec) {
@@ -99,6 +115,7 @@ void merge_object(Cell* object, const Cell* other) {
 }
 
 void copy_proto_values(Cell* object) {
+    if (!any_field(object, is_proto_series)) return;
     Cell* held = stack::push(object);
     uint32_t count = context::word_count(held->data1);
     for (uint32_t i = 0; i < count; ++i) {
@@ -115,6 +132,7 @@ void copy_proto_values(Cell* object) {
 }
 
 void rebind_functions(Cell* object) {
+    if (!any_field(object, is_function_field)) return;
     Cell* held = stack::push(object);
     uint32_t count = context::word_count(held->data1);
     for (uint32_t i = 0; i < count; ++i) {

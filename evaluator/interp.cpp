@@ -26,6 +26,8 @@
 #include "runtime/base/raise.h"
 #include "runtime/collector.h"
 #include "runtime/gc_roots.h"
+#include "runtime/hashtable.h"
+#include "runtime/hashtable_internal.h"
 #include "runtime/root_block.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
@@ -84,13 +86,15 @@ Cell* object_field_slot(Ref context, int32_t index) {
     // As context::set_value does it when no handler fires. The header
     // (followed by the owner cell) comes from the lookup cache; nothing here
     // allocates.
+    // An object without an on-set record (data3) has no handler to run.
     const Cell* header = context_header(context);
     const Cell* owner_cell = header + 1;
-    if (cell_type(owner_cell) == type_id::object && context::object_hooks.has_on_change &&
-        context::object_hooks.has_on_change(owner_cell))
+    if (cell_type(owner_cell) == type_id::object && owner_cell->data3 != 0 &&
+        context::object_hooks.has_on_change && context::object_hooks.has_on_change(owner_cell))
         return nullptr;
-    if (static_cast<uint32_t>(index) >= context::word_count(context)) return nullptr;
-    context::word_at(context, index)->header |= context::field_assigned;
+    const hash::Table* words = hash::table_at(header->data1);
+    if (static_cast<uint32_t>(index) >= hash::detail::item_count(words)) return nullptr;
+    node_cells(words->data)[index].header |= context::field_assigned;
     return node_cells(header->data2) + index;
 }
 

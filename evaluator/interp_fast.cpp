@@ -134,7 +134,7 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
 [[gnu::always_inline]] inline int32_t run_plain_expressions(const CodeCells& code, int32_t position,
                                                             PlainOutcome* last) {
     while (position < code.count) {
-        int32_t next = eval_plain(code.cells, code.count, position, last);
+        int32_t next = eval_plain(code.cells, code.count, position, last, false, true);
         if (next < 0)
             return names_exit(code.cells + position) && take_plain_exit(code, position)
                        ? plain_exit_taken
@@ -195,9 +195,7 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
 [[gnu::noinline]] int32_t eval_path_at(const Cell* code_value, const CodeCells& code,
                                        int32_t position, int32_t end, bool no_infix, bool push) {
     Cell* const start_top = stack::arguments.top;
-    Cell path = code.cells[position];
-    gc::Root root(&path);
-    int32_t next = eval_path(&path, code_value, position + 1, end, false, false, push, false);
+    int32_t next = eval_path_in_code(code.cells + position, code_value, position + 1, end, push);
     if (traces(trace_bit::push))
         trace_event(trace_bit::push, code_value, position, nullptr,
                     push ? stack::top() : stack::base());
@@ -649,7 +647,7 @@ int32_t eval_infix_from(const Cell* code, int32_t position, int32_t end, bool pu
             const Cell* left = push ? start_top : stack::base();
             if (fast >= 0 && is_number_type(cell_type(left)) && position + 1 < end &&
                 position + 1 < cell_count(code)) {
-                const Cell* right = plain_value(word + 1);
+                const Cell* right = plain_operand(word + 1);
                 if (right && is_number_type(cell_type(right))) {
                     infix_on_numbers(wrapped, index, fast, compare, word, right, push, start_top);
                     position += 2;

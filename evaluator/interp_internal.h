@@ -197,6 +197,18 @@ inline bool is_exit_native(const Cell* value) {
     return values + index;
 }
 
+// The value a path of words through objects reads, when nothing traces and
+// the walk ends at a plain value (as plain_value for a word): each step an
+// object's field that is set. Null when the path needs its evaluation.
+// Valid until the next allocation; allocates nothing.
+[[gnu::noinline]] const Cell* plain_path_value(const Cell* path);
+// A path met in code (path_cell, in the code at position - 1) evaluated as
+// eval_path evaluates it, neither set nor get: when nothing traces, a path
+// through objects is walked without a copy of the path, and a function
+// named by the first word is called without the walk's set-up. Allocates.
+int32_t eval_path_in_code(const Cell* path_cell, const Cell* code, int32_t position, int32_t end,
+                          bool push);
+
 // The slot of field index of an object context whose owner has no change
 // handler, its word marked assigned as word::set marks it, for a write that
 // must follow at once; null when the assignment must go through word::set.

@@ -93,10 +93,13 @@ void store_back(Cell* changed, int32_t step, Cell* first_word, Cell* history,
 }
 
 // Where the fields last read through paths were found: a field's index by
-// object context and the element's symbol as spelled, with the spelling of
-// the context's word there. An entry is only a guess, checked against the
-// context's word at that index before use, so a context that gained words,
-// or a node number reused by another context, costs one miss.
+// the element's symbol as spelled, with the spelling of the word found
+// there. An entry is only a guess, checked against the context's word at
+// that index before use: a word list holds each canonical symbol once, so
+// a word of that spelling there is the field, in whatever context. Guesses
+// are kept by context and symbol (objects of other layouts apart) and by
+// symbol alone (an object made just now, from the same prototype as the
+// last one read).
 struct FieldGuess {
     Ref context;
     uint32_t symbol;
@@ -104,6 +107,13 @@ struct FieldGuess {
     int32_t index;
 };
 FieldGuess field_guesses[256];
+FieldGuess symbol_guesses[64];
+
+inline bool guess_holds(const FieldGuess& guess, uint32_t symbol, const hash::Table* words) {
+    uint32_t index = static_cast<uint32_t>(guess.index);
+    return guess.symbol == symbol && index < hash::detail::item_count(words) &&
+           value::word_symbol(node_cells(words->data) + index) == guess.word_symbol;
+}
 
 // The index of the object's field named by a word, or -1 when it has none.
 // Allocates nothing.
@@ -112,14 +122,17 @@ int32_t field_index(const Cell* object, const Cell* element) {
     uint32_t symbol = value::word_symbol(element);
     FieldGuess& guess = field_guesses[((context * 0x9E3779B1u) ^ (symbol * 0x85EBCA6Bu)) >> 24];
     const hash::Table* words = hash::table_at(context::word_table(context));
-    uint32_t index = static_cast<uint32_t>(guess.index);
-    if (guess.context == context && guess.symbol == symbol &&
-        index < hash::detail::item_count(words) &&
-        value::word_symbol(node_cells(words->data) + index) == guess.word_symbol)
-        return guess.index;
+    if (guess.context == context && guess_holds(guess, symbol, words)) return guess.index;
+    FieldGuess& by_symbol = symbol_guesses[(symbol * 0x9E3779B1u) >> 26];
+    if (guess_holds(by_symbol, symbol, words)) {
+        guess = {context, symbol, by_symbol.word_symbol, by_symbol.index};
+        return by_symbol.index;
+    }
     int32_t found = context::find_symbol(context, symbol, true);
-    if (found >= 0)
+    if (found >= 0) {
         guess = {context, symbol, value::word_symbol(context::word_at(context, found)), found};
+        by_symbol = guess;
+    }
     return found;
 }
 
@@ -152,11 +165,15 @@ void leave_result(const Cell* value, Cell* saved_top, bool push) {
 // by that word in code. Answers -1 having done nothing when the path needs
 // the general walk (another kind of value or element, a missing or unset
 // field, a function before the end or one called another way).
-int32_t read_object_path(const Cell* current, const Cell* path, int32_t head, int32_t tail,
-                         const Cell* code, int32_t position, int32_t end, bool get, bool push) {
+[[gnu::always_inline]] inline int32_t read_object_path(const Cell* current, const Cell* path,
+                                                       int32_t head, int32_t tail, const Cell* code,
+                                                       int32_t position, int32_t end, bool get,
+                                                       bool push) {
     Cell* const saved_top = stack::arguments.top;
+    // Nothing below allocates until the call, which copies what it needs.
+    const Cell* elements = code_cells(path).cells;
     for (int32_t index = head + 1; index < tail; ++index) {
-        const Cell* element = cell_at(path, index);
+        const Cell* element = elements + index;
         if (cell_type(current) != type_id::object || cell_type(element) != type_id::word) return -1;
         current = object_field(current, element);
         if (!current) return -1;
@@ -169,6 +186,14 @@ int32_t read_object_path(const Cell* current, const Cell* path, int32_t head, in
     }
     leave_result(current, saved_top, push);
     return position;
+}
+
+// read_object_path out of line, for eval_path: the general path keeps its
+// frame small (a set through a path goes through it too).
+[[gnu::noinline]] int32_t read_object_path_out(const Cell* current, const Cell* path, int32_t head,
+                                               int32_t tail, const Cell* code, int32_t position,
+                                               int32_t end, bool get, bool push) {
+    return read_object_path(current, path, head, tail, code, position, end, get, push);
 }
 
 // The general walk of eval_path, from its first word on.
@@ -324,6 +349,52 @@ int32_t set_object_path(const Cell* current, const Cell* path, int32_t head, int
 
 } // namespace
 
+const Cell* detail::plain_path_value(const Cell* path) {
+    if (tracing) return nullptr;
+    CodeCells cells = code_cells(path);
+    int32_t head = value::series_head(path);
+    if (head < 0 || cells.count - head < 2) return nullptr;
+    const Cell* element = cells.cells + head;
+    if (cell_type(element) != type_id::word) return nullptr;
+    const Cell* current = bound_value(element);
+    for (const Cell* end = cells.cells + cells.count; current && ++element < end;) {
+        if (cell_type(current) != type_id::object || cell_type(element) != type_id::word)
+            return nullptr;
+        current = object_field(current, element);
+    }
+    return current && is_plain_word_value(cell_type(current)) ? current : nullptr;
+}
+
+int32_t detail::eval_path_in_code(const Cell* path_cell, const Cell* code, int32_t position,
+                                  int32_t end, bool push) {
+    const Cell* first_value = nullptr;
+    int32_t head = value::series_head(path_cell);
+    int32_t tail = 0;
+    if (!tracing && head >= 0) {
+        CodeCells cells = code_cells(path_cell);
+        tail = cells.count;
+        if (tail - head >= 2 && cell_type(cells.cells + head) == type_id::word)
+            first_value = bound_value(cells.cells + head);
+    }
+    // Fields and methods of objects: nothing is copied before the call, and
+    // a walk that needs the general one has done nothing.
+    if (first_value && cell_type(first_value) == type_id::object) {
+        int32_t after =
+            read_object_path(first_value, path_cell, head, tail, code, position, end, false, push);
+        if (after >= 0) return after;
+    }
+    Cell path = *path_cell;
+    gc::Root root(&path);
+    if (!first_value || !is_function_type(cell_type(first_value)))
+        return eval_path(&path, code, position, end, false, false, push, false);
+    // A call with refinements, as eval_path makes it.
+    position = call_path_function(first_value, cell_at(&path, head), &path, head, code, position,
+                                  end, push);
+    if (traces(trace_bit::exit))
+        trace_event(trace_bit::exit, &path, tail, nullptr, push ? stack::top() : stack::base());
+    return position;
+}
+
 int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t end, bool set,
                   bool get, bool push, bool get_any, bool case_) {
     int32_t head = clamped_index(path);
@@ -344,9 +415,9 @@ int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t 
         return position;
     }
     if (first_value && !tracing && tail - head >= 2) {
-        int32_t after =
-            set ? set_object_path(first_value, path, head, tail, position, push)
-                : read_object_path(first_value, path, head, tail, code, position, end, get, push);
+        int32_t after = set ? set_object_path(first_value, path, head, tail, position, push)
+                            : read_object_path_out(first_value, path, head, tail, code, position,
+                                                   end, get, push);
         if (after >= 0) return after;
     }
     return walk_path(path, head, tail, code, position, end, set, get, push, get_any, case_);

@@ -165,6 +165,15 @@ constexpr bool is_number_cell_type(uint8_t type) {
     return found && is_plain_word_value(cell_type(found)) ? found : nullptr;
 }
 
+// plain_value, and a plain field read through a path of words
+// (plain_path_value): for operands, assigned values and arguments, where a
+// path is mostly such a read. A statement that starts with a path is
+// mostly a method call, which would only pay for the walk twice.
+[[gnu::always_inline]] inline const Cell* plain_operand(const Cell* cell) {
+    if (cell_type(cell) == type_id::path) return plain_path_value(cell);
+    return plain_value(cell);
+}
+
 // How a plain expression got its value, which decides where the general
 // evaluation would have left it on the stack.
 enum class PlainShape : uint8_t { value, word_value, combined, assigned };
@@ -186,7 +195,7 @@ struct PlainOutcome {
         const Cell* op_value = bound_value(word);
         if (!op_value || cell_type(op_value) != type_id::op) break;
         if (position + 1 >= limit || !is_number_cell_type(cell_type(&out->value))) return -1;
-        const Cell* right = plain_value(word + 1);
+        const Cell* right = plain_operand(word + 1);
         if (!right || !is_number_cell_type(cell_type(right))) return -1;
         Cell combined;
         if (!number_infix(op::wrapped_type(op_value), native::index_of(op_value), &out->value,
@@ -209,7 +218,9 @@ struct PlainOutcome {
                                                    const Cell* target, bool no_infix,
                                                    PlainOutcome* out) {
     out->value = *found;
-    out->shape = found == cells + position ? PlainShape::value : PlainShape::word_value;
+    // A word's value is left as a word's; a path's result as any other.
+    out->shape =
+        cell_type(cells + position) == type_id::word ? PlainShape::word_value : PlainShape::value;
     ++position;
     if (!no_infix) {
         position = combine_plain_operators(cells, limit, position, out);
@@ -229,7 +240,7 @@ struct PlainOutcome {
 [[gnu::always_inline]] inline int32_t assign_plain(const Cell* cells, int32_t limit,
                                                    int32_t position, PlainOutcome* out) {
     if (position + 1 >= limit) return -1;
-    const Cell* found = plain_value(cells + position + 1);
+    const Cell* found = plain_operand(cells + position + 1);
     if (!found) return -1;
     return finish_plain(cells, limit, position + 1, found, cells + position, false, out);
 }
@@ -240,12 +251,14 @@ struct PlainOutcome {
 // be written directly. Answers the position after it with its value in
 // *out, or -1 having done nothing.
 // no_infix leaves operators after a first value alone (an operator's right
-// operand); an assignment's value always takes them.
+// operand); an assignment's value always takes them. A statement (a
+// block's expression) does not start with a path read (see plain_operand).
 [[gnu::always_inline]] inline int32_t eval_plain(const Cell* cells, int32_t limit, int32_t position,
-                                                 PlainOutcome* out, bool no_infix = false) {
+                                                 PlainOutcome* out, bool no_infix = false,
+                                                 bool statement = false) {
     const Cell* cell = cells + position;
     if (cell_type(cell) == type_id::set_word) return assign_plain(cells, limit, position, out);
-    const Cell* found = plain_value(cell);
+    const Cell* found = statement ? plain_value(cell) : plain_operand(cell);
     if (!found) return -1;
     return finish_plain(cells, limit, position, found, nullptr, no_infix, out);
 }

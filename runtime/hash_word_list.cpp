@@ -45,6 +45,9 @@ int32_t put_by_pointer(Ref table, uint32_t symbol, Ref context, bool any_case, i
         t = table_at(table);
         p = find_word(t, symbol, false);
     }
+    // Arrays shared with a copy are copied as they are: the probe holds.
+    own_index(table);
+    t = table_at(table);
     int32_t index = static_cast<int32_t>(item_count(t));
     Cell* word = series::alloc_tail_cell(node_buffer(t->data));
     value::set_word(word, type_id::word, context, symbol, index);
@@ -62,6 +65,7 @@ uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref conte
     Table* t = table_at(table);
     if (uint64_t{t->occupied} + count > t->upper)
         rehash_keys(table, buckets_for(t->occupied + count));
+    own_index(table);
     SeriesBuffer* b = node_buffer(table_at(table)->data);
     uint64_t needed = uint64_t{b->tail - b->head} + uint64_t{count} * sizeof(Cell);
     if (needed > b->size) series::expand(b, needed);

@@ -61,6 +61,7 @@ void reset_buckets(Ref table, uint32_t buckets, uint32_t upper) {
     t->upper = upper;
     t->occupied = 0;
     t->size = 0;
+    if (t->kind == kind::symbols) t->item_buckets = 0; // fresh arrays of its own
 }
 
 void occupy(Table* t, uint32_t bucket, int32_t entry) {
@@ -621,12 +622,29 @@ void clear_all(Ref table) {
     }
 }
 
+void detail::own_index(Ref table) {
+    if (!index_shared(table_at(table))) return;
+    gc::RootTable keep(table);
+    Ref flags = copy_node(table_at(table)->flags);
+    table_at(table)->flags = flags;
+    Ref keys = copy_node(table_at(table)->keys);
+    table_at(table)->keys = keys;
+    table_at(table)->item_buckets = 0;
+}
+
 Ref copy_table(Ref table, Ref new_data) {
     gc::RootRef keep_data(new_data);
+    gc::RootTable keep_source(table);
     Ref record = copy_node(table);
     gc::RootTable keep(record);
     // Until each copy is made, the record names the source's buffers.
     table_at(record)->data = new_data;
+    if (table_at(record)->kind == kind::symbols) {
+        // A word list's copy shares the arrays until either adds a word.
+        table_at(record)->item_buckets = 1;
+        table_at(table)->item_buckets = 1;
+        return record;
+    }
     Ref flags = copy_node(table_at(table)->flags);
     table_at(record)->flags = flags;
     Ref keys = copy_node(table_at(table)->keys);

@@ -58,7 +58,9 @@ constexpr uint32_t owners = 4;   // as pointers, three value cells per record
 // The table record (11 32-bit fields, kept in a byte series behind a node).
 struct Table {
     uint32_t size;         // live keys
-    uint32_t item_buckets; // kind 0: node of the item-bucket table; kinds 3-4: record unit in bytes
+    uint32_t item_buckets; // kind 0: node of the item-bucket table; kinds 3-4: record unit in
+                           // bytes; kind 2: 1 while the flag and key arrays are shared
+                           // with copies of the table (copy_table)
     Ref chains;            // kind 0: node of the chain store; kind 1: node of the
                            // stored hashes (one 32-bit hash per bucket)
     Ref flags;             // node of the flag array (buckets / 4 bytes)

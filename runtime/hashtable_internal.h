@@ -87,6 +87,14 @@ Probe probe(const Table* t, uint32_t hash, Match matches, const uint32_t* hashes
     return {-1, deleted};
 }
 
+// A kind-2 table's copies share its flag and key arrays (the words'
+// positions are the same) until one of them adds a word: own_index gives
+// the table arrays of its own first. Allocates.
+inline bool index_shared(const Table* t) {
+    return t->kind == kind::symbols && t->item_buckets != 0;
+}
+void own_index(Ref table);
+
 // Marks a free bucket live with an entry; counts it.
 void occupy(Table* t, uint32_t bucket, int32_t entry);
 // Marks a live bucket deleted; uncounts it.

@@ -399,6 +399,27 @@ TEST_F(ContextTest, MakeFromWordsAddSetWordsAndCloneIndependence) {
     context::put(copy, &w, &value);
     EXPECT_EQ(context::find_symbol(ctx, symbol::make("new-one"), true), -1);
     EXPECT_EQ(value::integer_of(context::value_at(ctx, 0)), 1);
+
+    // Copies share the word index until one adds a word: the source, the
+    // copy that grew and one that did not each keep their own words.
+    Cell second_holder{type_id::object, ctx, 0, 0};
+    Ref second = held(context::clone(&second_holder, context::kind::object));
+    Cell w2 = word_cell("other-one");
+    context::put(ctx, &w2, &value);
+    EXPECT_EQ(context::find_symbol(ctx, symbol::make("other-one"), true), 5);
+    EXPECT_EQ(context::find_symbol(copy, symbol::make("other-one"), true), -1);
+    EXPECT_EQ(context::find_symbol(second, symbol::make("other-one"), true), -1);
+    EXPECT_EQ(context::find_symbol(copy, symbol::make("new-one"), true), 5);
+    EXPECT_EQ(context::word_count(second), 5u);
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        int32_t at = context::find_symbol(ctx, symbol::make(name), true);
+        EXPECT_EQ(context::find_symbol(copy, symbol::make(name), true), at);
+        EXPECT_EQ(context::find_symbol(second, symbol::make(name), true), at);
+    }
+    Cell w3 = word_cell("third-one");
+    context::put(second, &w3, &value);
+    EXPECT_EQ(context::find_symbol(second, symbol::make("third-one"), true), 5);
+    EXPECT_EQ(context::find_symbol(ctx, symbol::make("third-one"), true), -1);
 }
 
 TEST_F(ContextTest, WordComparisonCodes) {

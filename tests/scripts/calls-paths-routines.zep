@@ -54,6 +54,41 @@ expect function! [type? :o/twice]
 e: try [o/twice]
 expect [no-arg twice x] [reduce [e/id e/arg1 e/arg2]]
 
+; Fields read through paths as operands, assigned values, arguments and
+; conditions; a function field is called, and a missing, unset or
+; mistyped field gives the error of the general evaluation.
+pt: make object! [x: 3 y: 4.5 s: "ab" inner: make object! [v: 2] f: func [] [10] u: none]
+unset in pt 'u
+expect 10.5 [1 + pt/x + pt/y + pt/inner/v]
+v: pt/s
+expect true [same? v pt/s]
+expect [13 7 #(true)] [reduce [pt/x + pt/f pt/f - pt/x pt/x < pt/y]]
+expect [4 10 2] [reduce [pt/x + 1 pt/f pt/inner/v]]
+expect 6442450941.0 [pt/x * 2147483647]
+expect 6 [either pt/x > 2 [pt/x * 2] [0]]
+g: func [o] [o/x * 2]
+expect 6 [g pt]
+e: try [1 + pt/u]
+expect [unset-path + [1 + pt/u]] [reduce [e/id e/where e/near]]
+e: try [1 + pt/missing]
+expect [unset-path + [1 + pt/missing]] [reduce [e/id e/where e/near]]
+e: try [1 + pt/s]
+expect [expect-arg + [1 + pt/s]] [reduce [e/id e/where e/near]]
+e: try [x: 1 + pt/x / 0]
+expect [zero-divide / [x: 1 + pt/x / 0]] [reduce [e/id e/where e/near]]
+n: 5
+e: try [1 + n/x]
+expect [bad-path-type + [1 + n/x]] [reduce [e/id e/where e/near]]
+
+; Traced, a path read as an operand and a method called through a path
+; show every step of the walk.
+events: copy []
+tracer: func [event code offset value ref frame] [append events event]
+do/trace [t: 1 + pt/x pt/f] :tracer
+expect [init enter fetch push fetch push fetch open fetch enter fetch push fetch push exit push
+	call return set expr fetch enter fetch push fetch push open call prolog enter fetch push
+	expr exit epilog return return exit push expr exit end] [events]
+
 ; Routines named by words: results, type errors and missing arguments.
 expect reduce [true false true] [reduce [integer? 1 block? 1 none? none]]
 expect true [all [integer? 1 not vector? 1]]

@@ -1,0 +1,36 @@
+Zep [
+	Title: "Objects made from prototypes"
+	Purpose: {A copy of an object shares its word index with the prototype
+	until either gains a word; every object keeps its own words, values
+	and bindings, small or large, however the copies are made.}
+]
+
+proto: make object! [a: 1 b: 2 c: 3 d: 4 e: 5 f: 6]
+c1: make proto [g: 7]
+c2: copy proto
+c3: make proto [a: 10 h: 8]
+c4: make c3 [i: 9 a: 11]
+c5: make c1 c4
+expect [[a b c d e f] [a b c d e f g] [a b c d e f] [a b c d e f h] [a b c d e f h i]
+	[a b c d e f g h i]] [
+	reduce [words-of proto words-of c1 words-of c2 words-of c3 words-of c4 words-of c5]
+]
+expect [7 8 9 11 7 9 11 1 6] [reduce [c1/g c3/h c4/i c4/a c5/g c5/i c5/a proto/a c2/f]]
+expect [#(none) #(none) #(none) #(none) h] [reduce [in c3 'g in c1 'h in proto 'g in c2 'i in c4 'h]]
+expect 8 [get in c4 'h]
+
+small: make object! [x: 1]
+s1: make small [y: 2]
+s2: make small [z: 3]
+s3: make s1 [w: 4 x: 5]
+expect [[x] [x y] [x z] [x y w] 5 2 1 #(none)] [
+	reduce [words-of small words-of s1 words-of s2 words-of s3 s3/x s3/y s1/x in s2 'y]
+]
+
+; A spec block is bound to each new object in turn; functions are rebound.
+point: make object! [x: 0 y: 0 sum: func [] [x + y]]
+spec: [x: n y: n * 2]
+points: collect [repeat n 3 [keep make point spec]]
+expect [3 6 9] [collect [foreach p points [keep p/sum]]]
+expect 3 [get first spec]
+expect 0 [point/sum]
