@@ -150,28 +150,42 @@ void queue_node_release(Ref node) {
 
 namespace {
 
-// Sorts the queue in place in four passes over its bytes, lowest first:
-// a collection queues thousands of nodes, for which this costs a fraction
-// of a comparison sort.
+// Sorts the queue in place by radix over the node's bits above the two
+// it always has clear, in digits of 11 bits, lowest first: a collection
+// queues thousands of nodes, for which this costs a fraction of a
+// comparison sort. One read of the queue counts every digit, and a digit
+// that all nodes share is skipped (nodes of a few frames differ mostly in
+// the low digits).
 void sort_release_queue() {
     uint32_t n = release_queue_count;
     if (n < 64) {
         std::sort(release_queue, release_queue + n);
         return;
     }
+    constexpr uint32_t digit_bits = 11;
+    constexpr uint32_t digits = 3; // bits 2-12, 13-23, 24-31
+    constexpr uint32_t radix = 1u << digit_bits;
+    static uint32_t counts[digits][radix];
+    for (auto& c : counts) std::fill(c, c + radix, 0u);
     Ref* from = release_queue;
     Ref* to = release_queue + release_queue_capacity;
-    for (uint32_t shift = 0; shift < 32; shift += 8) {
-        uint32_t counts[256] = {};
-        for (uint32_t i = 0; i < n; ++i) ++counts[(from[i] >> shift) & 0xFF];
-        if (counts[(from[0] >> shift) & 0xFF] == n) continue; // one digit: order kept
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t key = from[i] >> 2;
+        ++counts[0][key & (radix - 1)];
+        ++counts[1][(key >> digit_bits) & (radix - 1)];
+        ++counts[2][key >> (2 * digit_bits)];
+    }
+    for (uint32_t d = 0; d < digits; ++d) {
+        uint32_t shift = 2 + d * digit_bits;
+        uint32_t* c = counts[d];
+        if (c[(from[0] >> shift) & (radix - 1)] == n) continue; // one digit: order kept
         uint32_t sum = 0;
-        for (uint32_t& c : counts) {
-            uint32_t here = c;
-            c = sum;
+        for (uint32_t k = 0; k < radix; ++k) {
+            uint32_t here = c[k];
+            c[k] = sum;
             sum += here;
         }
-        for (uint32_t i = 0; i < n; ++i) to[counts[(from[i] >> shift) & 0xFF]++] = from[i];
+        for (uint32_t i = 0; i < n; ++i) to[c[(from[i] >> shift) & (radix - 1)]++] = from[i];
         std::swap(from, to);
     }
     if (from != release_queue) std::copy(from, from + n, release_queue);

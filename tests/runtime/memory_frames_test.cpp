@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -118,6 +119,31 @@ TEST_F(MemoryTest, TheReleaseQueueFlushesItselfWhenFull) {
     EXPECT_EQ(memory::queued_node_count(), 5u);
     memory::release_queued_nodes();
     for (Ref f : node_frames()) EXPECT_EQ(memory::node_frame_at(f)->used, 0u);
+}
+
+TEST_F(MemoryTest, ManyQueuedNodesAreReleasedInAddressOrder) {
+    // Past the comparison sort's size, over frames far apart: each frame's
+    // free chain then runs from its highest released node down.
+    std::vector<Ref> nodes;
+    for (uint32_t i = 0; i < memory::nodes_per_frame + 3000; ++i)
+        nodes.push_back(memory::take_node());
+    std::mt19937 random(7);
+    std::shuffle(nodes.begin(), nodes.end(), random);
+    std::vector<uint32_t> released;
+    for (Ref f : node_frames()) released.push_back(memory::node_frame_at(f)->used);
+    ASSERT_GE(released.size(), 2u);
+    for (Ref n : nodes) memory::queue_node_release(n);
+    memory::release_queued_nodes();
+    std::vector<Ref> frames = node_frames();
+    for (size_t k = 0; k < frames.size(); ++k) {
+        EXPECT_EQ(memory::node_frame_at(frames[k])->used, 0u);
+        Ref node = memory::node_frame_at(frames[k])->free_head;
+        Ref last = ~Ref{0};
+        for (uint32_t i = 0; i < released[k]; ++i, node = *arena::at<Ref>(node)) {
+            ASSERT_LT(node, last);
+            last = node;
+        }
+    }
 }
 
 TEST_F(MemoryTest, SweepingBigSeriesKeepsMarkedOnesAndFreesTheRest) {
