@@ -351,11 +351,14 @@ Ref make_node(uint32_t slots, bool values_on_stack, bool object, Ref prototype, 
         // a word added later appends its unset value, so the room past the
         // tail is never read (start-up spares the pages of the global
         // context's 4,000 cells).
+        // A clone's values are copied from its prototype by the caller, before
+        // anything else allocates.
         uint32_t count = word_count(node);
         Ref values_node = series::alloc_cells(std::max(slots, count));
         SeriesBuffer* v = node_buffer(values_node);
         auto* cells = reinterpret_cast<Cell*>(buffer_head(v));
-        for (uint32_t i = 0; i < count; ++i) value::set_unset(&cells[i]);
+        if (!prototype)
+            for (uint32_t i = 0; i < count; ++i) value::set_unset(&cells[i]);
         v->tail = v->head + count * sizeof(Cell);
         header(node)->data2 = values_node;
     }
@@ -672,13 +675,14 @@ Ref clone(Cell* value, uint32_t kind) {
     uint32_t count = word_count(source);
     Ref copy = make_node(count, (flags & flag::values_on_stack) != 0, (flags & flag::object) != 0,
                          source, kind);
+    // Nothing below allocates. The value cell is rooted: its node is the
+    // prototype's after any renumbering.
+    source = value->data1;
     uint32_t words = word_count(copy);
-    for (uint32_t i = 0; i < words; ++i) word_at(copy, static_cast<int32_t>(i))->data1 = copy;
-    if (!(flags & flag::values_on_stack)) {
-        SeriesBuffer* v = node_buffer(header(copy)->data2);
-        auto* cells = reinterpret_cast<Cell*>(buffer_head(v));
-        for (uint32_t i = 0; i < words; ++i) cells[i] = Cell{type_id::unset, 0, 0, 0};
-    }
+    Cell* word = node_cells(word_block(copy));
+    for (uint32_t i = 0; i < words; ++i) word[i].data1 = copy;
+    if (!(flags & flag::values_on_stack))
+        std::copy_n(node_cells(header(source)->data2), words, node_cells(header(copy)->data2));
     value->data1 = copy;
     return copy;
 }

@@ -141,6 +141,9 @@ bool add_set_words(Ref context, const Cell* block);
 bool bind_known_set_words(Cell* block, Ref context, bool self);
 // Allocates.
 Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32_t kind);
+// A copy of the context of the object in value (which must be rooted), its
+// words bound to the copy and its values those of the original (unset for a
+// context whose values live on the stack); value then names the copy.
 // Allocates.
 Ref clone(Cell* value, uint32_t kind);
 

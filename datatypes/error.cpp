@@ -157,13 +157,7 @@ void word_of(Ref context, int32_t index, Cell* out) {
 void new_error(Cell* out) {
     Cell made = *prototype();
     gc::Root guard(&made);
-    Ref source = made.data1;
-    gc::RootRef source_guard(source);
     Ref context = context::clone(&made, context::kind::object);
-    uint32_t count = context::word_count(context);
-    for (uint32_t i = 0; i < count; ++i)
-        *context::value_at(context, static_cast<int32_t>(i)) =
-            *context::value_at(source, static_cast<int32_t>(i));
     value::set_cell(&made, type_id::error, context, object::error_class_id, 0);
     *context::owner(context) = made;
     *out = made;

@@ -171,8 +171,6 @@ Cell* duplicate(const Cell* object, Cell* target, bool deep, const Cell* types, 
         value::set_none(wanted);
     Ref context = context::clone(copy, context::kind::object);
     uint32_t count = context::word_count(context);
-    // Nothing allocates while the values are copied.
-    std::copy_n(context::values(source->data1), count, context::values(context));
     copy->header = source->header;
     copy->data3 = 0;
     *context::owner(copy->data1) = *copy;

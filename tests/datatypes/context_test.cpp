@@ -383,16 +383,21 @@ TEST_F(ContextTest, MakeFromWordsAddSetWordsAndCloneIndependence) {
     EXPECT_EQ(context::find_symbol(ctx, symbol::make("b"), true), 4);
 
     Cell holder{type_id::object, ctx, 0, 0};
+    gc::Root keep_holder(&holder);
     Cell value;
     value::set_integer(&value, 1);
     context::put(ctx, item(spec, 0), &value);
     Ref copy = held(context::clone(&holder, context::kind::object));
     EXPECT_EQ(holder.data1, copy);
     EXPECT_EQ(context::word_count(copy), 5u);
+    // The copy takes the source's values.
+    EXPECT_EQ(value::integer_of(context::value_at(copy, 0)), 1);
     for (int32_t i = 0; i < 5; ++i) {
         EXPECT_EQ(value::word_context(context::word_at(copy, i)), copy);
         EXPECT_EQ(value::word_context(context::word_at(ctx, i)), ctx);
-        EXPECT_EQ(cell_type(context::value_at(copy, i)), type_id::unset);
+        if (i > 0) {
+            EXPECT_EQ(cell_type(context::value_at(copy, i)), type_id::unset);
+        }
     }
     value::set_integer(&value, 2);
     Cell w = word_cell("new-one");
