@@ -222,11 +222,15 @@ class SmallIndex {
 // Binds a block's words and, through the cycle stack, the blocks inside it;
 // a block already being bound further out is not entered again. With a
 // self_id (the symbol of self, else 0) that word is bound to the context
-// itself. An active index answers the lookups.
-template <class Index>
-void bind_block(Ref block, Ref context, uint32_t self_id, const Index& index) {
-    if (cycles::find(block)) return;
+// itself. An active index answers the lookups. With Check, the answer says
+// whether the context has every set-word of this block (not of the blocks
+// inside it) from cell check_from on; otherwise it is true.
+template <class Index, bool Check = false>
+bool bind_block(Ref block, Ref context, uint32_t self_id, const Index& index,
+                uint32_t check_from = 0) {
+    if (cycles::find(block)) return !Check;
     cycles::push(block);
+    bool all_known = true;
     uint32_t count = node_cell_count(block);
     Cell* cells = node_cells(block);
     for (uint32_t i = 0; i < count; ++i) {
@@ -236,21 +240,25 @@ void bind_block(Ref block, Ref context, uint32_t self_id, const Index& index) {
             bind_block(value::series_node(cell), context, self_id, index);
             cells = node_cells(block); // entering it may have moved this buffer
         } else if (is_bindable_word(type)) {
+            int32_t found = 0;
             if (self_id && type == type_id::word && cell->data2 == self_id) {
                 cell->data1 = context;
                 cell->data3 = static_cast<uint32_t>(-1);
             } else if (index.active()) {
-                int32_t found = index.find(cell->data2);
+                found = index.find(cell->data2);
                 if (found >= 0) {
                     cell->data1 = context;
                     cell->data3 = static_cast<uint32_t>(found);
                 }
             } else {
-                bind_word(context, cell);
+                found = bind_word(context, cell);
             }
+            if (Check && found < 0 && type == type_id::set_word && i >= check_from)
+                all_known = false;
         }
     }
     cycles::pop();
+    return all_known;
 }
 
 // The symbols of a spec's argument words (word!, get-word!, lit-word!,
@@ -583,16 +591,17 @@ Cell* bind_deep(Cell* block, Ref context, bool self) {
 
 namespace {
 
+// One pass binds the block and finds whether the context has its
+// set-words: when one is missing, the caller adds the words and binds the
+// block again, which gives every word bound here the same binding.
 template <class Index>
 bool bind_known_with(Cell* block, Ref context, bool self, const Index& index) {
     if (!index.active()) return false;
     uint32_t count;
-    const Cell* cells = block_cells(block, &count);
-    for (uint32_t i = 0; i < count; ++i)
-        if (cell_type(cells + i) == type_id::set_word && index.find(cells[i].data2) < 0)
-            return false;
-    bind_block(value::series_node(block), context, self ? self_symbol() : 0, index);
-    return true;
+    block_cells(block, &count);
+    Ref node = value::series_node(block);
+    uint32_t start = node_cell_count(node) - count;
+    return bind_block<Index, true>(node, context, self ? self_symbol() : 0, index, start);
 }
 
 } // namespace

@@ -136,8 +136,10 @@ Cell* bind_deep(Cell* block, Ref context, bool self);
 bool add_set_words(Ref context, const Cell* block);
 // bind_deep for a block whose top-level set-words the context already has
 // (add_set_words would add nothing), with one index for the test and the
-// binding; false with nothing done when one is missing (or the context is
-// too large for the index). Allocates (raises for a block nested too deep).
+// binding. False when one is missing, the words the context has being bound
+// all the same (add_set_words and bind_deep then finish the binding), or
+// with nothing done when the context is too large for the index. Allocates
+// (raises for a block nested too deep).
 bool bind_known_set_words(Cell* block, Ref context, bool self);
 // Allocates.
 Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32_t kind);

@@ -34,3 +34,9 @@ points: collect [repeat n 3 [keep make point spec]]
 expect [3 6 9] [collect [foreach p points [keep p/sum]]]
 expect 3 [get first spec]
 expect 0 [point/sum]
+
+; A spec that adds a word after setting known ones: the words bound in the
+; first pass keep that binding once the new word is added.
+base: make object! [x: 0 y: 0 f: func [] [x + y]]
+o: make base [x: 5 z: 7 g: func [] [x + z + f] h: [x z]]
+expect [5 0 7 17 [5 7] 0] [reduce [o/x o/y o/z o/g reduce o/h base/x]]
