@@ -221,7 +221,20 @@ Ref node_frame_of(Ref node);
 
 // Nodes of dead buffers wait here until release_queued_nodes returns them to
 // their frames; the queue flushes itself when full.
-void queue_node_release(Ref node);
+namespace detail {
+extern Ref* release_queue;
+extern uint32_t release_queue_count;
+void queue_node_release_slow(Ref node);
+} // namespace detail
+// Inline: a collection queues a node for each dead buffer.
+inline void queue_node_release(Ref node) {
+    if (node != 0 && detail::release_queue &&
+        detail::release_queue_count < release_queue_capacity) {
+        detail::release_queue[detail::release_queue_count++] = node;
+        return;
+    }
+    detail::queue_node_release_slow(node);
+}
 void release_queued_nodes();
 uint32_t queued_node_count();
 

@@ -12,16 +12,19 @@ namespace zep::memory {
 uint32_t collections_done = 0;
 uint32_t buffer_moves = 0;
 
+Ref* detail::release_queue = nullptr;
+uint32_t detail::release_queue_count = 0;
+
 namespace {
+
+using detail::release_queue;
+using detail::release_queue_count;
 
 bool frame_holds(Ref frame, Ref node) {
     Ref first = first_node(frame);
     uint64_t end = first + uint64_t{node_frame_at(frame)->capacity} * 4;
     return node >= first && node < end && (node - first) % 4 == 0;
 }
-
-Ref* release_queue = nullptr;
-uint32_t release_queue_count = 0;
 
 Ref* node_slot(Ref node) {
     return arena::at<Ref>(node);
@@ -141,7 +144,7 @@ Ref node_frame_of(Ref node) {
     return 0;
 }
 
-void queue_node_release(Ref node) {
+void detail::queue_node_release_slow(Ref node) {
     if (node == 0) return;
     if (!release_queue) detail::init_release_queue();
     if (release_queue_count == release_queue_capacity) release_queued_nodes();
