@@ -1522,16 +1522,22 @@ void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, b
     stack::arguments.top = saved_top;
 }
 
+// A read of a deferred form: errors are placed in the payload, and the
+// collector stays off, so cells and buffers the caller holds stay put.
+struct DeferredRead {
+    const uint8_t* saved_start = data_start;
+    CollectorOff off;
+    DeferredRead() { data_start = deferred.data; }
+    ~DeferredRead() { data_start = saved_start; }
+    DeferredRead(const DeferredRead&) = delete;
+    DeferredRead& operator=(const DeferredRead&) = delete;
+};
+
 // Makes the words of a function context that the boot decode left unmade,
 // from the context record at the place its token gives.
 void load_unmade_words(Ref context) {
-    struct Scope {
-        const uint8_t* saved_start = data_start;
-        ~Scope() { data_start = saved_start; }
-    } scope;
-    CollectorOff off;
+    DeferredRead read;
     Cell* saved_top = stack::arguments.top;
-    data_start = deferred.data;
     uint32_t offset = context::unmade_token(context);
     if (!deferred.data || offset >= deferred.length)
         fail_at(deferred.data ? deferred.data + offset : nullptr);
@@ -1546,13 +1552,8 @@ void load_unmade_words(Ref context) {
 // Reads the deferred body whose place in the payload the function's body
 // cell holds (see DeferredState).
 void load_deferred_body(const Cell* fn) {
-    struct Scope {
-        const uint8_t* saved_start = data_start;
-        ~Scope() { data_start = saved_start; }
-    } scope;
-    CollectorOff off;
+    DeferredRead read;
     Cell* saved_top = stack::arguments.top;
-    data_start = deferred.data;
     int32_t stored = value::integer_of(function::more_cell(fn, function::more::body));
     // A negative place: the whole function (spec and body) is unread.
     bool whole = stored < 0;
