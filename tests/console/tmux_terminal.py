@@ -3,12 +3,26 @@
 Keys are typed with send-keys and the screen is read with capture-pane,
 polling until what is expected shows (never a blind sleep).
 """
+import fcntl
 import os
 import shutil
+import struct
 import subprocess
+import termios
 import time
 
 TIME_SCALE = float(os.environ.get("ZEP_TEST_TIME_SCALE", "1"))
+
+
+def tty_size(path):
+    """The (columns, rows) the terminal device at path reports."""
+    fd = os.open(path, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        rows, columns, _, _ = struct.unpack(
+            "HHHH", fcntl.ioctl(fd, termios.TIOCGWINSZ, bytes(8)))
+    finally:
+        os.close(fd)
+    return columns, rows
 
 
 class Terminal:
@@ -40,7 +54,16 @@ class Terminal:
         self._tmux("send-keys", "-t", "t", "-H", *[f"{b:02x}" for b in data])
 
     def resize(self, columns, rows):
+        """Resizes the window, then waits until the program's terminal has
+        the new size: tmux applies it after the command returns, and keys
+        sent before then would be read at the old size."""
         self._tmux("resize-window", "-t", "t", "-x", str(columns), "-y", str(rows))
+        tty = self._tmux("display-message", "-p", "-t", "t", "#{pane_tty}").strip()
+        deadline = time.monotonic() + 10.0 * TIME_SCALE
+        while tty_size(tty) != (columns, rows):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out waiting for a {columns}x{rows} terminal")
+            time.sleep(0.005)
 
     def screen(self, escapes=False, joined=False):
         """The screen's text; joined: rows that wrapped joined into lines."""
