@@ -1,6 +1,7 @@
 // The library functions whose bodies run, and which code is their own.
 #include "evaluator/library_code.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "evaluator/interp_internal.h"
@@ -29,10 +30,32 @@ bool is_code_type(uint8_t type) {
            type == type_id::lit_path || type == type_id::set_path || type == type_id::get_path;
 }
 
-// Whether the series node is the block or one nested in it (each series
-// looked into once: a block may hold itself).
-bool holds(Ref block, Ref target, int depth, std::vector<Ref>& seen) {
-    if (block == target) return true;
+// The series nodes of a body's code: the body and every block, paren or path
+// nested in it. Library bodies are searched on every function a script makes
+// and on every error, and most searches fail: a script's code is no part of
+// the body of do-file, which encloses it, and searching that body took
+// thousands of instructions each time. A search that fails has met every
+// node, so they are kept per body, sorted, until the next collection (which
+// alone frees or renumbers nodes) or until no library body runs.
+struct BodyNodes {
+    Ref body = 0;
+    uint32_t collection = 0;
+    std::vector<Ref> nodes;
+};
+constexpr int cached_bodies = 4;
+BodyNodes body_nodes[cached_bodies];
+int next_replaced = 0;
+
+const BodyNodes* cached_nodes(Ref body) {
+    for (const BodyNodes& entry : body_nodes)
+        if (entry.body == body && entry.collection == memory::collections_done) return &entry;
+    return nullptr;
+}
+
+// Whether the target is nested in the block, depth first, each series
+// looked into once (a block may hold itself); every node met is noted, and
+// the notes are what tells a series met before.
+bool holds(Ref block, Ref target, int depth, std::vector<Ref>& met) {
     if (depth >= max_depth) return false;
     const Cell* cells = node_cells(block);
     uint32_t count = node_cell_count(block);
@@ -40,11 +63,9 @@ bool holds(Ref block, Ref target, int depth, std::vector<Ref>& seen) {
         if (!is_code_type(cell_type(&cells[i]))) continue;
         Ref inner = value::series_node(&cells[i]);
         if (inner == target) return true;
-        bool met = false;
-        for (Ref r : seen) met = met || r == inner;
-        if (met) continue;
-        seen.push_back(inner);
-        if (holds(inner, target, depth + 1, seen)) return true;
+        if (std::find(met.begin(), met.end(), inner) != met.end()) continue;
+        met.push_back(inner);
+        if (holds(inner, target, depth + 1, met)) return true;
     }
     return false;
 }
@@ -52,11 +73,22 @@ bool holds(Ref block, Ref target, int depth, std::vector<Ref>& seen) {
 // Whether the code is part of the body of the library function.
 bool is_body_code(const LibraryBody& entry, const Cell* code) {
     if (!code || !is_code_type(cell_type(code))) return false;
-    const Cell* body = function::more_cell(entry.function, function::more::body);
-    if (cell_type(body) != type_id::block) return false;
-    static std::vector<Ref> seen;
-    seen.clear();
-    return holds(value::series_node(body), value::series_node(code), 0, seen);
+    const Cell* body_cell = function::more_cell(entry.function, function::more::body);
+    if (cell_type(body_cell) != type_id::block) return false;
+    Ref body = value::series_node(body_cell);
+    Ref target = value::series_node(code);
+    if (body == target) return true;
+    if (const BodyNodes* cached = cached_nodes(body))
+        return std::binary_search(cached->nodes.begin(), cached->nodes.end(), target);
+    BodyNodes& fresh = body_nodes[next_replaced];
+    fresh.body = 0;
+    fresh.nodes.clear();
+    if (holds(body, target, 0, fresh.nodes)) return true;
+    next_replaced = (next_replaced + 1) % cached_bodies;
+    fresh.body = body;
+    fresh.collection = memory::collections_done;
+    std::sort(fresh.nodes.begin(), fresh.nodes.end());
+    return false;
 }
 
 } // namespace
@@ -67,6 +99,8 @@ void enter_library_body(const Cell* function, const Cell* name) {
 
 void leave_library_body() {
     bodies.pop_back();
+    if (bodies.empty())
+        for (BodyNodes& entry : body_nodes) entry.body = 0;
 }
 
 bool is_library_code(const Cell* code) {

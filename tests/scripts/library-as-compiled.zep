@@ -37,3 +37,13 @@ show try [collect [keep 1 + none]]
 show try [time-it [to integer! "x"]]
 f: first collect [keep func [] [1 / 0]]
 show try [f]
+; Which code is the library's is remembered between searches; functions
+; the script makes stay its own across collections, as do those a library
+; function makes from the script's code.
+loop 2 [
+	f: func [] [1 / 0]
+	show try [f]
+	g: first collect [keep func [] [to integer! "y"]]
+	show try [g]
+	recycle
+]
