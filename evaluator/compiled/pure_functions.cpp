@@ -1,4 +1,4 @@
-// Running functions that only compute with integers on their compiled form
+// Running functions that only compute with numbers on their compiled form
 // (evaluator/compiled/pure_functions.h): the table of compiled forms by function,
 // the check of what a form assumed, and the runner.
 #include "evaluator/compiled/pure_functions.h"
@@ -144,20 +144,16 @@ bool leaf(Runner& r, const Node& n, Cell* args, Cell* out) {
 [[gnu::always_inline]] inline bool operate_in_place(Runner& r, const Node& n, Cell* args,
                                                     Cell* out) {
     const uint32_t* children = r.children + n.first;
-    if (n.leaf_operands) {
-        const Cell* a = leaf_cell(r, r.nodes[children[0]], args);
-        const Cell* b = leaf_cell(r, r.nodes[children[1]], args);
-        return cell_type(a) == type_id::integer && cell_type(b) == type_id::integer &&
-               detail::integer_infix(n.wrapped, n.index, value::integer_of(a), value::integer_of(b),
-                                     out);
-    }
+    // Two numbers combine as the general evaluation combines them; any
+    // other operand, and the cases it leaves to the operator's entry (the
+    // equality of floats, NaN in a comparison), give up.
+    if (n.leaf_operands)
+        return detail::number_infix(n.wrapped, n.index, leaf_cell(r, r.nodes[children[0]], args),
+                                    leaf_cell(r, r.nodes[children[1]], args), out);
     Cell left;
     Cell right;
-    if (!value_of(r, children[0], args, &left) || !value_of(r, children[1], args, &right) ||
-        cell_type(&left) != type_id::integer || cell_type(&right) != type_id::integer)
-        return false;
-    return detail::integer_infix(n.wrapped, n.index, value::integer_of(&left),
-                                 value::integer_of(&right), out);
+    return value_of(r, children[0], args, &left) && value_of(r, children[1], args, &right) &&
+           detail::number_infix(n.wrapped, n.index, &left, &right, out);
 }
 
 bool operate(Runner& r, const Node& n, Cell* args, Cell* out) {
