@@ -141,6 +141,15 @@ bool leaf(Runner& r, const Node& n, Cell* args, Cell* out) {
     return r.slots[n.index];
 }
 
+// Two numbers combined as the general evaluation combines them
+// (number_infix), two integers that stay in range taken first.
+[[gnu::always_inline]] inline bool combine(const Node& n, const Cell* a, const Cell* b, Cell* out) {
+    if (cell_type(a) == type_id::integer && cell_type(b) == type_id::integer &&
+        detail::integer_infix(n.wrapped, n.index, value::integer_of(a), value::integer_of(b), out))
+        return true;
+    return detail::number_infix(n.wrapped, n.index, a, b, out);
+}
+
 [[gnu::always_inline]] inline bool operate_in_place(Runner& r, const Node& n, Cell* args,
                                                     Cell* out) {
     const uint32_t* children = r.children + n.first;
@@ -148,12 +157,12 @@ bool leaf(Runner& r, const Node& n, Cell* args, Cell* out) {
     // other operand, and the cases it leaves to the operator's entry (the
     // equality of floats, NaN in a comparison), give up.
     if (n.leaf_operands)
-        return detail::number_infix(n.wrapped, n.index, leaf_cell(r, r.nodes[children[0]], args),
-                                    leaf_cell(r, r.nodes[children[1]], args), out);
+        return combine(n, leaf_cell(r, r.nodes[children[0]], args),
+                       leaf_cell(r, r.nodes[children[1]], args), out);
     Cell left;
     Cell right;
     return value_of(r, children[0], args, &left) && value_of(r, children[1], args, &right) &&
-           detail::number_infix(n.wrapped, n.index, &left, &right, out);
+           combine(n, &left, &right, out);
 }
 
 bool operate(Runner& r, const Node& n, Cell* args, Cell* out) {
