@@ -54,6 +54,33 @@ foreach op operators [
 	]
 ]
 
+; Results of operands that are parens, calls and written words, and of
+; literals that carry a new-line flag, which a float result keeps.
+scaled: func [x] [either true [
+	x * 2.0] [0]]
+w: 0.25
+foreach body [
+	[either true [
+		1.5 + a] [0]]
+	[either true [(
+		2.5 * a) - b] [0]]
+	[either true [(scaled a) + (scaled b)] [0]]
+	[either true [w:
+		0.5 * a w + b] [0]]
+	[either true [either (a + 0.5) < (b * 2) [a] [b]] [0]]
+] [
+	foreach [a b] [1.5 2 2 1.5 3 4 1.#INF -1.#INF 1.#NaN 1.0 2147483647 2147483647] [
+		fast: func [a b] body
+		general: func [a b] head change back tail copy/deep body [["general"]]
+		expected: outcome-of :general a b
+		loop 2 [
+			if expected <> outcome-of :fast a b [
+				assert-failed "float operand" body expected outcome-of :fast a b
+			]
+		]
+	]
+]
+
 ; Recursion on floats, a float constant with a result that keeps its
 ; literal's new-line flag, mixed chains left to right.
 ffib: func [n [float!]] [either n < 2.0 [n] [(ffib n - 1.0) + (ffib n - 2.0)]]
