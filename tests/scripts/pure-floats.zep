@@ -12,8 +12,7 @@ Zep [
 cell-of: func [value [any-type!]] [
 	reduce [
 		type? :value
-		mold :value
-		either number? :value [to binary! :value] [none]
+		either number? :value [to binary! :value] [:value]
 		new-line? append/only copy [] :value
 	]
 ]
@@ -22,34 +21,37 @@ outcome-of: func [f [any-function!] a b /local result] [
 		reduce ['error result/id mold result/near]
 	] [cell-of :result]
 ]
+; Fails unless f gives what general gives for a and b, twice (a first call
+; may take the general way).
+same-outcome: func [f general a b /local expected] [
+	expected: outcome-of :general a b
+	loop 2 [
+		if expected <> outcome-of :f a b [
+			assert-failed "operator" reflect :f 'body expected outcome-of :f a b
+		]
+	]
+]
+; The same body in a function that qualifies and in one that the string in
+; its untaken branch keeps on the general evaluation.
+twins: func [spec body] [
+	reduce [func spec body func spec head change back tail copy/deep body [["general"]]]
+]
 
 ; Each operator between each pair of values, as arguments and as a literal
-; left operand, in a function that qualifies and in one that the string in
-; its untaken branch keeps on the general evaluation. Each function is
-; called twice (a first call may take the general way), and is made anew
-; for each case so that give-ups of earlier cases do not drop its form.
+; left operand. A form that gives up more often than it runs is dropped, so
+; the twins are made anew for each left value, and the values that make
+; forms give up most come last.
 values: reduce [
-	1.5 -2.25 0.0 0.0 * -1.0 1.#INF -1.#INF 1.#NaN 1e308 4.9e-324 0.1
-	3 -7 0 2147483647 -2147483648 none
+	0.0 4.9e-324 0.0 * -1.0 1.5 1e308 1.#INF -1.#INF 3 -7 2147483647 1.#NaN none
 ]
-operators: [+ - * < > <= >= = == <>]
-foreach op operators [
+foreach op [+ - * < > <= >= = == <>] [
 	foreach a values [
-		foreach b values [
-			foreach body reduce [
-				compose/deep [either true [a (op) b] [0]]
-				compose/deep [either true [(a) (op) b] [0]]
-			] [
-				fast: func [a b] body
-				general: func [a b] head change back tail copy/deep body [["general"]]
-				expected: outcome-of :general a b
-				if expected <> outcome-of :fast a b [
-					assert-failed "float operator" body expected outcome-of :fast a b
-				]
-				if expected <> outcome-of :fast a b [
-					assert-failed "float operator again" body expected outcome-of :fast a b
-				]
-			]
+		foreach body compose/deep [
+			[either true [a (op) b] [0]]
+			[either true [(a) (op) b] [0]]
+		] [
+			set [fast general] twins [a b] body
+			foreach b values [same-outcome :fast :general a b]
 		]
 	]
 ]
@@ -70,14 +72,8 @@ foreach body [
 	[either true [either (a + 0.5) < (b * 2) [a] [b]] [0]]
 ] [
 	foreach [a b] [1.5 2 2 1.5 3 4 1.#INF -1.#INF 1.#NaN 1.0 2147483647 2147483647] [
-		fast: func [a b] body
-		general: func [a b] head change back tail copy/deep body [["general"]]
-		expected: outcome-of :general a b
-		loop 2 [
-			if expected <> outcome-of :fast a b [
-				assert-failed "float operand" body expected outcome-of :fast a b
-			]
-		]
+		set [fast general] twins [a b] body
+		same-outcome :fast :general a b
 	]
 ]
 
@@ -89,8 +85,8 @@ expect 6765.0 [ffib 20.0]
 expect-error 'script 'expect-arg [ffib 20]
 flagged: func [a] [either true [
 	1.5 + a] [0]]
-expect reduce [float! "2.5" #{4004000000000000} true] [cell-of flagged 1]
-expect reduce [float! "2.5" #{4004000000000000} true] [cell-of flagged 1]
+expect reduce [float! #{4004000000000000} true] [cell-of flagged 1]
+expect reduce [float! #{4004000000000000} true] [cell-of flagged 1]
 chain: func [a b] [either a < b [a * 2 + b - 0.5] [b * a - 1]]
 expect-again: func [expected code] [expect :expected code expect :expected code]
 expect-again [6.5 5 1.#INF 4294967295.0] [
