@@ -201,8 +201,15 @@ bool call(Runner& r, const Node& n, Cell* args, Cell* out) {
     const uint32_t* children = r.children + n.first;
     Cell arguments[8];
     for (uint32_t i = 0; i < n.count; ++i) {
-        if (!value_of(r, children[i], args, &arguments[i]) ||
-            !detail::accepts(r.types + f.types + i, cell_type(&arguments[i])))
+        // An operator on two leaves (a recursion's `n - 1`) is combined here,
+        // without its handler's call.
+        const Node& argument = r.nodes[children[i]];
+        bool done = argument.leaf_operands
+                        ? combine(argument, leaf_cell(r, r.nodes[r.children[argument.first]], args),
+                                  leaf_cell(r, r.nodes[r.children[argument.first + 1]], args),
+                                  &arguments[i])
+                        : value_of(r, children[i], args, &arguments[i]);
+        if (!done || !detail::accepts(r.types + f.types + i, cell_type(&arguments[i])))
             return false;
     }
     --r.levels_left;
