@@ -6,11 +6,11 @@
 // and parens in it, is made of: integer!, float!, logic! and none! literals;
 // its argument words; global words whose value is an integer!, float!,
 // logic! or none!; the operators that combine two numbers in place (add,
-// subtract and multiply, and the comparisons) as the right operand of a literal, an
-// argument, a constant or a paren; `either`, `if` and `unless` with literal
-// blocks; `loop`, `repeat` and `while` with literal blocks, and `break` and
-// `continue` in them; `try` and `catch` of a literal block; `return`; the
-// integer tests (`even?`, `odd?`, `zero?`, `positive?`, `negative?`);
+// subtract and multiply, and the comparisons) as the right operand of a
+// literal, an argument, a constant or a paren; `either`, `if` and `unless`
+// with literal blocks; `loop`, `repeat` and `while` with literal blocks,
+// and `break` and `continue` in them; `try` and `catch` of a literal block;
+// `return`; the integer tests (`even?`, `odd?`, `zero?`, `positive?`, `negative?`);
 // set-words assigning to its arguments or to global words; parens; and
 // calls of global words whose value is a qualifying function (itself
 // included). Straight code (no call, conditional, loop or guarded block) is
