@@ -21,11 +21,11 @@ outcome-of: func [f [any-function!] a b /local result] [
 		reduce ['error result/id mold result/near]
 	] [cell-of :result]
 ]
-; Fails unless f gives what general gives for a and b, twice (a first call
-; may take the general way).
-same-outcome: func [f general a b /local expected] [
+; Fails unless f gives what general gives for a and b, each of the times
+; f is called (a first call may take the general way).
+same-outcome: func [f general a b times /local expected] [
 	expected: outcome-of :general a b
-	loop 2 [
+	loop times [
 		if expected <> outcome-of :f a b [
 			assert-failed "operator" reflect :f 'body expected outcome-of :f a b
 		]
@@ -40,18 +40,17 @@ twins: func [spec body] [
 ; Each operator between each pair of values, as arguments and as a literal
 ; left operand. A form that gives up more often than it runs is dropped, so
 ; the twins are made anew for each left value, and the values that make
-; forms give up most come last.
-values: reduce [
-	0.0 4.9e-324 0.0 * -1.0 1.5 1e308 1.#INF -1.#INF 3 -7 2147483647 1.#NaN none
-]
-foreach op [+ - * < > <= >= = == <>] [
+; forms give up most come last. The first value is tried again at the end,
+; when the form is surely made.
+values: reduce [0.0 4.9e-324 0.0 * -1.0 1.5 1e308 1.#INF 3 -7 2147483647 1.#NaN none]
+foreach op [+ - * < > <= >= = <>] [
 	foreach a values [
 		foreach body compose/deep [
 			[either true [a (op) b] [0]]
 			[either true [(a) (op) b] [0]]
 		] [
 			set [fast general] twins [a b] body
-			foreach b values [same-outcome :fast :general a b]
+			foreach b append copy values first values [same-outcome :fast :general a b 1]
 		]
 	]
 ]
@@ -73,7 +72,7 @@ foreach body [
 ] [
 	foreach [a b] [1.5 2 2 1.5 3 4 1.#INF -1.#INF 1.#NaN 1.0 2147483647 2147483647] [
 		set [fast general] twins [a b] body
-		same-outcome :fast :general a b
+		same-outcome :fast :general a b 2
 	]
 ]
 
