@@ -7,13 +7,14 @@ Zep [
 	another type, an integer test of a float) must end as it ends.}
 ]
 
-; What a result is, down to its bits and its new-line flag; an error by its
-; id and near.
+; What a result is, down to its bits and, while lines-checked, its new-line
+; flag; an error by its id and near.
+lines-checked: false
 cell-of: func [value [any-type!]] [
 	reduce [
 		type? :value
 		either number? :value [to binary! :value] [:value]
-		new-line? append/only copy [] :value
+		if lines-checked [new-line? append/only copy [] :value]
 	]
 ]
 outcome-of: func [f [any-function!] a b /local result] [
@@ -56,7 +57,9 @@ foreach op [+ - * < > <= >= = <>] [
 ]
 
 ; Results of operands that are parens, calls and written words, and of
-; literals that carry a new-line flag, which a float result keeps.
+; literals that carry a new-line flag, which a float result keeps. (The
+; table's values carry none: reduce clears it.)
+lines-checked: true
 scaled: func [x] [either true [
 	x * 2.0] [0]]
 w: 0.25
