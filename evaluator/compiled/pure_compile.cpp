@@ -1,4 +1,4 @@
-// Compiling a function that only computes with integers: its body read as
+// Compiling a function that only computes with numbers: its body read as
 // the evaluator reads it (calls take their arguments as whole expressions,
 // operators combine left to right, an operator's right operand is a single
 // value), into the nodes of pure_internal.h. Anything outside that subset
@@ -37,8 +37,8 @@ constexpr int32_t max_arity = 8;
 // recurse once per level).
 constexpr int32_t max_compiled_nesting = 64;
 
-// Whether the operator combines two integers in place (integer_infix).
-bool is_integer_operator(const Cell* op_value) {
+// Whether the operator combines two numbers in place (number_infix).
+bool is_number_operator(const Cell* op_value) {
     int32_t index = native::index_of(op_value);
     switch (op::wrapped_type(op_value)) {
     case type_id::action:
@@ -306,7 +306,7 @@ class Compiler {
             const Cell* found = global_value(word);
             if (!found) return refuse();
             if (cell_type(found) != type_id::op) break;
-            if (!is_integer_operator(found) || exits(left)) return refuse();
+            if (!is_number_operator(found) || exits(left)) return refuse();
             ++*position;
             if (*position >= code.count) return refuse();
             int32_t right = operand(code, position, context, arity, true);
@@ -333,6 +333,7 @@ class Compiler {
         Node n;
         switch (cell_type(cell)) {
         case type_id::integer:
+        case type_id::float_:
         case type_id::logic:
         case type_id::none:
             n.kind = Kind::constant;
@@ -433,7 +434,7 @@ class Compiler {
         if (!plain_spec(native, &specs, &shape) ||
             shape != (call_shape::plain | static_cast<uint32_t>(1 + blocks)))
             return refuse();
-        for (uint8_t type : {type_id::integer, type_id::logic, type_id::none})
+        for (uint8_t type : {type_id::integer, type_id::float_, type_id::logic, type_id::none})
             if (!accepts(specs, type)) return refuse();
         for (int32_t i = 1; i <= blocks; ++i)
             if (!accepts(specs + i, type_id::block)) return refuse();
@@ -677,7 +678,7 @@ class Compiler {
         // Start-up's return takes any value; a built spec says what it takes.
         const Cell* cached = call_spec_cache_cell(native);
         if (cell_type(cached) == type_id::block)
-            for (uint8_t type : {type_id::integer, type_id::logic, type_id::none})
+            for (uint8_t type : {type_id::integer, type_id::float_, type_id::logic, type_id::none})
                 if (!accepts(node_cells(value::series_node(cached)), type)) return refuse();
         int32_t value = value_argument(code, position, context, arity);
         if (value < 0) return -1;

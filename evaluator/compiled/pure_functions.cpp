@@ -1,4 +1,4 @@
-// Running functions that only compute with integers on their compiled form
+// Running functions that only compute with numbers on their compiled form
 // (evaluator/compiled/pure_functions.h): the table of compiled forms by function,
 // the check of what a form assumed, and the runner.
 #include "evaluator/compiled/pure_functions.h"
@@ -141,23 +141,28 @@ bool leaf(Runner& r, const Node& n, Cell* args, Cell* out) {
     return r.slots[n.index];
 }
 
+// Two numbers combined as the general evaluation combines them
+// (number_infix), two integers that stay in range taken first.
+[[gnu::always_inline]] inline bool combine(const Node& n, const Cell* a, const Cell* b, Cell* out) {
+    if (cell_type(a) == type_id::integer && cell_type(b) == type_id::integer &&
+        detail::integer_infix(n.wrapped, n.index, value::integer_of(a), value::integer_of(b), out))
+        return true;
+    return detail::number_infix(n.wrapped, n.index, a, b, out);
+}
+
 [[gnu::always_inline]] inline bool operate_in_place(Runner& r, const Node& n, Cell* args,
                                                     Cell* out) {
     const uint32_t* children = r.children + n.first;
-    if (n.leaf_operands) {
-        const Cell* a = leaf_cell(r, r.nodes[children[0]], args);
-        const Cell* b = leaf_cell(r, r.nodes[children[1]], args);
-        return cell_type(a) == type_id::integer && cell_type(b) == type_id::integer &&
-               detail::integer_infix(n.wrapped, n.index, value::integer_of(a), value::integer_of(b),
-                                     out);
-    }
+    // Two numbers combine as the general evaluation combines them; any
+    // other operand, and the cases it leaves to the operator's entry (the
+    // equality of floats, NaN in a comparison), give up.
+    if (n.leaf_operands)
+        return combine(n, leaf_cell(r, r.nodes[children[0]], args),
+                       leaf_cell(r, r.nodes[children[1]], args), out);
     Cell left;
     Cell right;
-    if (!value_of(r, children[0], args, &left) || !value_of(r, children[1], args, &right) ||
-        cell_type(&left) != type_id::integer || cell_type(&right) != type_id::integer)
-        return false;
-    return detail::integer_infix(n.wrapped, n.index, value::integer_of(&left),
-                                 value::integer_of(&right), out);
+    return value_of(r, children[0], args, &left) && value_of(r, children[1], args, &right) &&
+           combine(n, &left, &right, out);
 }
 
 bool operate(Runner& r, const Node& n, Cell* args, Cell* out) {
@@ -196,8 +201,15 @@ bool call(Runner& r, const Node& n, Cell* args, Cell* out) {
     const uint32_t* children = r.children + n.first;
     Cell arguments[8];
     for (uint32_t i = 0; i < n.count; ++i) {
-        if (!value_of(r, children[i], args, &arguments[i]) ||
-            !detail::accepts(r.types + f.types + i, cell_type(&arguments[i])))
+        // An operator on two leaves (a recursion's `n - 1`) is combined here,
+        // without its handler's call.
+        const Node& argument = r.nodes[children[i]];
+        bool done = argument.leaf_operands
+                        ? combine(argument, leaf_cell(r, r.nodes[r.children[argument.first]], args),
+                                  leaf_cell(r, r.nodes[r.children[argument.first + 1]], args),
+                                  &arguments[i])
+                        : value_of(r, children[i], args, &arguments[i]);
+        if (!done || !detail::accepts(r.types + f.types + i, cell_type(&arguments[i])))
             return false;
     }
     --r.levels_left;

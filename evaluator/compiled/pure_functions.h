@@ -1,16 +1,16 @@
-// Functions whose bodies only compute with integers run on a compiled form,
+// Functions whose bodies only compute with numbers run on a compiled form,
 // without the general evaluator's frames and checks.
 //
 // A function! qualifies when its spec takes only evaluated arguments (no
 // refinement, no /local, nothing after them) and its body, with the blocks
-// and parens in it, is made of: integer!, logic! and none! literals; its
-// argument words; global words whose value is an integer!, logic! or none!;
-// the operators that combine two integers in place (add, subtract and
-// multiply, and the comparisons) as the right operand of a literal, an
-// argument, a constant or a paren; `either`, `if` and `unless` with literal
-// blocks; `loop`, `repeat` and `while` with literal blocks, and `break` and
-// `continue` in them; `try` and `catch` of a literal block; `return`; the
-// integer tests (`even?`, `odd?`, `zero?`, `positive?`, `negative?`);
+// and parens in it, is made of: integer!, float!, logic! and none! literals;
+// its argument words; global words whose value is an integer!, float!,
+// logic! or none!; the operators that combine two numbers in place (add,
+// subtract and multiply, and the comparisons) as the right operand of a
+// literal, an argument, a constant or a paren; `either`, `if` and `unless`
+// with literal blocks; `loop`, `repeat` and `while` with literal blocks,
+// and `break` and `continue` in them; `try` and `catch` of a literal block;
+// `return`; the integer tests (`even?`, `odd?`, `zero?`, `positive?`, `negative?`);
 // set-words assigning to its arguments or to global words; parens; and
 // calls of global words whose value is a qualifying function (itself
 // included). Straight code (no call, conditional, loop or guarded block) is
@@ -22,7 +22,8 @@
 // (on a copy) and to global words, whose values are saved before it runs.
 // It allocates nothing and runs no other code, so nothing else sees a
 // write before it ends. When anything turns out other than the common case
-// (an operand or condition of another type, an overflow, an argument its
+// (an operand or condition of another type, an equality of floats or a
+// comparison with NaN, which the operator's entry decides, an argument its
 // spec refuses, a recursion deeper than the general evaluator surely has
 // room for), it puts the saved values back and gives up, and the call runs
 // the body the general way from the start: that gives the value or raises

@@ -1,4 +1,4 @@
-// The compiled form of functions that only compute with integers
+// The compiled form of functions that only compute with numbers
 // (evaluator/compiled/pure_functions.h): a tree of nodes per function, with what it
 // was made from, shared by the compiler (pure_compile.cpp) and the runner
 // (pure_functions.cpp).
@@ -17,7 +17,8 @@ namespace zep::interp::pure {
 // takes from arguments and conditions (anything else needs the general
 // evaluation).
 inline bool is_plain_value(uint8_t type) {
-    return type == type_id::integer || type == type_id::logic || type == type_id::none;
+    return type == type_id::integer || type == type_id::float_ || type == type_id::logic ||
+           type == type_id::none;
 }
 
 // Written global words a program may have: their values are saved before

@@ -1,5 +1,5 @@
 // The compiled forms of functions and loops that only compute with
-// integers: the compiler must make forms for the code it covers (a compiler
+// numbers: the compiler must make forms for the code it covers (a compiler
 // that silently refuses everything still gives every right result, only
 // slower), and a function it refuses is recorded and not tried again,
 // also after a collection.
@@ -33,6 +33,10 @@ TEST_F(ControlTest, CompilesQualifyingFunctionsAndLoops) {
         {"first-even: func [a b] [if even? a [return a] b] first-even 4 7", "4"},
         {"guarded: func [x] [try [catch [return x + 1]]] guarded 1", "2"},
         {"k: 0 loop 50 [k: k + 2] k", "100"},
+        {"ffib: func [n [float!]] [either n < 2.0 [n] [(ffib n - 1.0) + (ffib n - 2.0)]] "
+         "ffib 15.0",
+         "610.0"},
+        {"h: 1 loop 4 [h: h * 2.5 - 1] h", "13.6875"},
     };
     for (const Case& c : cases) {
         uint64_t before = compile_counts.compiled;
