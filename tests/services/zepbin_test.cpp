@@ -72,6 +72,43 @@ class ZepbinTest : public RuntimeTest {
         stack::frames.top = saved_frames;
         return id;
     }
+    // A library payload whose only content is the assignments of the named
+    // globals to the values.
+    std::vector<uint8_t>
+    assignments_payload(std::initializer_list<std::pair<uint32_t, Cell>> assignments) {
+        std::vector<uint32_t> names;
+        std::vector<Cell> values;
+        for (const auto& [name, value] : assignments) {
+            names.push_back(name);
+            values.push_back(value);
+        }
+        gc::Root values_root(values.data(), values.size());
+        Cell snapshot = load("[] [] [] []");
+        gc::Root snapshot_root(&snapshot);
+        for (size_t i = 0; i < names.size(); ++i) {
+            Cell set_word;
+            value::set_word(&set_word, type_id::set_word, context::global, names[i],
+                            context::global_index(names[i]));
+            Cell pairs = node_cells(value::series_node(&snapshot))[2];
+            block::append_value(&pairs, &set_word);
+            pairs = node_cells(value::series_node(&snapshot))[2];
+            block::append_value(&pairs, &values[i]);
+        }
+        std::vector<uint8_t> data;
+        zepbin::encode_snapshot(&snapshot, data);
+        return data;
+    }
+    // Where the deferred form of the last assignment's value starts (lead
+    // byte 0, the arity when with_arity, a one-byte length, then a spec
+    // block record reaching to the payload's empty code block), or 0.
+    static size_t deferred_form_at(const std::vector<uint8_t>& data, bool with_arity = false) {
+        size_t skip = with_arity ? 1 : 0, marker = 0;
+        for (size_t p = 0; p + 2 + skip < data.size(); ++p)
+            if (data[p] == 0x00 && data[p + 2 + skip] == 0x05 &&
+                p + 2 + skip + data[p + 1 + skip] + 2 == data.size())
+                marker = p;
+        return marker;
+    }
     static std::vector<uint8_t> header(uint8_t flags, std::vector<uint8_t> body) {
         std::vector<uint8_t> out = {'Z', 'E', 'P', 'B', 'I', 'N', 2, flags};
         out.insert(out.end(), body.begin(), body.end());
@@ -231,23 +268,12 @@ TEST_F(ZepbinTest, DeferredFunctionsReadOnFirstUseAsTheyWouldAtOnce) {
     value::set_none(&fn);
     gc::Root fn_root(&fn);
     function::make(&fn, &definition, type_id::function);
-    Cell snapshot = load("[] [] [] []");
     uint32_t name = symbol::make("zb-deferred");
-    Cell set_word;
-    value::set_word(&set_word, type_id::set_word, context::global, name,
-                    context::global_index(name));
-    Cell pairs = node_cells(value::series_node(&snapshot))[2];
-    block::append_value(&pairs, &set_word);
-    block::append_value(&pairs, &fn);
-    std::vector<uint8_t> data;
-    zepbin::encode_snapshot(&snapshot, data);
+    std::vector<uint8_t> data = assignments_payload({{name, fn}});
     // Spec and body are written deferred: lead byte 0, length, the spec
     // record and the body record, just before the empty code block that
     // ends the payload.
-    size_t marker = 0;
-    for (size_t p = 0; p + 2 < data.size(); ++p)
-        if (data[p] == 0x00 && data[p + 2] == 0x05 && p + 2 + data[p + 1] + 2 == data.size())
-            marker = p; // 0x05: the spec block
+    size_t marker = deferred_form_at(data);
     ASSERT_NE(0u, marker);
 
     // Spec and body read on first use encode as those read at once; the
@@ -341,22 +367,11 @@ TEST_F(ZepbinTest, DeferredRoutineSpecsReadOnFirstUse) {
     Cell spec = load("[\"doc\" a [integer!] b /c]");
     Cell made = *routine::push(node_cells(value::series_node(&spec)), nullptr, code, -1, true);
     gc::Root made_root(&made);
-    Cell snapshot = load("[] [] [] []");
     uint32_t name = symbol::make("zb-routine");
-    Cell set_word;
-    value::set_word(&set_word, type_id::set_word, context::global, name,
-                    context::global_index(name));
-    Cell pairs = node_cells(value::series_node(&snapshot))[2];
-    block::append_value(&pairs, &set_word);
-    block::append_value(&pairs, &made);
-    std::vector<uint8_t> data;
-    zepbin::encode_snapshot(&snapshot, data);
-    size_t marker = 0;
-    for (size_t p = 0; p + 3 < data.size(); ++p)
-        if (data[p] == 0x00 && data[p + 1] == 2 && data[p + 3] == 0x05 &&
-            p + 3 + data[p + 2] + 2 == data.size())
-            marker = p;
+    std::vector<uint8_t> data = assignments_payload({{name, made}});
+    size_t marker = deferred_form_at(data, true);
     ASSERT_NE(0u, marker);
+    ASSERT_EQ(2, data[marker + 1]);
 
     auto spec_text = [&](bool defer) {
         Cell target = empty_block();
@@ -397,20 +412,9 @@ TEST_F(ZepbinTest, DeferredNativeSpecsReadOnFirstUse) {
     Cell made;
     native::make_indexed(&made, node_cells(value::series_node(&spec)), 5, type_id::native);
     gc::Root made_root(&made);
-    Cell snapshot = load("[] [] [] []");
     uint32_t name = symbol::make("zb-native");
-    Cell set_word;
-    value::set_word(&set_word, type_id::set_word, context::global, name,
-                    context::global_index(name));
-    Cell pairs = node_cells(value::series_node(&snapshot))[2];
-    block::append_value(&pairs, &set_word);
-    block::append_value(&pairs, &made);
-    std::vector<uint8_t> data;
-    zepbin::encode_snapshot(&snapshot, data);
-    size_t marker = 0;
-    for (size_t p = 0; p + 2 < data.size(); ++p)
-        if (data[p] == 0x00 && data[p + 2] == 0x05 && p + 2 + data[p + 1] + 2 == data.size())
-            marker = p;
+    std::vector<uint8_t> data = assignments_payload({{name, made}});
+    size_t marker = deferred_form_at(data);
     ASSERT_NE(0u, marker);
 
     // Deferred only as the first native of its index: a later one is read
@@ -458,17 +462,7 @@ TEST_F(ZepbinTest, OpsOfUnreadNativesCheckTheSpecWhenRead) {
         Cell wrapped;
         op::wrap(&wrapped, &made);
         gc::Root wrapped_root(&wrapped);
-        Cell snapshot = load("[] [] [] []");
-        gc::Root snapshot_root(&snapshot);
-        Cell set_word;
-        value::set_word(&set_word, type_id::set_word, context::global, name,
-                        context::global_index(name));
-        Cell pairs = node_cells(value::series_node(&snapshot))[2];
-        block::append_value(&pairs, &set_word);
-        block::append_value(&pairs, &wrapped);
-        std::vector<uint8_t> data;
-        zepbin::encode_snapshot(&snapshot, data);
-        return data;
+        return assignments_payload({{name, wrapped}});
     };
     auto decoded = [&](const std::vector<uint8_t>& data) {
         evaluation::hooks.forget_native_specs();
@@ -525,18 +519,9 @@ TEST_F(ZepbinTest, ObjectsOnlyFunctionsReachAreWrittenBeforeThem) {
                 return context::values(v.data1)[i];
         return Cell{};
     };
-    Cell snapshot = load("[] [] [] []");
-    Cell pairs = node_cells(value::series_node(&snapshot))[2];
-    for (uint32_t name : names) {
-        Cell set_word;
-        value::set_word(&set_word, type_id::set_word, context::global, name,
-                        context::global_index(name));
-        Cell fn = *context::global_value(name);
-        block::append_value(&pairs, &set_word);
-        block::append_value(&pairs, &fn);
-    }
-    std::vector<uint8_t> data;
-    zepbin::encode_snapshot(&snapshot, data);
+    std::vector<uint8_t> data = assignments_payload({{names[0], *context::global_value(names[0])},
+                                                     {names[1], *context::global_value(names[1])},
+                                                     {names[2], *context::global_value(names[2])}});
     for (bool defer : {false, true}) {
         for (uint32_t name : names) value::set_none(context::global_value(name));
         Cell target = empty_block();
