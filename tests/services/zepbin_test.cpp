@@ -55,9 +55,11 @@ class ZepbinTest : public RuntimeTest {
             }
         });
     }
-    // The id of the error the code raised ("" when none).
+    // The id of the error the code raised ("" when none); its first
+    // argument, when an integer (a failing record's position), is kept.
     std::string error_of(const std::function<void()>& run) {
         std::string id;
+        error_position = 0;
         stack::ArgumentStack saved_arguments = stack::arguments;
         stack::Frame* saved_frames = stack::frames.top;
         stack::mark_try(words::global_word(words::global::body));
@@ -67,11 +69,14 @@ class ZepbinTest : public RuntimeTest {
             if (u.code != catch_::code_error) throw;
             catch_::exception_slot = 0;
             id = symbol::utf8_text(error::get_id(stack::top()));
+            const Cell* arg1 = error::field_of(stack::top(), error::field::arg1);
+            if (cell_type(arg1) == type_id::integer) error_position = value::integer_of(arg1);
         }
         stack::arguments = saved_arguments;
         stack::frames.top = saved_frames;
         return id;
     }
+    int32_t error_position = 0;
     // A library payload whose only content is the assignments of the named
     // globals to the values.
     std::vector<uint8_t>
@@ -616,7 +621,27 @@ TEST_F(ZepbinTest, PayloadSymbolsAndGlobalRunsAreTakenInBulk) {
     EXPECT_EQ("zb-invalid-record", decode_error(image(texts, cut), false, true));
     std::vector<uint8_t> past = records;
     past.back() = static_cast<uint8_t>(count);
-    EXPECT_EQ("zb-invalid-record", decode_error(image(texts, past), false, true));
+    std::vector<uint8_t> past_data = image(texts, past);
+    EXPECT_EQ("zb-invalid-record", decode_error(past_data, false, true));
+    // Refused at the last word's symbol (two bytes), one-based.
+    EXPECT_EQ(static_cast<int32_t>(past_data.size() - 1), error_position);
+    // A record of another type after the run is read as a record: a
+    // string of two 2-byte units, refused at the end when cut short.
+    std::vector<uint8_t> mixed = records;
+    mixed[1] = static_cast<uint8_t>(mixed[1] + 1);
+    for (uint8_t b : {0x07, 0x09, 0x41, 0x00, 0x42}) mixed.push_back(b);
+    std::vector<uint8_t> mixed_data = image(texts, mixed);
+    EXPECT_EQ("zb-invalid-record", decode_error(mixed_data, false, true));
+    EXPECT_EQ(static_cast<int32_t>(mixed_data.size() + 1), error_position);
+    mixed = records;
+    mixed[1] = static_cast<uint8_t>(mixed[1] + 1);
+    for (uint8_t b : {0x07, 0x09, 0x41, 0x00, 0x42, 0x00}) mixed.push_back(b);
+    mixed_data = image(texts, mixed);
+    Cell decoded = empty_block();
+    zepbin::decode_snapshot(mixed_data.data(), mixed_data.size(), &decoded);
+    Ref mixed_words = value::series_node(node_cells(value::series_node(&decoded)));
+    ASSERT_EQ(count + 1, node_cell_count(mixed_words));
+    EXPECT_EQ(type_id::string, cell_type(node_cells(mixed_words) + count));
 }
 
 TEST_F(ZepbinTest, HostileCountsAndNestingAreRefused) {
