@@ -193,9 +193,8 @@ void intern_all(const Spelling* names, uint32_t count, uint32_t* ids) {
         // variant met: the alias of a new symbol.
         int32_t variant = -1;
         Probe exact = probe(t, hash::name_hash(name, length), [&](int32_t item) {
-            if (!same_name(entries + item, name, length, true)) return false;
             if (same_spelling(entries + item, name, length)) return true;
-            if (variant < 0) variant = item;
+            if (variant < 0 && same_name(entries + item, name, length, true)) variant = item;
             return false;
         });
         if (exact.found >= 0) {

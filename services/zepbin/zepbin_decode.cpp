@@ -237,11 +237,18 @@ class Decoder {
         const uint8_t* name = table.names + offset;
         size_t length = std::strlen(reinterpret_cast<const char*>(name));
         if (length == 0) r_.fail(at);
-        // The ASCII prefix (nearly every name), eight bytes at a time.
+        // The ASCII prefix (nearly every name), eight bytes at a time; the
+        // last part too when eight bytes from it lie in the names area.
         size_t ascii = 0;
         for (uint64_t word; ascii + 8 <= length; ascii += 8) {
             std::memcpy(&word, name + ascii, 8);
             if (word & 0x8080808080808080u) break;
+        }
+        if (ascii < length && ascii + 8 > length && name + ascii + 8 <= table.names + table.size) {
+            uint64_t word;
+            std::memcpy(&word, name + ascii, 8);
+            uint64_t wanted = ~uint64_t{0} >> (8 * (8 - (length - ascii)));
+            if (!(word & wanted & 0x8080808080808080u)) ascii = length;
         }
         while (ascii < length && name[ascii] < 0x80) ++ascii;
         for (size_t i = ascii; i < length;) {
