@@ -767,44 +767,49 @@ class Decoder {
     uint32_t global_run(Ref node, uint32_t count) {
         if (!r_.compact()) return 0;
         Symbols& table = *symbols_;
-        std::vector<uint32_t> run; // indexes into the symbol table
-        std::vector<uint8_t> types;
-        run.reserve(count);
-        types.reserve(count);
+        // The block is fresh, made with room for its count: the cells are
+        // written past its tail and taken in once the run is added.
+        SeriesBuffer* b = node_buffer(node);
+        auto room = static_cast<uint32_t>((arena::ref(buffer_end(b)) - b->tail) / sizeof(Cell));
+        uint32_t limit = std::min(count, room);
+        Cell* cells = arena::at<Cell>(b->tail);
+        std::vector<uint32_t> ids;
+        ids.reserve(limit);
         const uint8_t* pos = r_.pos;
         const uint8_t* run_end = pos;
-        while (run.size() < count && pos < r_.end && *pos >= type_id::word &&
+        while (ids.size() < limit && pos < r_.end && *pos >= type_id::word &&
                *pos <= type_id::refinement) {
             uint8_t type = *pos++;
             // A varint as the reader takes it; anything else ends the run.
             uint32_t index = 0;
             bool complete = false;
             for (int shift = 0; pos < r_.end && shift <= 28; shift += 7) {
-                uint8_t b = *pos++;
-                if (shift == 28 && (b & 0xF0)) break;
-                index |= static_cast<uint32_t>(b & 0x7F) << shift;
-                if (!(b & 0x80)) {
+                uint8_t byte = *pos++;
+                if (shift == 28 && (byte & 0xF0)) break;
+                index |= static_cast<uint32_t>(byte & 0x7F) << shift;
+                if (!(byte & 0x80)) {
                     complete = true;
                     break;
                 }
             }
             if (!complete || index >= table.count || table.ids[index] == 0) break;
-            run.push_back(index);
-            types.push_back(type);
+            // The table index stands in the word's index until the add.
+            value::set_word(&cells[ids.size()], type, context::global, table.ids[index],
+                            static_cast<int32_t>(index));
+            ids.push_back(table.ids[index]);
             run_end = pos;
         }
-        auto n = static_cast<uint32_t>(run.size());
+        auto n = static_cast<uint32_t>(ids.size());
         if (n < min_global_run) return 0;
-        std::vector<uint32_t> ids(n);
-        for (uint32_t i = 0; i < n; ++i) ids[i] = table.ids[run[i]];
         context::add_globals(ids.data(), n);
+        b = node_buffer(node);
+        cells = arena::at<Cell>(b->tail);
         for (uint32_t i = 0; i < n; ++i) {
-            int32_t& global = table.globals[run[i]];
-            if (global < 0) global = context::global_index(ids[i]);
-            Cell c;
-            value::set_word(&c, types[i], context::global, ids[i], global);
-            put(Place{node, -1}, &c);
+            int32_t& global = table.globals[cells[i].data3];
+            if (global < 0) global = context::global_index(cells[i].data2);
+            cells[i].data3 = static_cast<uint32_t>(global);
         }
+        b->tail += n * static_cast<uint32_t>(sizeof(Cell));
         r_.pos = run_end;
         return n;
     }
