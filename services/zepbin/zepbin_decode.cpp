@@ -235,22 +235,26 @@ class Decoder {
                           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
         if (offset >= table.size) r_.fail(at);
         const uint8_t* name = table.names + offset;
-        size_t length = std::strlen(reinterpret_cast<const char*>(name));
-        if (length == 0) r_.fail(at);
-        // The ASCII prefix (nearly every name), eight bytes at a time; the
-        // last part too when eight bytes from it lie in the names area.
-        size_t ascii = 0;
-        for (uint64_t word; ascii + 8 <= length; ascii += 8) {
-            std::memcpy(&word, name + ascii, 8);
-            if (word & 0x8080808080808080u) break;
-        }
-        if (ascii < length && ascii + 8 > length && name + ascii + 8 <= table.names + table.size) {
+        // The length and the ASCII prefix (nearly every name is ASCII) in one
+        // pass, eight bytes at a time while they lie in the names area (its
+        // last byte is 0): the first byte that is 0 or 0x80 and up stops it.
+        const uint8_t* end = table.names + table.size;
+        const uint8_t* q = name;
+        uint64_t stop = 0;
+        for (; q + 8 <= end; q += 8) {
             uint64_t word;
-            std::memcpy(&word, name + ascii, 8);
-            uint64_t wanted = ~uint64_t{0} >> (8 * (8 - (length - ascii)));
-            if (!(word & wanted & 0x8080808080808080u)) ascii = length;
+            std::memcpy(&word, q, 8);
+            stop = (((word - 0x0101010101010101u) & ~word) | word) & 0x8080808080808080u;
+            if (stop) break;
         }
-        while (ascii < length && name[ascii] < 0x80) ++ascii;
+        if (stop) {
+            q += __builtin_ctzll(stop) / 8;
+        } else {
+            while (*q != 0 && *q < 0x80) ++q;
+        }
+        size_t ascii = static_cast<size_t>(q - name);
+        size_t length = *q == 0 ? ascii : std::strlen(reinterpret_cast<const char*>(name));
+        if (length == 0) r_.fail(at);
         for (size_t i = ascii; i < length;) {
             auto c = unicode::decode_utf8_checked(name + i, static_cast<uint32_t>(length - i));
             if (c.status != unicode::Utf8Char::ok) r_.fail(at);

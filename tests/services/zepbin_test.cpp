@@ -607,15 +607,22 @@ TEST_F(ZepbinTest, PayloadSymbolsAndGlobalRunsAreTakenInBulk) {
     }
     EXPECT_EQ(symbol::alias(symbol::make("ZR-0")), static_cast<int32_t>(symbol::make("zr-0")));
 
-    // A name that is not UTF-8, an empty name (in the first part of the
-    // interning and in a later one), a run whose last word's symbol is cut
-    // off, and one whose last symbol is past the table.
+    // A name that is not UTF-8, an empty name, a valid one past ASCII (in
+    // the first part of the interning and in a later one), a run whose last
+    // word's symbol is cut off, and one whose last symbol is past the table.
     for (size_t at : {size_t{5}, size_t{280}}) {
         std::vector<std::string> bad = texts;
         bad[at] = "zr-\xFF";
         EXPECT_EQ("zb-invalid-record", decode_error(image(bad, records), false, true)) << at;
         bad[at] = "";
         EXPECT_EQ("zb-invalid-record", decode_error(image(bad, records), false, true)) << at;
+        bad[at] = "zr-\xC3\xA9-long-enough";
+        std::vector<uint8_t> good = image(bad, records);
+        Cell decoded = empty_block();
+        zepbin::decode_snapshot(good.data(), good.size(), &decoded);
+        const Cell* w =
+            node_cells(value::series_node(node_cells(value::series_node(&decoded)))) + at;
+        EXPECT_STREQ(bad[at].c_str(), symbol::utf8_text(value::word_symbol(w)));
     }
     std::vector<uint8_t> cut(records.begin(), records.end() - 1);
     EXPECT_EQ("zb-invalid-record", decode_error(image(texts, cut), false, true));
