@@ -419,6 +419,12 @@ class Decoder {
                 return word(place, static_cast<uint8_t>(lead & 0x3F), true);
             }
         }
+        return prefixed_record(place);
+    }
+
+    // Any record, its prefixes first. Apart from the common records above,
+    // whose calls then save fewer registers.
+    __attribute__((noinline)) Place prefixed_record(Place place) {
         if (++depth_ > static_cast<int>(max_nesting) || platform::stack_guard_exceeded()) r_.fail();
         bool new_line = false, is_shared = false, assign = false;
         const uint8_t* at = r_.pos;
