@@ -395,14 +395,25 @@ class Decoder {
 
     Place record(Place place) {
         // The common records of code first: a globally bound word in boot
-        // mode and a small integer, with no prefix.
+        // mode (also on a new line) and a small integer, with no prefix.
         if (r_.compact() && r_.pos < r_.end) {
             uint8_t lead = *r_.pos;
+            uint32_t flags = 0;
+            if (lead == lead::new_line && r_.pos + 1 < r_.end) {
+                lead = r_.pos[1];
+                if (global_words_ && lead >= type_id::word && lead <= type_id::refinement) {
+                    ++r_.pos;
+                    flags = cell_flag_new_line;
+                } else {
+                    lead = lead::new_line;
+                }
+            }
             if (global_words_ && lead >= type_id::word && lead <= type_id::refinement) {
                 ++r_.pos;
                 Cell c;
                 uint32_t s = symbol();
                 value::set_word(&c, lead, context::global, s, global_index(s));
+                c.header |= flags;
                 return put(place, &c);
             }
             if (lead >= lead::small_integer && lead < lead::new_line) {
