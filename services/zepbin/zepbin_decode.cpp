@@ -1455,13 +1455,17 @@ class Decoder {
         // is the symbol's (a context holds each symbol once, in any case),
         // else the word is found by symbol.
         if (index >= 0 && static_cast<uint32_t>(index) < context::word_count(context) &&
-            symbol::resolve(value::word_symbol(context::word_at(context, index))) ==
-                symbol::resolve(s)) {
+            same_symbol(value::word_symbol(context::word_at(context, index)), s)) {
             Cell found;
             value::set_word(&found, type, context, s, index);
             return put(place, &found);
         }
         return bound(place, type, s, context, -1, at);
+    }
+
+    // The same symbol, or case variants of one: most often the very same.
+    static bool same_symbol(uint32_t a, uint32_t b) {
+        return a == b || symbol::resolve(a) == symbol::resolve(b);
     }
 
     static Ref context_of(const Cell& holder) {
