@@ -574,8 +574,8 @@ class Decoder {
 
     // The records without contents of their own to place first: scalars,
     // natives, ops and functions. Kept out of the nesting path (record,
-    // typed, block), whose frames stay small so that the deepest nesting
-    // allowed fits any thread's stack.
+    // prefixed_record, typed, block), whose frames stay small so that the
+    // deepest nesting allowed fits any thread's stack.
     __attribute__((noinline)) Place other(Place place, uint8_t type, bool ext, bool is_shared,
                                           const uint8_t* at) {
         Cell c;
