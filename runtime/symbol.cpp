@@ -193,9 +193,8 @@ void intern_all(const Spelling* names, uint32_t count, uint32_t* ids) {
         // variant met: the alias of a new symbol.
         int32_t variant = -1;
         Probe exact = probe(t, hash::name_hash(name, length), [&](int32_t item) {
-            if (!same_name(entries + item, name, length, true)) return false;
             if (same_spelling(entries + item, name, length)) return true;
-            if (variant < 0) variant = item;
+            if (variant < 0 && same_name(entries + item, name, length, true)) variant = item;
             return false;
         });
         if (exact.found >= 0) {
@@ -208,10 +207,18 @@ void intern_all(const Spelling* names, uint32_t count, uint32_t* ids) {
         std::memcpy(buffer_head(tb), name, length);
         buffer_head(tb)[length] = 0;
         tb->tail = tb->head + length;
+        // The symbol block has room (reserved above): its next cell is taken.
         t = hash::table_at(table);
-        Cell* entry = series::alloc_tail_cell(node_buffer(t->data));
+        SeriesBuffer* symbols = node_buffer(t->data);
+        Cell* entry;
+        if (uint64_t{symbols->tail} + sizeof(Cell) <= arena::ref(buffer_end(symbols))) {
+            entry = arena::at<Cell>(symbols->tail);
+            symbols->tail += sizeof(Cell);
+        } else {
+            entry = series::alloc_tail_cell(symbols);
+            t = hash::table_at(table);
+        }
         *entry = Cell{type_id::symbol, alias_id, 0, text};
-        t = hash::table_at(table);
         uint32_t id = item_count(t);
         occupy(t, static_cast<uint32_t>(exact.free_slot), static_cast<int32_t>(id - 1));
         ids[i] = id;

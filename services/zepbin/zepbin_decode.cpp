@@ -235,15 +235,26 @@ class Decoder {
                           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
         if (offset >= table.size) r_.fail(at);
         const uint8_t* name = table.names + offset;
-        size_t length = std::strlen(reinterpret_cast<const char*>(name));
-        if (length == 0) r_.fail(at);
-        // The ASCII prefix (nearly every name), eight bytes at a time.
-        size_t ascii = 0;
-        for (uint64_t word; ascii + 8 <= length; ascii += 8) {
-            std::memcpy(&word, name + ascii, 8);
-            if (word & 0x8080808080808080u) break;
+        // The length and the ASCII prefix (nearly every name is ASCII) in one
+        // pass, eight bytes at a time while they lie in the names area (its
+        // last byte is 0): the first byte that is 0 or 0x80 and up stops it.
+        const uint8_t* end = table.names + table.size;
+        const uint8_t* q = name;
+        uint64_t stop = 0;
+        for (; q + 8 <= end; q += 8) {
+            uint64_t word;
+            std::memcpy(&word, q, 8);
+            stop = (((word - 0x0101010101010101u) & ~word) | word) & 0x8080808080808080u;
+            if (stop) break;
         }
-        while (ascii < length && name[ascii] < 0x80) ++ascii;
+        if (stop) {
+            q += __builtin_ctzll(stop) / 8;
+        } else {
+            while (*q != 0 && *q < 0x80) ++q;
+        }
+        size_t ascii = static_cast<size_t>(q - name);
+        size_t length = *q == 0 ? ascii : std::strlen(reinterpret_cast<const char*>(name));
+        if (length == 0) r_.fail(at);
         for (size_t i = ascii; i < length;) {
             auto c = unicode::decode_utf8_checked(name + i, static_cast<uint32_t>(length - i));
             if (c.status != unicode::Utf8Char::ok) r_.fail(at);
@@ -384,14 +395,25 @@ class Decoder {
 
     Place record(Place place) {
         // The common records of code first: a globally bound word in boot
-        // mode and a small integer, with no prefix.
+        // mode (also on a new line) and a small integer, with no prefix.
         if (r_.compact() && r_.pos < r_.end) {
             uint8_t lead = *r_.pos;
+            uint32_t flags = 0;
+            if (lead == lead::new_line && r_.pos + 1 < r_.end) {
+                lead = r_.pos[1];
+                if (global_words_ && lead >= type_id::word && lead <= type_id::refinement) {
+                    ++r_.pos;
+                    flags = cell_flag_new_line;
+                } else {
+                    lead = lead::new_line;
+                }
+            }
             if (global_words_ && lead >= type_id::word && lead <= type_id::refinement) {
                 ++r_.pos;
                 Cell c;
                 uint32_t s = symbol();
                 value::set_word(&c, lead, context::global, s, global_index(s));
+                c.header |= flags;
                 return put(place, &c);
             }
             if (lead >= lead::small_integer && lead < lead::new_line) {
@@ -408,6 +430,12 @@ class Decoder {
                 return word(place, static_cast<uint8_t>(lead & 0x3F), true);
             }
         }
+        return prefixed_record(place);
+    }
+
+    // Any record, its prefixes first. Apart from the common records above,
+    // whose calls then save fewer registers.
+    __attribute__((noinline)) Place prefixed_record(Place place) {
         if (++depth_ > static_cast<int>(max_nesting) || platform::stack_guard_exceeded()) r_.fail();
         bool new_line = false, is_shared = false, assign = false;
         const uint8_t* at = r_.pos;
@@ -480,21 +508,31 @@ class Decoder {
         b->tail = b->head + static_cast<uint32_t>(value_place.index) * sizeof(Cell);
     }
 
+    // One dispatch on the type; a shared record (rare) is checked first.
     Place typed(Place place, uint8_t type, bool ext, bool is_shared, const uint8_t* at) {
-        bool payload_routine = payload_ && type == type_id::routine;
-        if (has_no_codec(type) && !payload_routine) refuse_type(type);
-        if (is_shared) {
-            bool allowed =
-                is_block_record(type) || is_text_record(type) || type == type_id::binary ||
-                type == type_id::bitset || type == type_id::map || type == type_id::function ||
-                type == type_id::vector || type == type_id::object || type == type_id::error ||
-                type == type_id::native || type == type_id::action || payload_routine;
-            if (!allowed) r_.fail(at);
-        }
-        if (is_block_record(type)) return block(place, type, ext, is_shared, at);
-        if (is_text_record(type)) return text(place, type, ext, is_shared, at);
-        if (is_word_record(type)) return word(place, type, ext);
+        if (is_shared) check_shared(type, at);
         switch (type) {
+        case type_id::block:
+        case type_id::paren:
+        case type_id::hash:
+        case type_id::path:
+        case type_id::lit_path:
+        case type_id::set_path:
+        case type_id::get_path:
+            return block(place, type, ext, is_shared, at);
+        case type_id::string:
+        case type_id::file:
+        case type_id::url:
+        case type_id::tag:
+        case type_id::email:
+        case type_id::ref:
+            return text(place, type, ext, is_shared, at);
+        case type_id::word:
+        case type_id::set_word:
+        case type_id::lit_word:
+        case type_id::get_word:
+        case type_id::refinement:
+            return word(place, type, ext);
         case type_id::binary:
         case type_id::bitset:
             return bytes(place, type, ext, is_shared, at);
@@ -508,15 +546,36 @@ class Decoder {
             return object(place, ext, is_shared, at);
         case type_id::error:
             return error(place, is_shared, at);
+        case type_id::routine:
+            if (!payload_) refuse_type(type);
+            return other(place, type, ext, is_shared, at);
+        case type_id::triple:
+        case type_id::handle:
+        case type_id::port:
+        case type_id::event:
+            refuse_type(type);
         default:
             return other(place, type, ext, is_shared, at);
         }
     }
 
+    // A type without a record form is refused as such; else only the types
+    // whose records may share a series take the shared prefix.
+    __attribute__((noinline)) void check_shared(uint8_t type, const uint8_t* at) {
+        bool payload_routine = payload_ && type == type_id::routine;
+        if (has_no_codec(type) && !payload_routine) refuse_type(type);
+        bool allowed = is_block_record(type) || is_text_record(type) || type == type_id::binary ||
+                       type == type_id::bitset || type == type_id::map ||
+                       type == type_id::function || type == type_id::vector ||
+                       type == type_id::object || type == type_id::error ||
+                       type == type_id::native || type == type_id::action || payload_routine;
+        if (!allowed) r_.fail(at);
+    }
+
     // The records without contents of their own to place first: scalars,
     // natives, ops and functions. Kept out of the nesting path (record,
-    // typed, block), whose frames stay small so that the deepest nesting
-    // allowed fits any thread's stack.
+    // prefixed_record, typed, block), whose frames stay small so that the
+    // deepest nesting allowed fits any thread's stack.
     __attribute__((noinline)) Place other(Place place, uint8_t type, bool ext, bool is_shared,
                                           const uint8_t* at) {
         Cell c;
@@ -706,8 +765,8 @@ class Decoder {
         value::set_series(&c, type == type_id::hash ? static_cast<uint8_t>(type_id::block) : type,
                           node, static_cast<int32_t>(h));
         Place landed = put(place, &c);
-        if (payload_ && count >= min_global_run) add_global_run(count);
-        for (uint32_t i = 0; i < count; ++i) record(Place{node, -1});
+        uint32_t placed = payload_ && count >= min_global_run ? global_run(node, count) : 0;
+        for (uint32_t i = placed; i < count; ++i) record(Place{node, -1});
         if (type == type_id::hash) {
             Cell made = *cell_of(landed.node, static_cast<uint32_t>(landed.index));
             made.data1 = 0;
@@ -720,36 +779,60 @@ class Decoder {
 
     // The payload's block of every global word (and any long run of plain
     // global words at a block's start): their words are added to the
-    // global context in bulk, in the order the records below would add
-    // them one by one, which then find them. Reads nothing for good.
+    // global context in bulk, in the order the records would add them one
+    // by one, and their cells placed in the block as those records would
+    // place them; answers how many. The reader is left after the run;
+    // whatever ends it is read by the records below (and refused there
+    // when bad).
     static constexpr uint32_t min_global_run = 64;
-    void add_global_run(uint32_t count) {
-        if (!r_.compact()) return;
-        const Symbols& table = *symbols_;
-        std::vector<uint32_t> run;
+    uint32_t global_run(Ref node, uint32_t count) {
+        if (!r_.compact()) return 0;
+        Symbols& table = *symbols_;
+        // The block is fresh, made with room for its count: the cells are
+        // written past its tail and taken in once the run is added.
+        SeriesBuffer* b = node_buffer(node);
+        auto room = static_cast<uint32_t>((arena::ref(buffer_end(b)) - b->tail) / sizeof(Cell));
+        uint32_t limit = std::min(count, room);
+        Cell* cells = arena::at<Cell>(b->tail);
+        std::vector<uint32_t> ids;
+        ids.reserve(limit);
         const uint8_t* pos = r_.pos;
-        struct {
-            const uint8_t*& pos;
-            const uint8_t* end;
-        } ahead{pos, r_.end};
-        while (run.size() < count && ahead.pos < ahead.end && *ahead.pos >= type_id::word &&
-               *ahead.pos <= type_id::refinement) {
-            ++ahead.pos;
-            // A varint as the reader takes it; anything else ends the scan
-            // (the records below then fail where they should).
+        const uint8_t* run_end = pos;
+        while (ids.size() < limit && pos < r_.end && *pos >= type_id::word &&
+               *pos <= type_id::refinement) {
+            uint8_t type = *pos++;
+            // A varint as the reader takes it; anything else ends the run.
             uint32_t index = 0;
-            for (int shift = 0;; shift += 7) {
-                if (ahead.pos >= ahead.end || shift > 28) return;
-                uint8_t b = *ahead.pos++;
-                if (shift == 28 && (b & 0xF0)) return;
-                index |= static_cast<uint32_t>(b & 0x7F) << shift;
-                if (!(b & 0x80)) break;
+            bool complete = false;
+            for (int shift = 0; pos < r_.end && shift <= 28; shift += 7) {
+                uint8_t byte = *pos++;
+                if (shift == 28 && (byte & 0xF0)) break;
+                index |= static_cast<uint32_t>(byte & 0x7F) << shift;
+                if (!(byte & 0x80)) {
+                    complete = true;
+                    break;
+                }
             }
-            if (index >= table.count || table.ids[index] == 0) break;
-            run.push_back(table.ids[index]);
+            if (!complete || index >= table.count || table.ids[index] == 0) break;
+            // The table index stands in the word's index until the add.
+            value::set_word(&cells[ids.size()], type, context::global, table.ids[index],
+                            static_cast<int32_t>(index));
+            ids.push_back(table.ids[index]);
+            run_end = pos;
         }
-        if (run.size() >= min_global_run)
-            context::add_globals(run.data(), static_cast<uint32_t>(run.size()));
+        auto n = static_cast<uint32_t>(ids.size());
+        if (n < min_global_run) return 0;
+        context::add_globals(ids.data(), n);
+        b = node_buffer(node);
+        cells = arena::at<Cell>(b->tail);
+        for (uint32_t i = 0; i < n; ++i) {
+            int32_t& global = table.globals[cells[i].data3];
+            if (global < 0) global = context::global_index(cells[i].data2);
+            cells[i].data3 = static_cast<uint32_t>(global);
+        }
+        b->tail += n * static_cast<uint32_t>(sizeof(Cell));
+        r_.pos = run_end;
+        return n;
     }
 
     Place text(Place place, uint8_t type, bool ext, bool is_shared, const uint8_t* at) {
@@ -1082,7 +1165,6 @@ class Decoder {
         uint32_t flags = function::check_spec(&spec);
         if (payload_) flags |= recorded & function::flag::library;
         Ref context = context::make_from_words(&spec, true, false, context::kind::function);
-        roots_.push_back(context);
         if (context::word_count(context) != words.symbols.size()) r_.fail(at);
         for (uint32_t i = 0; i < words.symbols.size(); ++i) {
             uint32_t s = value::word_symbol(context::word_at(context, static_cast<int32_t>(i)));
@@ -1147,7 +1229,6 @@ class Decoder {
         if (length == 0 || length > r_.left()) r_.fail(length_at);
         r_.pos += length;
         Ref context = context::make_unmade(static_cast<uint32_t>(context_at - data_start));
-        roots_.push_back(context);
         contexts_.push_back(context);
         make_unread(c, context, recorded, second, deferred_at);
         return true;
@@ -1174,7 +1255,6 @@ class Decoder {
                          const uint8_t* deferred_at) {
         auto count = static_cast<uint32_t>(words.symbols.size());
         Ref context = context::make_node(count, true, false, 0, context::kind::function);
-        roots_.push_back(context);
         if (context::add_symbols(context, words.symbols.data(), count) != count)
             r_.fail(deferred_at);
         contexts_.push_back(context);
@@ -1375,13 +1455,17 @@ class Decoder {
         // is the symbol's (a context holds each symbol once, in any case),
         // else the word is found by symbol.
         if (index >= 0 && static_cast<uint32_t>(index) < context::word_count(context) &&
-            symbol::resolve(value::word_symbol(context::word_at(context, index))) ==
-                symbol::resolve(s)) {
+            same_symbol(value::word_symbol(context::word_at(context, index)), s)) {
             Cell found;
             value::set_word(&found, type, context, s, index);
             return put(place, &found);
         }
         return bound(place, type, s, context, -1, at);
+    }
+
+    // The same symbol, or case variants of one: most often the very same.
+    static bool same_symbol(uint32_t a, uint32_t b) {
+        return a == b || symbol::resolve(a) == symbol::resolve(b);
     }
 
     static Ref context_of(const Cell& holder) {
@@ -1429,7 +1513,6 @@ class Decoder {
     uint32_t known_base_ = 0; // contexts of the boot decode before this one's
     uint32_t last_index_ = 0;
     std::vector<Ref> contexts_;
-    std::vector<Ref> roots_;
     std::vector<uint32_t> steps_;
     uint32_t paths_followed_ = 0; // reference paths read so far
     int depth_ = 0;

@@ -7,6 +7,7 @@
 // function is made).
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -485,16 +486,23 @@ class Encoder {
         child(spec, 0);
         --hidden_;
         // In the library payload, a spec that needs nothing decoded after it
-        // goes in the deferred form (lead byte, length, the record), which
-        // start-up leaves unread until the native is first needed.
-        if (!payload_ || !w_.compact() || next_ordinal_ != ordinals || paths_written_ != paths)
-            return;
-        std::vector<uint8_t> written(records_.begin() + static_cast<std::ptrdiff_t>(mark),
-                                     records_.end());
-        records_.resize(mark);
-        w_.byte(deferred_function);
-        w_.varint(static_cast<uint32_t>(written.size()));
-        records_.insert(records_.end(), written.begin(), written.end());
+        // goes in the deferred form, which start-up leaves unread until the
+        // native is first needed.
+        if (payload_ && w_.compact() && next_ordinal_ == ordinals && paths_written_ == paths)
+            defer_from(mark, deferred_function);
+    }
+
+    // Turns what was written from mark on into a deferred form: the lead
+    // byte, a routine's arity when given, the byte length, then the records
+    // as written.
+    void defer_from(size_t mark, uint8_t form, std::optional<uint32_t> arity = std::nullopt) {
+        std::vector<uint8_t> prefix;
+        Writer head(prefix, true);
+        head.byte(form);
+        if (arity) head.varint(*arity);
+        head.varint(static_cast<uint32_t>(records_.size() - mark));
+        records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(mark), prefix.begin(),
+                        prefix.end());
     }
 
     // The context record: flags, the words, and the values unless they live
@@ -558,12 +566,7 @@ class Encoder {
                           paths_written_ == paths;
         if (!deferrable) return;
         if (spec_mark != no_mark) mark = spec_mark;
-        std::vector<uint8_t> written(records_.begin() + static_cast<std::ptrdiff_t>(mark),
-                                     records_.end());
-        records_.resize(mark);
-        w_.byte(spec_mark != no_mark ? deferred_function : deferred_body);
-        w_.varint(static_cast<uint32_t>(written.size()));
-        records_.insert(records_.end(), written.begin(), written.end());
+        defer_from(mark, spec_mark != no_mark ? deferred_function : deferred_body);
     }
 
     void object(const Cell& v) {
@@ -669,17 +672,10 @@ class Encoder {
         child(spec, 0);
         --hidden_;
         // A spec that needs nothing decoded after it goes in the deferred
-        // form (lead byte, the arity, length, the record), which start-up
-        // leaves unread until the routine is first needed.
-        if (!payload_ || !w_.compact() || next_ordinal_ != ordinals || paths_written_ != paths)
-            return;
-        std::vector<uint8_t> written(records_.begin() + static_cast<std::ptrdiff_t>(mark),
-                                     records_.end());
-        records_.resize(mark);
-        w_.byte(deferred_function);
-        w_.varint(static_cast<uint32_t>(routine::get_arity(&v)));
-        w_.varint(static_cast<uint32_t>(written.size()));
-        records_.insert(records_.end(), written.begin(), written.end());
+        // form (with the arity), which start-up leaves unread until the
+        // routine is first needed.
+        if (payload_ && w_.compact() && next_ordinal_ == ordinals && paths_written_ == paths)
+            defer_from(mark, deferred_function, static_cast<uint32_t>(routine::get_arity(&v)));
     }
 
     // The object of the context, appended to the owners block: its path is

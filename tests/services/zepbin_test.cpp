@@ -55,9 +55,11 @@ class ZepbinTest : public RuntimeTest {
             }
         });
     }
-    // The id of the error the code raised ("" when none).
+    // The id of the error the code raised ("" when none); its first
+    // argument, when an integer (a failing record's position), is kept.
     std::string error_of(const std::function<void()>& run) {
         std::string id;
+        error_position = 0;
         stack::ArgumentStack saved_arguments = stack::arguments;
         stack::Frame* saved_frames = stack::frames.top;
         stack::mark_try(words::global_word(words::global::body));
@@ -67,10 +69,50 @@ class ZepbinTest : public RuntimeTest {
             if (u.code != catch_::code_error) throw;
             catch_::exception_slot = 0;
             id = symbol::utf8_text(error::get_id(stack::top()));
+            const Cell* arg1 = error::field_of(stack::top(), error::field::arg1);
+            if (cell_type(arg1) == type_id::integer) error_position = value::integer_of(arg1);
         }
         stack::arguments = saved_arguments;
         stack::frames.top = saved_frames;
         return id;
+    }
+    int32_t error_position = 0;
+    // A library payload whose only content is the assignments of the named
+    // globals to the values.
+    std::vector<uint8_t>
+    assignments_payload(std::initializer_list<std::pair<uint32_t, Cell>> assignments) {
+        std::vector<uint32_t> names;
+        std::vector<Cell> values;
+        for (const auto& [name, value] : assignments) {
+            names.push_back(name);
+            values.push_back(value);
+        }
+        gc::Root values_root(values.data(), values.size());
+        Cell snapshot = load("[] [] [] []");
+        gc::Root snapshot_root(&snapshot);
+        for (size_t i = 0; i < names.size(); ++i) {
+            Cell set_word;
+            value::set_word(&set_word, type_id::set_word, context::global, names[i],
+                            context::global_index(names[i]));
+            Cell pairs = node_cells(value::series_node(&snapshot))[2];
+            block::append_value(&pairs, &set_word);
+            pairs = node_cells(value::series_node(&snapshot))[2];
+            block::append_value(&pairs, &values[i]);
+        }
+        std::vector<uint8_t> data;
+        zepbin::encode_snapshot(&snapshot, data);
+        return data;
+    }
+    // Where the deferred form of the last assignment's value starts (lead
+    // byte 0, the arity when with_arity, a one-byte length, then a spec
+    // block record reaching to the payload's empty code block), or 0.
+    static size_t deferred_form_at(const std::vector<uint8_t>& data, bool with_arity = false) {
+        size_t skip = with_arity ? 1 : 0, marker = 0;
+        for (size_t p = 0; p + 2 + skip < data.size(); ++p)
+            if (data[p] == 0x00 && data[p + 2 + skip] == 0x05 &&
+                p + 2 + skip + data[p + 1 + skip] + 2 == data.size())
+                marker = p;
+        return marker;
     }
     static std::vector<uint8_t> header(uint8_t flags, std::vector<uint8_t> body) {
         std::vector<uint8_t> out = {'Z', 'E', 'P', 'B', 'I', 'N', 2, flags};
@@ -231,23 +273,12 @@ TEST_F(ZepbinTest, DeferredFunctionsReadOnFirstUseAsTheyWouldAtOnce) {
     value::set_none(&fn);
     gc::Root fn_root(&fn);
     function::make(&fn, &definition, type_id::function);
-    Cell snapshot = load("[] [] [] []");
     uint32_t name = symbol::make("zb-deferred");
-    Cell set_word;
-    value::set_word(&set_word, type_id::set_word, context::global, name,
-                    context::global_index(name));
-    Cell pairs = node_cells(value::series_node(&snapshot))[2];
-    block::append_value(&pairs, &set_word);
-    block::append_value(&pairs, &fn);
-    std::vector<uint8_t> data;
-    zepbin::encode_snapshot(&snapshot, data);
+    std::vector<uint8_t> data = assignments_payload({{name, fn}});
     // Spec and body are written deferred: lead byte 0, length, the spec
     // record and the body record, just before the empty code block that
     // ends the payload.
-    size_t marker = 0;
-    for (size_t p = 0; p + 2 < data.size(); ++p)
-        if (data[p] == 0x00 && data[p + 2] == 0x05 && p + 2 + data[p + 1] + 2 == data.size())
-            marker = p; // 0x05: the spec block
+    size_t marker = deferred_form_at(data);
     ASSERT_NE(0u, marker);
 
     // Spec and body read on first use encode as those read at once; the
@@ -341,22 +372,11 @@ TEST_F(ZepbinTest, DeferredRoutineSpecsReadOnFirstUse) {
     Cell spec = load("[\"doc\" a [integer!] b /c]");
     Cell made = *routine::push(node_cells(value::series_node(&spec)), nullptr, code, -1, true);
     gc::Root made_root(&made);
-    Cell snapshot = load("[] [] [] []");
     uint32_t name = symbol::make("zb-routine");
-    Cell set_word;
-    value::set_word(&set_word, type_id::set_word, context::global, name,
-                    context::global_index(name));
-    Cell pairs = node_cells(value::series_node(&snapshot))[2];
-    block::append_value(&pairs, &set_word);
-    block::append_value(&pairs, &made);
-    std::vector<uint8_t> data;
-    zepbin::encode_snapshot(&snapshot, data);
-    size_t marker = 0;
-    for (size_t p = 0; p + 3 < data.size(); ++p)
-        if (data[p] == 0x00 && data[p + 1] == 2 && data[p + 3] == 0x05 &&
-            p + 3 + data[p + 2] + 2 == data.size())
-            marker = p;
+    std::vector<uint8_t> data = assignments_payload({{name, made}});
+    size_t marker = deferred_form_at(data, true);
     ASSERT_NE(0u, marker);
+    ASSERT_EQ(2, data[marker + 1]);
 
     auto spec_text = [&](bool defer) {
         Cell target = empty_block();
@@ -397,20 +417,9 @@ TEST_F(ZepbinTest, DeferredNativeSpecsReadOnFirstUse) {
     Cell made;
     native::make_indexed(&made, node_cells(value::series_node(&spec)), 5, type_id::native);
     gc::Root made_root(&made);
-    Cell snapshot = load("[] [] [] []");
     uint32_t name = symbol::make("zb-native");
-    Cell set_word;
-    value::set_word(&set_word, type_id::set_word, context::global, name,
-                    context::global_index(name));
-    Cell pairs = node_cells(value::series_node(&snapshot))[2];
-    block::append_value(&pairs, &set_word);
-    block::append_value(&pairs, &made);
-    std::vector<uint8_t> data;
-    zepbin::encode_snapshot(&snapshot, data);
-    size_t marker = 0;
-    for (size_t p = 0; p + 2 < data.size(); ++p)
-        if (data[p] == 0x00 && data[p + 2] == 0x05 && p + 2 + data[p + 1] + 2 == data.size())
-            marker = p;
+    std::vector<uint8_t> data = assignments_payload({{name, made}});
+    size_t marker = deferred_form_at(data);
     ASSERT_NE(0u, marker);
 
     // Deferred only as the first native of its index: a later one is read
@@ -458,17 +467,7 @@ TEST_F(ZepbinTest, OpsOfUnreadNativesCheckTheSpecWhenRead) {
         Cell wrapped;
         op::wrap(&wrapped, &made);
         gc::Root wrapped_root(&wrapped);
-        Cell snapshot = load("[] [] [] []");
-        gc::Root snapshot_root(&snapshot);
-        Cell set_word;
-        value::set_word(&set_word, type_id::set_word, context::global, name,
-                        context::global_index(name));
-        Cell pairs = node_cells(value::series_node(&snapshot))[2];
-        block::append_value(&pairs, &set_word);
-        block::append_value(&pairs, &wrapped);
-        std::vector<uint8_t> data;
-        zepbin::encode_snapshot(&snapshot, data);
-        return data;
+        return assignments_payload({{name, wrapped}});
     };
     auto decoded = [&](const std::vector<uint8_t>& data) {
         evaluation::hooks.forget_native_specs();
@@ -525,18 +524,9 @@ TEST_F(ZepbinTest, ObjectsOnlyFunctionsReachAreWrittenBeforeThem) {
                 return context::values(v.data1)[i];
         return Cell{};
     };
-    Cell snapshot = load("[] [] [] []");
-    Cell pairs = node_cells(value::series_node(&snapshot))[2];
-    for (uint32_t name : names) {
-        Cell set_word;
-        value::set_word(&set_word, type_id::set_word, context::global, name,
-                        context::global_index(name));
-        Cell fn = *context::global_value(name);
-        block::append_value(&pairs, &set_word);
-        block::append_value(&pairs, &fn);
-    }
-    std::vector<uint8_t> data;
-    zepbin::encode_snapshot(&snapshot, data);
+    std::vector<uint8_t> data = assignments_payload({{names[0], *context::global_value(names[0])},
+                                                     {names[1], *context::global_value(names[1])},
+                                                     {names[2], *context::global_value(names[2])}});
     for (bool defer : {false, true}) {
         for (uint32_t name : names) value::set_none(context::global_value(name));
         Cell target = empty_block();
@@ -617,21 +607,48 @@ TEST_F(ZepbinTest, PayloadSymbolsAndGlobalRunsAreTakenInBulk) {
     }
     EXPECT_EQ(symbol::alias(symbol::make("ZR-0")), static_cast<int32_t>(symbol::make("zr-0")));
 
-    // A name that is not UTF-8, an empty name (in the first part of the
-    // interning and in a later one), a run whose last word's symbol is cut
-    // off, and one whose last symbol is past the table.
+    // A name that is not UTF-8, an empty name, a valid one past ASCII (in
+    // the first part of the interning and in a later one), a run whose last
+    // word's symbol is cut off, and one whose last symbol is past the table.
     for (size_t at : {size_t{5}, size_t{280}}) {
         std::vector<std::string> bad = texts;
         bad[at] = "zr-\xFF";
         EXPECT_EQ("zb-invalid-record", decode_error(image(bad, records), false, true)) << at;
         bad[at] = "";
         EXPECT_EQ("zb-invalid-record", decode_error(image(bad, records), false, true)) << at;
+        bad[at] = "zr-\xC3\xA9-long-enough";
+        std::vector<uint8_t> good = image(bad, records);
+        Cell decoded = empty_block();
+        zepbin::decode_snapshot(good.data(), good.size(), &decoded);
+        const Cell* w =
+            node_cells(value::series_node(node_cells(value::series_node(&decoded)))) + at;
+        EXPECT_STREQ(bad[at].c_str(), symbol::utf8_text(value::word_symbol(w)));
     }
     std::vector<uint8_t> cut(records.begin(), records.end() - 1);
     EXPECT_EQ("zb-invalid-record", decode_error(image(texts, cut), false, true));
     std::vector<uint8_t> past = records;
     past.back() = static_cast<uint8_t>(count);
-    EXPECT_EQ("zb-invalid-record", decode_error(image(texts, past), false, true));
+    std::vector<uint8_t> past_data = image(texts, past);
+    EXPECT_EQ("zb-invalid-record", decode_error(past_data, false, true));
+    // Refused at the last word's symbol (two bytes), one-based.
+    EXPECT_EQ(static_cast<int32_t>(past_data.size() - 1), error_position);
+    // A record of another type after the run is read as a record: a
+    // string of two 2-byte units, refused at the end when cut short.
+    std::vector<uint8_t> mixed = records;
+    mixed[1] = static_cast<uint8_t>(mixed[1] + 1);
+    for (uint8_t b : {0x07, 0x09, 0x41, 0x00, 0x42}) mixed.push_back(b);
+    std::vector<uint8_t> mixed_data = image(texts, mixed);
+    EXPECT_EQ("zb-invalid-record", decode_error(mixed_data, false, true));
+    EXPECT_EQ(static_cast<int32_t>(mixed_data.size() + 1), error_position);
+    mixed = records;
+    mixed[1] = static_cast<uint8_t>(mixed[1] + 1);
+    for (uint8_t b : {0x07, 0x09, 0x41, 0x00, 0x42, 0x00}) mixed.push_back(b);
+    mixed_data = image(texts, mixed);
+    Cell decoded = empty_block();
+    zepbin::decode_snapshot(mixed_data.data(), mixed_data.size(), &decoded);
+    Ref mixed_words = value::series_node(node_cells(value::series_node(&decoded)));
+    ASSERT_EQ(count + 1, node_cell_count(mixed_words));
+    EXPECT_EQ(type_id::string, cell_type(node_cells(mixed_words) + count));
 }
 
 TEST_F(ZepbinTest, HostileCountsAndNestingAreRefused) {
