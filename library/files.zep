@@ -370,35 +370,36 @@ split: func [
 
 extract-boot-args: func [
 	"Process command-line arguments and store values in system/options (internal usage)"
-	/local line args blanks split? start pos second end-arg
+	/local line args blanks split? start pos second from till
 ][
 	unless line: system/script/args [exit]
 	args: make block! 4
 	blanks: make bitset! " ^-"
 
-	; Keeps the argument between two positions, less its surrounding quotes.
-	end-arg: func [start end] [
-		if (index? start) < index? end [
-			if #"^"" = pick start 1 [start: next start]
-			if all [(index? start) < (index? end) #"^"" = pick back end 1] [end: back end]
-			append args copy/part start end
-		]
-	]
-
 	split?: true
 	start: pos: line
 	second: none
-	while [not tail? pos] [
+	; The pass at the tail keeps the last argument like the others.
+	while [start] [
 		case [
-			#"^"" = pick pos 1 [
+			all [not tail? pos #"^"" = pick pos 1] [
 				split?: not split?
 				pos: next pos
 			]
-			all [split? find blanks pick pos 1] [
-				end-arg start pos
-				while [all [not tail? pos find blanks pick pos 1]] [pos: next pos]
-				unless second [second: pos]
-				start: pos
+			any [tail? pos all [split? find blanks pick pos 1]] [
+				; The argument between start and pos, less its surrounding quotes.
+				if (index? start) < index? pos [
+					from: start
+					till: pos
+					if #"^"" = pick from 1 [from: next from]
+					if all [(index? from) < (index? till) #"^"" = pick back till 1] [till: back till]
+					append args copy/part from till
+				]
+				either tail? pos [start: none] [
+					while [all [not tail? pos find blanks pick pos 1]] [pos: next pos]
+					unless second [second: pos]
+					start: pos
+				]
 			]
 			; Nothing to do until the next quote (or blank while splitting).
 			true [
@@ -409,7 +410,6 @@ extract-boot-args: func [
 			]
 		]
 	]
-	end-arg start pos
 	unless second [second: pos]
 
 	system/options/boot: take args

@@ -210,6 +210,7 @@ foreach [line boot args rest] [
 	"zep  " "zep" [] ""
 	{zep script.zep "} "zep" ["script.zep" ""] {script.zep "}
 	{zep ""} "zep" [""] {""}
+	{zep "a b"} "zep" ["a b"] {"a b"}
 	"zep^-a^- b" "zep" ["a" "b"] "a^- b"
 	{zep a"b c"d e} "zep" [{a"b c"d} "e"] {a"b c"d e}
 	"" #(none) [] ""
