@@ -56,13 +56,13 @@ clean-path: func [
 	scheme: none
 	if all [url? file pos: find file #"/"] [scheme: copy/part file pos]
 
-	; The working path.
+	; The working path, from the active directory (what-dir's copy of it).
 	path: case [
 		any [only not file-path?] [copy file]
 		#"/" = pick file 1 [
 			; A single leading "/" keeps only the root; each further one keeps
 			; one more leading component of the active directory.
-			dir-path: what-dir
+			dir-path: dirize system/options/path
 			cut: next dir-path
 			file: next file
 			while [all [#"/" = pick file 1 pos: find cut #"/"]] [
@@ -72,7 +72,7 @@ clean-path: func [
 			append clear cut file
 			dir-path
 		]
-		true [append what-dir file]
+		true [append dirize system/options/path file]
 	]
 	if all [dir #"/" <> pick back tail path 1] [append path #"/"]
 	if only [return path]
