@@ -81,13 +81,13 @@ context [
 			]
 		]
 		unless into [out: make block! 10]
-		case [
-			file? source [
+		switch type?/word source [
+			file! [
 				if codec: codec-by-suffix source [return codec/decode source]
 				if #"/" = last source [return read source]
 				source: read/binary source
 			]
-			url? source [
+			url! [
 				info: read/info/binary source
 				if info/1 <> 200 [return none]
 				if codec: codec-by-mime info/2 [return codec/decode info/3]
