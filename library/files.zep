@@ -15,9 +15,9 @@ to-zep-file: func [
 ][
 	; Backslashes and slashes both separate; a run of them becomes one "/".
 	; Paths are POSIX, so a colon is an ordinary character.
-	result: make file! length? path
 	; A path without either takes the characters as they stand.
-	unless any [find path #"\" find path "//"] [return append result path]
+	unless any [find path #"\" find path "//"] [return make file! path]
+	result: make file! length? path
 	slash?: false
 	foreach char path [
 		either find "\/" char [
