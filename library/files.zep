@@ -370,7 +370,7 @@ split: func [
 
 extract-boot-args: func [
 	"Process command-line arguments and store values in system/options (internal usage)"
-	/local line args blanks split? start pos second from till
+	/local line args blanks split? start pos second from till char
 ][
 	unless line: system/script/args [exit]
 	args: make block! 4
@@ -382,7 +382,7 @@ extract-boot-args: func [
 	; The pass at the tail keeps the last argument like the others.
 	while [start] [
 		case [
-			all [not tail? pos #"^"" = pick pos 1] [
+			#"^"" = pick pos 1 [
 				split?: not split?
 				pos: next pos
 			]
@@ -396,7 +396,7 @@ extract-boot-args: func [
 					append args copy/part from till
 				]
 				either tail? pos [start: none] [
-					while [all [not tail? pos find blanks pick pos 1]] [pos: next pos]
+					while [all [char: pick pos 1 find blanks char]] [pos: next pos]
 					unless second [second: pos]
 					start: pos
 				]
