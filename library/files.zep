@@ -15,9 +15,9 @@ to-zep-file: func [
 ][
 	; Backslashes and slashes both separate; a run of them becomes one "/".
 	; Paths are POSIX, so a colon is an ordinary character.
-	result: make file! length? path
 	; A path without either takes the characters as they stand.
-	unless any [find path #"\" find path "//"] [return append result path]
+	unless any [find path #"\" find path "//"] [return make file! path]
+	result: make file! length? path
 	slash?: false
 	foreach char path [
 		either find "\/" char [
@@ -56,13 +56,13 @@ clean-path: func [
 	scheme: none
 	if all [url? file pos: find file #"/"] [scheme: copy/part file pos]
 
-	; The working path.
+	; The working path, from the active directory (what-dir's copy of it).
 	path: case [
 		any [only not file-path?] [copy file]
 		#"/" = pick file 1 [
 			; A single leading "/" keeps only the root; each further one keeps
 			; one more leading component of the active directory.
-			dir-path: what-dir
+			dir-path: dirize system/options/path
 			cut: next dir-path
 			file: next file
 			while [all [#"/" = pick file 1 pos: find cut #"/"]] [
@@ -72,7 +72,7 @@ clean-path: func [
 			append clear cut file
 			dir-path
 		]
-		true [append what-dir file]
+		true [append dirize system/options/path file]
 	]
 	if all [dir #"/" <> pick back tail path 1] [append path #"/"]
 	if only [return path]
@@ -370,35 +370,36 @@ split: func [
 
 extract-boot-args: func [
 	"Process command-line arguments and store values in system/options (internal usage)"
-	/local line args blanks split? start pos second end-arg
+	/local line args blanks split? start pos second from till char
 ][
 	unless line: system/script/args [exit]
 	args: make block! 4
 	blanks: make bitset! " ^-"
 
-	; Keeps the argument between two positions, less its surrounding quotes.
-	end-arg: func [start end] [
-		if (index? start) < index? end [
-			if #"^"" = pick start 1 [start: next start]
-			if all [(index? start) < (index? end) #"^"" = pick back end 1] [end: back end]
-			append args copy/part start end
-		]
-	]
-
 	split?: true
 	start: pos: line
 	second: none
-	while [not tail? pos] [
+	; The pass at the tail keeps the last argument like the others.
+	while [start] [
 		case [
 			#"^"" = pick pos 1 [
 				split?: not split?
 				pos: next pos
 			]
-			all [split? find blanks pick pos 1] [
-				end-arg start pos
-				while [all [not tail? pos find blanks pick pos 1]] [pos: next pos]
-				unless second [second: pos]
-				start: pos
+			any [tail? pos all [split? find blanks pick pos 1]] [
+				; The argument between start and pos, less its surrounding quotes.
+				if (index? start) < index? pos [
+					from: start
+					till: pos
+					if #"^"" = pick from 1 [from: next from]
+					if all [(index? from) < (index? till) #"^"" = pick back till 1] [till: back till]
+					append args copy/part from till
+				]
+				either tail? pos [start: none] [
+					while [all [char: pick pos 1 find blanks char]] [pos: next pos]
+					unless second [second: pos]
+					start: pos
+				]
 			]
 			; Nothing to do until the next quote (or blank while splitting).
 			true [
@@ -409,7 +410,6 @@ extract-boot-args: func [
 			]
 		]
 	]
-	end-arg start pos
 	unless second [second: pos]
 
 	system/options/boot: take args

@@ -205,8 +205,8 @@ context [
 			cause-error 'syntax 'no-header reduce [file]
 		]
 		code: load/all at-header
-		if 'Zep/System = first code [cause-error 'internal 'zep-system []]
-		header: if all [word? first code block? second code] [second code]
+		if 'Zep/System = pick code 1 [cause-error 'internal 'zep-system []]
+		header: if all [word? pick code 1 block? pick code 2] [pick code 2]
 		script: make system/script [
 			header: none
 			parent: system/script
@@ -216,15 +216,17 @@ context [
 		; The script's folder is current from here on, while its directives
 		; are expanded too, so that includes are relative to it.
 		if file? file [
-			script/path: first split-path clean-path file
+			; The folder: the cleaned path up to its last "/" (the file read
+			; above is no directory).
+			script/path: head clear next find/last clean-path file #"/"
 			change-dir copy script/path
 			append system/state/source-files file
 		]
 		done: false
 		set/any 'result try/all/keep [
 			code: expand-directives next code
-			if block? first code [
-				script/header: construct/with first code system/standard/header
+			if block? pick code 1 [
+				script/header: construct/with pick code 1 system/standard/header
 			]
 			if all [header list: select header 'currencies] [
 				foreach currency list [append system/locale/currencies/list currency]

@@ -37,18 +37,18 @@ context [
 		Android none ["Roboto Mono" "Roboto" "Noto Serif"]
 	]
 
-	default-fonts: func [/local version platform least names][
+	default-fonts: func [/local version row][
 		version: system/view/platform/version
-		foreach [platform least names] font-table [
-			if all [
-				platform = system/platform
-				any [
-					least = 'none
-					all [tuple? version version >= least]
-				]
+		row: font-table
+		; The rows of this platform, each taken by find in the first column.
+		while [row: find/skip row system/platform 3] [
+			if any [
+				row/2 = 'none
+				all [tuple? version version >= row/2]
 			][
-				return names
+				return row/3
 			]
+			row: skip row 3
 		]
 		[none none none]
 	]

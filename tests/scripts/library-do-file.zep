@@ -31,6 +31,15 @@ expect top [what-dir]
 expect count [length? system/state/source-files]
 expect true [to logic! find system/locale/currencies/list 'QQQ]
 
+; The script's folder is the cleaned path up to the file's name, however
+; the path was written.
+make-dir %lib/v.1/
+write %lib/v.1/c.zep "Zep [] system/script/path"
+foreach path [%lib/v.1/c.zep %./lib/deep/../v.1/./c.zep %lib//v.1/c.zep][
+	expect append copy top %lib/v.1/ [do path]
+]
+expect append copy top %lib/v.1/ [do append copy top %lib/deep/../v.1/c.zep]
+
 ; An error leaves the same state behind it and reaches the caller.
 write %lib/fails.zep "Zep [] x: 1 / 0"
 expect-error 'math 'zero-divide [do %lib/fails.zep]

@@ -11,6 +11,7 @@ foreach [text expected] [
 	"/usr/local/bin"   %/usr/local/bin
 	"C:\dir\file"      %"C:/dir/file"
 	"a:b:c"            %"a:b:c"
+	"a %20b"           %"a %20b"
 	""                 %""
 ][
 	expect expected [to-zep-file text]
@@ -32,6 +33,9 @@ foreach [expected code] reduce [
 f: %a
 expect false [same? f dirize f]
 expect false [same? f to-zep-file f]
+; From the value's position, as a file! whichever type it was given as.
+expect %/y [to-zep-file next "x/y"]
+expect file! [type? to-zep-file "y"]
 expect false [same? g: %/a/b clean-path g]
 expect %a [f]
 
@@ -210,6 +214,7 @@ foreach [line boot args rest] [
 	"zep  " "zep" [] ""
 	{zep script.zep "} "zep" ["script.zep" ""] {script.zep "}
 	{zep ""} "zep" [""] {""}
+	{zep "a b"} "zep" ["a b"] {"a b"}
 	"zep^-a^- b" "zep" ["a" "b"] "a^- b"
 	{zep a"b c"d e} "zep" [{a"b c"d} "e"] {a"b c"d e}
 	"" #(none) [] ""
