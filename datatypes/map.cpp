@@ -115,7 +115,7 @@ void normalize_hook(Cell* key) {
 namespace detail {
 
 int32_t lookup(const Cell* map, const Cell* key, int mode) {
-    if (!is_valid_key_type(cell_type(key))) return -1;
+    if (cell_type(key) != type_id::string && !is_valid_key_type(cell_type(key))) return -1;
     Cell search = *key;
     int32_t index = hash::find_map_item(table_of(map), &search, mode);
     if (index < 0) return -1;
