@@ -354,7 +354,8 @@ void foreach (bool check, const int32_t*) {
         stack::unwind_last();
         return;
     }
-    auto has_pass = [&] { return several ? foreach_init(n) : foreach_next(); };
+    LoopWordSlots slots;
+    auto has_pass = [&] { return several ? foreach_init(n, &slots) : foreach_next(); };
     if (run_passes(body, has_pass, no_after_pass) == Pass::left) return;
     stack::unwind_last();
 }
