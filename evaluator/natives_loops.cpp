@@ -410,7 +410,8 @@ void remove_each(bool check, const int32_t*) {
     stack::push(words);
     mark_loop_frame();
     set_result(type_id::unset);
-    while (several ? foreach_init(n) : foreach_next()) {
+    LoopWordSlots slots;
+    while (several ? foreach_init(n, &slots) : foreach_next()) {
         Pass pass = run_pass(body);
         if (pass == Pass::broken) break;
         if (pass == Pass::left) return;

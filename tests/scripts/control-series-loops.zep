@@ -77,3 +77,14 @@ expect [4 5] [remove-each [a b] [1 2 4 5 6 8] [even? b]]
 expect [2 4] [remove-each x [1 2 3 4] [if even? x [continue] true]]
 expect [2 3 4] [remove-each x [1 2 3 4] [if x = 2 [break] true]]
 expect [1 3] [b: [1 2 3 4] remove-each x next b [even? x] b]
+
+; remove-each with several words: a function's words, and global words made
+; while it runs
+odd-pairs: func [items /local a b][remove-each [a b] items [even? a + b]]
+expect [1 2 5 6] [odd-pairs [1 2 3 5 5 6]]
+expect [1 2 5 6] [
+	remove-each [p q] [1 2 3 5 5 6] [
+		repeat i 40 [set to word! rejoin ["grown-re-" p "-" i] i]
+		even? p + q
+	]
+]
