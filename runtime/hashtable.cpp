@@ -203,10 +203,12 @@ void occupy_hashed(Table* t, uint32_t bucket, int32_t entry, uint32_t hash) {
     if (t->kind == kind::map) stored_hashes(t)[bucket] = hash;
 }
 
-// Kinds 1-2: places an entry known to be absent in its first free bucket.
-void place_entry(Table* t, int32_t item) {
+// Kinds 1-2: places an entry known to be absent in its first free bucket;
+// known is the hash a kind-1 table stored for it (null: none), which holds
+// unless the key is hashed by node address.
+void place_entry(Table* t, int32_t item, const uint32_t* known = nullptr) {
     const Cell* key = data_cells(t) + item;
-    uint32_t h = value_hash(key, false);
+    uint32_t h = known && !is_identity_type(cell_type(key)) ? *known : value_hash(key, false);
     Probe p = probe(t, h, [](int32_t) { return false; });
     occupy_hashed(t, static_cast<uint32_t>(p.free_slot), item, h);
     stamp_identity(t, key);
@@ -291,17 +293,25 @@ namespace detail {
 
 void rehash_keys(Ref table, uint32_t request) {
     Table* t = table_at(table);
+    // A kind-1 table's stored hashes go with their entries: only keys hashed
+    // by node address are hashed again.
+    const uint32_t* stored = t->kind == kind::map ? stored_hashes(t) : nullptr;
     std::vector<int32_t> live;
+    std::vector<uint32_t> hashes;
     live.reserve(t->size);
+    if (stored) hashes.reserve(t->size);
     const uint32_t* flags = flag_words(t);
     const int32_t* keys = key_entries(t);
-    for (uint32_t i = 0; i < t->buckets; ++i)
-        if (flag_of(flags, i) == flag_live) live.push_back(keys[i]);
+    for (uint32_t i = 0; i < t->buckets; ++i) {
+        if (flag_of(flags, i) != flag_live) continue;
+        live.push_back(keys[i]);
+        if (stored) hashes.push_back(stored[i]);
+    }
     uint32_t buckets = std::max<uint32_t>(next_pow2(request), 8);
     reset_buckets(table, buckets, static_cast<uint32_t>(buckets * 0.77 + 0.5));
     t = table_at(table);
     t->stamp = 0;
-    for (int32_t item : live) place_entry(t, item);
+    for (size_t k = 0; k < live.size(); ++k) place_entry(t, live[k], stored ? &hashes[k] : nullptr);
 }
 
 void refresh(Ref table) {
