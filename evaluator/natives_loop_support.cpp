@@ -92,28 +92,36 @@ void set_loop_word(Cell word, Cell value) {
 // word's context allows it (see LoopWordSlots).
 void set_kept_word(LoopWordSlots* slots, int32_t i, Cell word, Cell value) {
     LoopWordSlots::Slot* slot = slots && i < LoopWordSlots::kept ? &slots->slots[i] : nullptr;
-    if (slot && slot->value && slot->moves == memory::buffer_moves &&
+    if (slot && slot->kept && slot->moves == memory::buffer_moves &&
         std::memcmp(&slot->word, &word, sizeof(Cell)) == 0) {
-        *slot->value = value;
-        return;
+        if (!slot->on_stack) {
+            *slot->value = value;
+            return;
+        }
+        // Null while the function is not running: word::set raises.
+        if (Cell* values = context::values(value::word_context(&word))) {
+            values[slot->index] = value;
+            return;
+        }
     }
     Cell pair[2] = {word, value};
     gc::Root root(pair, 2);
     word::set(&pair[0], &pair[1]);
     if (!slot) return;
-    slot->value = nullptr;
+    slot->kept = false;
     // The set resolved the copy's index; contexts never lose words, so the
     // index stays that word's.
     Ref context = value::word_context(&pair[0]);
     int32_t index = value::word_index(&pair[0]);
-    if (!context || index < 0 || context::kind_of(context) == context::kind::object ||
-        (context::header(context)->header & context::flag::values_on_stack))
-        return;
-    Cell* values = context::values(context);
-    if (!values) return;
+    if (!context || index < 0 || context::kind_of(context) == context::kind::object) return;
+    slot->on_stack = (context::header(context)->header & context::flag::values_on_stack) != 0;
+    Cell* values = slot->on_stack ? nullptr : context::values(context);
+    if (!slot->on_stack && !values) return;
+    slot->value = values ? values + index : nullptr;
+    slot->index = index;
     slot->word = word;
-    slot->value = values + index;
     slot->moves = memory::buffer_moves;
+    slot->kept = true;
 }
 
 void advance(Cell* series, int32_t n) {

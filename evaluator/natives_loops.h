@@ -34,15 +34,20 @@ void try_(bool check, const int32_t* refinements); // Allocates.
 // --- Loop support (relative to the current arguments base) ---------------------
 
 // Where the first loop words of a multi-word loop were last written: the
-// word cell as the words block holds it and a pointer to its value slot,
-// kept while no buffer moves (memory::buffer_moves). Only words of a
-// context that is neither an object's nor on the stack are kept: writing
-// such a word is a store. Starts empty; the loop owns it.
+// word cell as the words block holds it and its value slot, kept while no
+// buffer moves (memory::buffer_moves). Only words of a context that is not
+// an object's are kept: writing such a word is a store. A slot among a
+// function's values on the stack is found again from the word's context
+// each time (the values move with the calls). Starts empty; the loop owns
+// it.
 struct LoopWordSlots {
     static constexpr int32_t kept = 8;
     struct Slot {
         Cell word;             // the words block's cell it was kept for
-        Cell* value = nullptr; // its value slot, or null when not kept
+        bool kept = false;     // whether the slot below is known
+        bool on_stack = false; // the context's values live on the stack
+        int32_t index = 0;     // the word's index in its context
+        Cell* value = nullptr; // the value slot, unless on the stack
         uint32_t moves = 0;
     };
     Slot slots[kept];

@@ -24,6 +24,18 @@ walk: func [items /local a b out][
 ]
 expect [2 1 4 3] [walk [1 2 3 4]]
 expect [2 1 4 3] [walk make map! [1 2 3 4]]
+; each level of a recursion sees its own words
+nest: func [depth items /local a b out][
+	out: copy []
+	foreach [a b] items [
+		append out a
+		if depth > 0 [append out nest depth - 1 reduce [a * 10 b * 10]]
+		append out b
+	]
+	out
+]
+expect [1 10 100 200 20 2 3 30 300 400 40 4] [nest 2 [1 2 3 4]]
+expect [1 10 20 2] [nest 1 make map! [1 2]]
 seen: copy []
 watched: make object! [
 	a: b: none
