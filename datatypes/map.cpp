@@ -62,10 +62,10 @@ void check_key(const Cell* key, const Cell* path) {
 
 // Indexes the key at key_index. A growth rehash counts every indexed key,
 // removed ones too, as live: the count is corrected then.
-void index_key(Cell* map, int32_t key_index, const hash::KnownHash* known) {
+void index_key(Cell* map, int32_t key_index) {
     Ref table = table_of(map);
     uint32_t buckets = hash::table_at(table)->buckets;
-    hash::put_key(table, cells_of(map) + key_index, known);
+    hash::put_key(table, cells_of(map) + key_index);
     hash::Table* t = hash::table_at(table);
     if (t->buckets == buckets) return;
     uint32_t removed = 0;
@@ -114,10 +114,10 @@ void normalize_hook(Cell* key) {
 
 namespace detail {
 
-int32_t lookup(const Cell* map, const Cell* key, int mode, hash::KnownHash* known) {
+int32_t lookup(const Cell* map, const Cell* key, int mode) {
     if (cell_type(key) != type_id::string && !is_valid_key_type(cell_type(key))) return -1;
     Cell search = *key;
-    int32_t index = hash::find_map_item(table_of(map), &search, mode, known);
+    int32_t index = hash::find_map_item(table_of(map), &search, mode);
     if (index < 0) return -1;
     if (mode != case_insensitive || !is_removed(map, index)) return index;
     // Keys differing only in case can stand side by side (put is
@@ -131,7 +131,7 @@ int32_t lookup(const Cell* map, const Cell* key, int mode, hash::KnownHash* know
     return live >= 0 ? live : index;
 }
 
-int32_t add_entry(Cell* map, const Cell* key, const Cell* path, const hash::KnownHash* known) {
+int32_t add_entry(Cell* map, const Cell* key, const Cell* path) {
     check_key(key, path);
     Cell* copy = stack::push(key);
     normalize_key(copy, path);
@@ -142,7 +142,7 @@ int32_t add_entry(Cell* map, const Cell* key, const Cell* path, const hash::Know
     block::append_value(&block, &unset);
     stack::pop(1);
     int32_t index = total_cells(map) - 2;
-    index_key(map, index, known);
+    index_key(map, index);
     return index;
 }
 
@@ -286,23 +286,21 @@ Cell* reflect(Cell* value, const Cell* field) {
 Cell* eval_path(Cell* parent, const Cell* selector, const Cell* value, const Cell* path,
                 bool case_) {
     int mode = case_ ? case_sensitive : case_insensitive;
-    hash::KnownHash known;
-    int32_t index = lookup(parent, selector, mode, value ? &known : nullptr);
+    int32_t index = lookup(parent, selector, mode);
     if (!value) {
         if (index < 0 || is_removed(parent, index)) return push_none();
         return stack::push(cells_of(parent) + index + 1);
     }
     Cell* kept = stack::push(value);
-    if (index < 0) index = add_entry(parent, selector, path, &known);
+    if (index < 0) index = add_entry(parent, selector, path);
     set_value(parent, index, kept);
     return kept;
 }
 
 Cell* put(Cell* map, Cell* key, Cell* value, bool) {
     Cell* kept = stack::push(value);
-    hash::KnownHash known;
-    int32_t index = lookup(map, key, case_sensitive, &known);
-    if (index < 0) index = add_entry(map, key, nullptr, &known);
+    int32_t index = lookup(map, key, case_sensitive);
+    if (index < 0) index = add_entry(map, key, nullptr);
     set_value(map, index, kept);
     return kept;
 }
@@ -382,9 +380,8 @@ Cell* extend(Cell* map, const Cell* spec, bool case_) {
         if (from_map && is_removed(&source, i)) continue;
         Cell key = *cell_at(i);
         Cell* kept = stack::push(cell_at(i + 1));
-        hash::KnownHash known;
-        int32_t index = lookup(map, &key, mode, &known);
-        if (index < 0) index = add_entry(map, &key, nullptr, &known);
+        int32_t index = lookup(map, &key, mode);
+        if (index < 0) index = add_entry(map, &key, nullptr);
         set_value(map, index, kept);
         stack::pop(1);
     }

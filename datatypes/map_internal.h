@@ -32,13 +32,10 @@ constexpr int identity = 9;
 
 // The index of the key's cell in the backing block, or -1 (removed entries
 // are found too). Allocates.
-// When known is given, the key's hash goes there if the lookup computed it.
-int32_t lookup(const Cell* map, const Cell* key, int mode, hash::KnownHash* known = nullptr);
-// Appends a normalised copy of the key with an unset! value and indexes it
-// (known: the key's hash from its lookup, when valid); answers the key's
-// index. Nothing changes when the key is refused. Allocates.
-int32_t add_entry(Cell* map, const Cell* key, const Cell* path,
-                  const hash::KnownHash* known = nullptr);
+int32_t lookup(const Cell* map, const Cell* key, int mode);
+// Appends a normalised copy of the key with an unset! value and indexes it;
+// answers the key's index. Nothing changes when the key is refused. Allocates.
+int32_t add_entry(Cell* map, const Cell* key, const Cell* path);
 // Sets an entry's value, reviving a removed entry.
 void set_value(Cell* map, int32_t key_index, const Cell* value);
 

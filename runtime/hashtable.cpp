@@ -214,7 +214,7 @@ void place_entry(Table* t, int32_t item, const uint32_t* known = nullptr) {
     stamp_identity(t, key);
 }
 
-Cell* put_unique(Ref table, uint32_t item, const KnownHash* known = nullptr) {
+Cell* put_unique(Ref table, uint32_t item) {
     Table* t = table_at(table);
     if (t->occupied >= t->upper) {
         rehash_keys(table, growth_request(t));
@@ -222,7 +222,7 @@ Cell* put_unique(Ref table, uint32_t item, const KnownHash* known = nullptr) {
     }
     Cell* cells = data_cells(t);
     const Cell* key = cells + item;
-    uint32_t h = known && known->valid ? known->value : value_hash(key, false);
+    uint32_t h = value_hash(key, false);
     Probe p = probe(
         t, h, [&](int32_t entry) { return same_key(cells + entry, key, code_strict_equal); },
         hashes_of(t));
@@ -431,13 +431,8 @@ Cell* put(Ref table, Cell* key, int32_t* status) {
     return data_cells(table_at(table)) + item;
 }
 
-Cell* put_key(Ref table, Cell* key, const KnownHash* known) {
-    if (!known || !known->valid || table_at(table)->kind == kind::hash)
-        return put(table, key, nullptr);
-    // put's steps for kinds 1-2, the hash given.
-    uint32_t item = static_cast<uint32_t>(key - data_cells(table_at(table)));
-    refresh(table);
-    return put_unique(table, item, known);
+Cell* put_key(Ref table, Cell* key) {
+    return put(table, key, nullptr);
 }
 
 Cell* get(Ref table, const Cell* key, int32_t from, int32_t skip, int code, bool before, bool last,
@@ -504,9 +499,8 @@ int32_t item_of(Ref table, const Cell* found) {
 // find_map_item's probe for the units of a one-byte string! key (nothing in
 // it allocates, so the units stay where they are).
 int32_t find_byte_key(const Table* t, const Cell* key, const unsigned char* units, uint32_t length,
-                      int code, KnownHash* known) {
+                      int code) {
     uint32_t h = lowered_bytes_hash(units, length, case_::lower_bytes.map, seed);
-    if (known) *known = {h, true};
     const uint32_t* flags = flag_words(t);
     const uint32_t* hashes = stored_hashes(t);
     uint32_t mask = t->buckets - 1;
@@ -534,7 +528,7 @@ int32_t find_byte_key(const Table* t, const Cell* key, const unsigned char* unit
 
 } // namespace
 
-int32_t find_map_item(Ref table, const Cell* key, int code, KnownHash* known) {
+int32_t find_map_item(Ref table, const Cell* key, int code) {
     Table* t = table_at(table);
     const unsigned char* units;
     uint32_t length;
@@ -542,8 +536,8 @@ int32_t find_map_item(Ref table, const Cell* key, int code, KnownHash* known) {
         t->kind != kind::map || (t->stamp != 0 && t->stamp != gc::cycle() + 1) ||
         !byte_units(key, &units, &length))
         return item_of(table, get(table, key, 0, 1, code, false, false));
-    if (t->size == 0 && !known) return -1;
-    return find_byte_key(t, key, units, length, code, known);
+    if (t->size == 0) return -1;
+    return find_byte_key(t, key, units, length, code);
 }
 
 Cell* find_from(Ref table, const Cell* key, int32_t* cursor, int32_t* step) {

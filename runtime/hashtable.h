@@ -102,16 +102,8 @@ void insert_range(Ref table, int32_t from, int32_t step);
 // kind-0 table was rebuilt, which indexed every item of the block.
 // Allocates.
 Cell* put(Ref table, Cell* key, int32_t* status);
-// A key's hash as find_map_item found it (valid when it hashed the key's
-// units itself), so that indexing a copy of the same text need not hash it
-// again.
-struct KnownHash {
-    uint32_t value = 0;
-    bool valid = false;
-};
-// put for kinds 1-2; known (when given and valid) is the key's hash.
 // Allocates.
-Cell* put_key(Ref table, Cell* key, const KnownHash* known = nullptr);
+Cell* put_key(Ref table, Cell* key);
 
 // The item matching the key, or nullptr. Kinds 1-2: the first equal key.
 // Kind 0: among the key's chain members equal under `code`, the first at or
@@ -125,9 +117,8 @@ Cell* get(Ref table, const Cell* key, int32_t from, int32_t skip, int code, bool
 
 // Kind 1: the index of the first item equal to the key under `code`, or -1;
 // get's answer as an index, with a one-byte string! key hashed and compared
-// straight from its units. Allocates (a refresh after a collection). When known is given, the key's
-// hash goes there if it was computed here.
-int32_t find_map_item(Ref table, const Cell* key, int code, KnownHash* known = nullptr);
+// straight from its units. Allocates (a refresh after a collection).
+int32_t find_map_item(Ref table, const Cell* key, int code);
 
 // The next item equal to the key after the cursor (cursor -1: from the
 // key's bucket); cursor and step are updated to continue the enumeration. Allocates.
