@@ -115,7 +115,7 @@ void normalize_hook(Cell* key) {
 namespace detail {
 
 int32_t lookup(const Cell* map, const Cell* key, int mode) {
-    if (!is_valid_key_type(cell_type(key))) return -1;
+    if (cell_type(key) != type_id::string && !is_valid_key_type(cell_type(key))) return -1;
     Cell search = *key;
     int32_t index = hash::find_map_item(table_of(map), &search, mode);
     if (index < 0) return -1;
@@ -388,26 +388,38 @@ Cell* extend(Cell* map, const Cell* spec, bool case_) {
     return map;
 }
 
-bool foreach_step(const Cell* words, Cell* map, int32_t word_count) {
+bool foreach_step(const Cell* words, Cell* map, int32_t word_count, SetLoopWord set, void* loop) {
     Cell loop_words = *words;
     int32_t position = value::series_head(map);
     if (position < 0) position = 0;
     bool any = false;
     for (int32_t w = 0; w < word_count; ++w) {
-        Cell* word = block::cell_at(&loop_words, value::series_head(&loop_words) + w);
+        // The words block is read again for each word (setting one may run
+        // a change handler); a block the body cut short has no word there.
+        SeriesBuffer* wb = node_buffer(loop_words.data2);
+        int32_t at = value::series_head(&loop_words) + w;
+        if (at < 0 || at >= static_cast<int32_t>((wb->tail - wb->head) / sizeof(Cell)))
+            error::fire(Category::script, "invalid-arg", &loop_words);
+        Cell* word = reinterpret_cast<Cell*>(buffer_head(wb)) + at;
         if (!is_word_key(cell_type(word))) error::fire(Category::script, "invalid-arg", word);
+        Cell target = *word;
+        SeriesBuffer* b = node_buffer(map->data2);
+        const Cell* cells = reinterpret_cast<const Cell*>(buffer_head(b));
+        int32_t total = static_cast<int32_t>((b->tail - b->head) / sizeof(Cell));
         if (position % 2 == 0)
-            while (position + 1 < total_cells(map) && is_removed(map, position)) position += 2;
+            while (position + 1 < total && cells[position + 1].header == 0) position += 2;
         Cell item;
-        if (position < total_cells(map)) {
-            item = cells_of(map)[position++];
+        if (position < total) {
+            item = cells[position++];
             if (cell_type(&item) == type_id::set_word) value::set_type(&item, type_id::word);
             any = true;
         } else {
             value::set_none(&item);
         }
-        Cell target = *block::cell_at(&loop_words, value::series_head(&loop_words) + w);
-        word::set(&target, &item);
+        if (set)
+            set(loop, w, &target, &item);
+        else
+            word::set(&target, &item);
     }
     map->data1 = static_cast<uint32_t>(position);
     return any;

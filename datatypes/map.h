@@ -34,10 +34,14 @@ int32_t count(const Cell* map);
 // Adds or replaces the pairs of a block, hash! or map! (case-sensitive keys
 // with case_). Answers the map. Allocates.
 Cell* extend(Cell* map, const Cell* spec, bool case_);
+// Sets loop word i (a copy of its cell) to a value, for the loop that walks.
+using SetLoopWord = void (*)(void* loop, int32_t i, const Cell* word, const Cell* value);
 // Sets the loop words from the map's position (skipping removed pairs when
 // a key is due; set-word keys as words; words past the end to none) and moves
-// the position on. True when a word received a value. Allocates.
-bool foreach_step(const Cell* words, Cell* map, int32_t word_count);
+// the position on; through set when given, else word::set. True when a word
+// received a value. Allocates.
+bool foreach_step(const Cell* words, Cell* map, int32_t word_count, SetLoopWord set = nullptr,
+                  void* loop = nullptr);
 
 // Writes the live pairs: the shared body of form and mold. Allocates.
 int32_t serialize(const Cell* map, Cell* out, bool only, bool all, bool flat, int32_t limit,

@@ -4,6 +4,7 @@
 #include "evaluator/natives_loops.h"
 
 #include "datatypes/context.h"
+#include "datatypes/series.h"
 #include "datatypes/word.h"
 #include "evaluator/compiled/pure_loops.h"
 #include "evaluator/interp.h"
@@ -11,6 +12,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/memory.h"
 #include "runtime/type_sets.h"
+#include "runtime/unicode/units.h"
 #include "runtime/value_make.h"
 
 namespace zep::natives {
@@ -322,7 +324,38 @@ void foreach (bool check, const int32_t*) {
         stack::unwind_last();
         return;
     }
-    auto has_pass = [&] { return several ? foreach_init(n) : foreach_next(); };
+    uint8_t type = cell_type(stack::base() - 2);
+    if (!several && (type_set::is_any_string(type) || type == type_id::binary)) {
+        // One word over a text or binary: each unit is read in place, as
+        // pick reads it (a char!, or an integer! for a binary byte).
+        CounterWord word(stack::base() - 1);
+        bool bytes = type == type_id::binary;
+        auto has_pass = [&] {
+            Cell* series = stack::base() - 2;
+            int32_t head = value::series_head(series);
+            SeriesBuffer* b = node_buffer(value::series_node(series));
+            uint32_t unit = buffer_unit(b);
+            if (head >= static_cast<int32_t>(series::used_unit_count(b))) return false;
+            Cell value;
+            if (head < 0) {
+                value::set_none(&value);
+            } else {
+                const unsigned char* at = buffer_head(b) + static_cast<uint64_t>(head) * unit;
+                if (bytes)
+                    value::set_integer(&value, *at);
+                else
+                    value::set_char(&value, unicode::read_unit(at, unit));
+            }
+            word.set(&value);
+            series->data1 = static_cast<uint32_t>(head + 1);
+            return true;
+        };
+        if (run_passes(body, has_pass, no_after_pass) == Pass::left) return;
+        stack::unwind_last();
+        return;
+    }
+    LoopWordSlots slots;
+    auto has_pass = [&] { return several ? foreach_init(n, &slots) : foreach_next(); };
     if (run_passes(body, has_pass, no_after_pass) == Pass::left) return;
     stack::unwind_last();
 }
@@ -377,7 +410,8 @@ void remove_each(bool check, const int32_t*) {
     stack::push(words);
     mark_loop_frame();
     set_result(type_id::unset);
-    while (several ? foreach_init(n) : foreach_next()) {
+    LoopWordSlots slots;
+    while (several ? foreach_init(n, &slots) : foreach_next()) {
         Pass pass = run_pass(body);
         if (pass == Pass::broken) break;
         if (pass == Pass::left) return;

@@ -33,10 +33,31 @@ void try_(bool check, const int32_t* refinements); // Allocates.
 
 // --- Loop support (relative to the current arguments base) ---------------------
 
+// Where the first loop words of a multi-word loop were last written: the
+// word cell as the words block holds it and its value slot, kept while no
+// buffer moves (memory::buffer_moves). Only words of a context that is not
+// an object's are kept: writing such a word is a store. A slot among a
+// function's values on the stack is found again from the word's context
+// each time (the values move with the calls). Starts empty; the loop owns
+// it.
+struct LoopWordSlots {
+    static constexpr int32_t kept = 8;
+    struct Slot {
+        Cell word;             // the words block's cell it was kept for
+        bool kept = false;     // whether the slot below is known
+        bool on_stack = false; // the context's values live on the stack
+        int32_t index = 0;     // the word's index in its context
+        Cell* value = nullptr; // the value slot, unless on the stack
+        uint32_t moves = 0;
+    };
+    Slot slots[kept];
+};
+
 // Multi-word step: when the series copy has values left and n >= 1, sets the
 // n loop words from the values at its position and advances it by n.
-// Answers whether it set them. Allocates.
-bool foreach_init(int32_t n);
+// Answers whether it set them. With slots, words kept there are written in
+// place (a series of cells and a map only). Allocates.
+bool foreach_init(int32_t n, LoopWordSlots* slots = nullptr);
 // Single-word step: sets the loop word to the value at the position and
 // advances by 1. Answers whether values were left. Allocates.
 bool foreach_next();

@@ -41,14 +41,13 @@ uint32_t binary_hash(const Cell* value) {
 } // namespace
 
 uint32_t byte_text_hash(const unsigned char* units, uint32_t length, bool case_sensitive) {
-    return detail::folded_bytes_hash(
-        units, length, case_sensitive ? case_::same_bytes.map : case_::lower_bytes.map, seed);
+    if (case_sensitive) return murmur3_seeded(units, length, seed);
+    return detail::lowered_bytes_hash(units, length, case_::lower_bytes.map, seed);
 }
 
 uint32_t text_hash(const Cell* text, bool case_sensitive) {
     unicode::TextRange range = unicode::text_range(text);
-    const uint8_t* fold = case_sensitive ? case_::same_bytes.map : case_::lower_bytes.map;
-    if (range.unit == 1) return detail::folded_bytes_hash(range.start, range.length, fold, seed);
+    if (range.unit == 1) return byte_text_hash(range.start, range.length, case_sensitive);
     // A wider text whose folded code points all lie below 256 hashes as the
     // one-byte text of those code points, which it may equal.
     uint32_t shift = unicode::unit_shift(range.unit);

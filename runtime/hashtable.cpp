@@ -203,10 +203,12 @@ void occupy_hashed(Table* t, uint32_t bucket, int32_t entry, uint32_t hash) {
     if (t->kind == kind::map) stored_hashes(t)[bucket] = hash;
 }
 
-// Kinds 1-2: places an entry known to be absent in its first free bucket.
-void place_entry(Table* t, int32_t item) {
+// Kinds 1-2: places an entry known to be absent in its first free bucket;
+// known is the hash a kind-1 table stored for it (null: none), which holds
+// unless the key is hashed by node address.
+void place_entry(Table* t, int32_t item, const uint32_t* known = nullptr) {
     const Cell* key = data_cells(t) + item;
-    uint32_t h = value_hash(key, false);
+    uint32_t h = known && !is_identity_type(cell_type(key)) ? *known : value_hash(key, false);
     Probe p = probe(t, h, [](int32_t) { return false; });
     occupy_hashed(t, static_cast<uint32_t>(p.free_slot), item, h);
     stamp_identity(t, key);
@@ -291,17 +293,25 @@ namespace detail {
 
 void rehash_keys(Ref table, uint32_t request) {
     Table* t = table_at(table);
+    // A kind-1 table's stored hashes go with their entries: only keys hashed
+    // by node address are hashed again.
+    const uint32_t* stored = t->kind == kind::map ? stored_hashes(t) : nullptr;
     std::vector<int32_t> live;
+    std::vector<uint32_t> hashes;
     live.reserve(t->size);
+    if (stored) hashes.reserve(t->size);
     const uint32_t* flags = flag_words(t);
     const int32_t* keys = key_entries(t);
-    for (uint32_t i = 0; i < t->buckets; ++i)
-        if (flag_of(flags, i) == flag_live) live.push_back(keys[i]);
+    for (uint32_t i = 0; i < t->buckets; ++i) {
+        if (flag_of(flags, i) != flag_live) continue;
+        live.push_back(keys[i]);
+        if (stored) hashes.push_back(stored[i]);
+    }
     uint32_t buckets = std::max<uint32_t>(next_pow2(request), 8);
     reset_buckets(table, buckets, static_cast<uint32_t>(buckets * 0.77 + 0.5));
     t = table_at(table);
     t->stamp = 0;
-    for (int32_t item : live) place_entry(t, item);
+    for (size_t k = 0; k < live.size(); ++k) place_entry(t, live[k], stored ? &hashes[k] : nullptr);
 }
 
 void refresh(Ref table) {
@@ -486,6 +496,36 @@ int32_t item_of(Ref table, const Cell* found) {
     return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
 }
 
+// find_map_item's probe for the units of a one-byte string! key (nothing in
+// it allocates, so the units stay where they are).
+int32_t find_byte_key(const Table* t, const Cell* key, const unsigned char* units, uint32_t length,
+                      int code) {
+    uint32_t h = lowered_bytes_hash(units, length, case_::lower_bytes.map, seed);
+    const uint32_t* flags = flag_words(t);
+    const uint32_t* hashes = stored_hashes(t);
+    uint32_t mask = t->buckets - 1;
+    uint32_t i = h & mask;
+    for (uint32_t step = 1; step <= t->buckets; ++step) {
+        uint32_t f = flag_of(flags, i);
+        if (f == flag_empty) return -1;
+        if (f == flag_live && hashes[i] == h) {
+            int32_t entry = key_entries(t)[i];
+            const Cell* stored = data_cells(t) + entry;
+            const unsigned char* stored_units;
+            uint32_t stored_length;
+            int difference = -1;
+            if (cell_type(stored) == type_id::string &&
+                byte_units(stored, &stored_units, &stored_length))
+                difference = stored_length != length ? 1
+                                                     : byte_difference(stored_units, units, length,
+                                                                       code == code_strict_equal);
+            if (difference == 0 || (difference < 0 && same_key(stored, key, code))) return entry;
+        }
+        i = (i + step) & mask;
+    }
+    return -1;
+}
+
 } // namespace
 
 int32_t find_map_item(Ref table, const Cell* key, int code) {
@@ -497,32 +537,7 @@ int32_t find_map_item(Ref table, const Cell* key, int code) {
         !byte_units(key, &units, &length))
         return item_of(table, get(table, key, 0, 1, code, false, false));
     if (t->size == 0) return -1;
-    // Nothing below allocates: the key's units stay where they are.
-    uint32_t h = folded_bytes_hash(units, length, case_::lower_bytes.map, seed);
-    const uint32_t* flags = flag_words(t);
-    const int32_t* keys = key_entries(t);
-    const uint32_t* hashes = stored_hashes(t);
-    const Cell* cells = data_cells(t);
-    uint32_t mask = t->buckets - 1;
-    uint32_t i = h & mask;
-    for (uint32_t step = 1; step <= t->buckets; ++step) {
-        uint32_t f = flag_of(flags, i);
-        if (f == flag_empty) return -1;
-        if (f == flag_live && hashes[i] == h) {
-            const Cell* stored = cells + keys[i];
-            const unsigned char* stored_units;
-            uint32_t stored_length;
-            int difference = -1;
-            if (cell_type(stored) == type_id::string &&
-                byte_units(stored, &stored_units, &stored_length))
-                difference = stored_length != length ? 1
-                                                     : byte_difference(stored_units, units, length,
-                                                                       code == code_strict_equal);
-            if (difference == 0 || (difference < 0 && same_key(stored, key, code))) return keys[i];
-        }
-        i = (i + step) & mask;
-    }
-    return -1;
+    return find_byte_key(t, key, units, length, code);
 }
 
 Cell* find_from(Ref table, const Cell* key, int32_t* cursor, int32_t* step) {

@@ -2,6 +2,7 @@
 // hash and the code-point text hash.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 namespace zep::hash::detail {
 
@@ -53,6 +54,51 @@ inline uint32_t folded_bytes_hash(const unsigned char* p, uint32_t length, const
     for (; i + 4 <= length; i += 4) {
         uint32_t k = uint32_t{fold[p[i]]} | uint32_t{fold[p[i + 1]]} << 8 |
                      uint32_t{fold[p[i + 2]]} << 16 | uint32_t{fold[p[i + 3]]} << 24;
+        h = mix_block(h, k);
+    }
+    uint32_t k = 0;
+    switch (length - i) {
+    case 3:
+        k |= uint32_t{fold[p[i + 2]]} << 16;
+        [[fallthrough]];
+    case 2:
+        k |= uint32_t{fold[p[i + 1]]} << 8;
+        [[fallthrough]];
+    case 1:
+        k |= fold[p[i]];
+        h = mix_tail(h, k);
+    }
+    return finish(h, length);
+}
+
+// Bytes with A-Z lowered, all of a word at once: a byte's 0x80 bit is set in
+// ge_a when its low 7 bits are 'A' or above and in gt_z when they are above
+// 'Z' (no carry crosses a byte); bytes of 0x80 and above, and zero bytes, are
+// left alone.
+template <class Word> inline Word lower_ascii(Word k) {
+    constexpr Word ones = static_cast<Word>(0x0101010101010101u);
+    Word low7 = k & (ones * 0x7F);
+    Word ge_a = low7 + ones * 0x3F;
+    Word gt_z = low7 + ones * 0x25;
+    Word upper = ge_a & ~gt_z & ~k & (ones * 0x80);
+    return k | upper >> 2;
+}
+
+// folded_bytes_hash through a fold table that lowers A-Z as lower_ascii does
+// and maps every byte below 0x80 to itself otherwise: a block of ASCII bytes
+// is lowered whole, any other block byte by byte through the table.
+inline uint32_t lowered_bytes_hash(const unsigned char* p, uint32_t length, const uint8_t* fold,
+                                   uint32_t seed) {
+    uint32_t h = seed;
+    uint32_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        uint32_t k;
+        std::memcpy(&k, p + i, 4); // little-endian: byte 0 is the low byte
+        if (k & 0x80808080u)
+            k = uint32_t{fold[p[i]]} | uint32_t{fold[p[i + 1]]} << 8 |
+                uint32_t{fold[p[i + 2]]} << 16 | uint32_t{fold[p[i + 3]]} << 24;
+        else
+            k = lower_ascii(k);
         h = mix_block(h, k);
     }
     uint32_t k = 0;

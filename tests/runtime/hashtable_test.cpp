@@ -74,6 +74,32 @@ TEST(Murmur3, NameHashLowersAsciiOnly) {
     }
 }
 
+TEST(Murmur3, TextHashFoldsEveryByte) {
+    // A case-insensitive one-byte text hashes as MurmurHash3 of its bytes
+    // folded to lower case (A-Z, and the Latin-1 capitals but the sign at
+    // 0xD7): every byte value at every place of texts with whole blocks and
+    // tails of 1 to 3 bytes.
+    auto lower = [](uint32_t c) -> unsigned char {
+        bool capital = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+        return static_cast<unsigned char>(capital ? c + 32 : c);
+    };
+    const unsigned char base[] = "kAppa\xC9Z9_~YyKkAZ";
+    for (uint32_t length = 0; length <= 15; ++length) {
+        for (uint32_t place = 0; place < length; ++place) {
+            for (uint32_t c = 0; c < 256; ++c) {
+                unsigned char text[15];
+                std::memcpy(text, base, length);
+                text[place] = static_cast<unsigned char>(c);
+                unsigned char lowered[15];
+                for (uint32_t i = 0; i < length; ++i) lowered[i] = lower(text[i]);
+                ASSERT_EQ(hash::byte_text_hash(text, length, false), hash::murmur3(lowered, length))
+                    << length << ' ' << place << ' ' << c;
+                ASSERT_EQ(hash::byte_text_hash(text, length, true), hash::murmur3(text, length));
+            }
+        }
+    }
+}
+
 int integer_compare(const Cell* a, const Cell* b, int) {
     if (cell_type(b) != type_id::integer) return compare_code::not_comparable;
     int32_t x = value::integer_of(a), y = value::integer_of(b);

@@ -78,3 +78,33 @@ expect 10 [f]
 word-of: func [a]['a]
 w: word-of 1
 expect-error 'script 'not-defined [foreach :w [1 2] []]
+
+; Texts and binaries: each unit read in place, a char! or a byte's integer!.
+expect [#"a" #"b" #"c"] [r: copy [] foreach c "abc" [append r c] r]
+expect [#"é" #"€" #"😀"] [r: copy [] foreach c "é€😀" [append r c] r]
+expect [#"c" #"d"] [r: copy [] foreach c next next "abcd" [append r c] r]
+expect [#"x" #"/"] [r: copy [] foreach c %x/ [append r c] r]
+expect [#"a" #":" #"b"] [r: copy [] foreach c a:b [append r c] r]
+expect [#"t"] [r: copy [] foreach c <t> [append r c] r]
+expect [#"a" #"@" #"b"] [r: copy [] foreach c a@b [append r c] r]
+expect [0 127 255] [r: copy [] foreach b #{007FFF} [append r b] r]
+c: 'kept
+expect unset! [type? foreach c "" [1]]
+expect unset! [type? foreach c tail "ab" [1]]
+expect 'kept [c]
+; The body changes the text it walks (growing it wider too).
+s: "abc"
+r: copy []
+foreach c s [append r c  if c = #"a" [append s "€"]  if c = #"b" [remove back tail s]]
+expect [#"a" #"b" #"c"] [r]
+s: "ab"
+r: copy []
+foreach c s [append r c  if c = #"a" [append s "é"]]
+expect [#"a" #"b" #"é"] [r]
+expect 10 [do bind [foreach v "abcd" [total: total + 1]] plain]
+expect #"d" [plain/v]
+seen: copy []
+expect #"b" [do bind [foreach v "ab" [v] v] watched]
+expect [#"a" #"b"] [seen]
+expect [#"b"] [r: copy [] foreach c "abc" [if c = #"a" [continue] if c = #"c" [break] append r c] r]
+expect-error 'script 'not-defined [foreach :w "ab" []]

@@ -108,3 +108,26 @@ foreach [code expected] [
 ] [expect expected code]
 expect none [select/case wm "key"]
 expect none [select/case wm "été"]
+
+; Growth keeps every key findable: texts of one-byte and wide units, words
+; and numbers, some removed and revived, looked up in both cases.
+g: make map! []
+repeat i 3000 [
+	put g rejoin ["Key-" i] i
+	put g rejoin ["ключ-" i] negate i
+	put g to word! rejoin ["w" i] i * 2
+	put g i + 0.5 i
+]
+repeat i 3000 [if zero? i // 7 [remove/key g rejoin ["Key-" i]]]
+put g "KEY-14" 'back
+expect 11573 [length? g] ; put is case-sensitive: "KEY-14" is a key of its own
+ok: true
+repeat i 3000 [
+	k: either zero? i // 7 [none] [i]
+	if i = 14 [k: 'back]
+	if k <> select g rejoin ["key-" i] [ok: false]
+	if (negate i) <> select g rejoin ["КЛЮЧ-" i] [ok: false]
+	if (i * 2) <> select g to word! rejoin ["W" i] [ok: false]
+	if i <> select g i + 0.5 [ok: false]
+]
+expect true [ok]
