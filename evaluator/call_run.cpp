@@ -172,6 +172,54 @@ namespace {
     }
 }
 
+// run_body for a call from code whose own frame is on top, started with
+// nothing tracing, of a function with no attributes that is not the
+// library's: the frame is known, and the prolog event and the attribute
+// and library scopes have nothing to do. Inlined into its one caller.
+[[gnu::always_inline]] inline void run_called_body(const Cell* function, const Cell* name) {
+    stack::Frame* frame = stack::frames.top - 1;
+    TracingGuard tracing_guard;
+    uint32_t code = 0;
+    {
+        ActivationGuard activation(function);
+        struct FrameBits {
+            stack::Frame* frame;
+            ~FrameBits() {
+                frame->header &= ~(stack::frame_header::return_target | frame_polls_exit);
+            }
+        } bits{frame};
+        frame->header |= stack::frame_header::return_target | frame_polls_exit;
+        Cell body = *function::body_cell(function);
+        if (cell_type(&body) == type_id::block) {
+            code = catch_::receive(catch_::threshold_call, [&] { eval_block_in_frame(&body); });
+        } else {
+            value::set_none(stack::base());
+            stack::keep_first();
+        }
+        if (traces(trace_bit::epilog)) {
+            // Tracing started in the body: the tracer runs with the pending
+            // exit set aside, as run_body runs it.
+            uint32_t pending = pending_exit;
+            Cell value[2] = {pending_value, *function::body_cell(function)};
+            gc::Root value_root(value, 2);
+            pending_exit = 0;
+            trace_event(trace_bit::epilog, &value[1], -1, name, function);
+            pending_exit = pending;
+            pending_value = value[0];
+        }
+    }
+    if (code != 0) {
+        clear_pending_exit();
+        if (!is_return_or_exit(code)) catch_::throw_code(code);
+        return;
+    }
+    if (is_return_or_exit(pending_exit)) {
+        *stack::base() = pending_value;
+        stack::keep_first();
+        pending_exit = 0;
+    }
+}
+
 } // namespace
 
 void call_function_stable(const Cell* function, const Cell* name, uint32_t trace_filter,
@@ -208,6 +256,8 @@ int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const
             // Where the body's evaluation leaves its value.
             *stack::base() = value;
             stack::keep_first();
+        } else if (!tracing && !(fn->header & function::flag::library)) {
+            run_called_body(fn, result_slot);
         } else {
             if (traces(trace_bit::call)) trace_body_call(code, result_slot, fn);
             run_body(fn, nullptr, result_slot);

@@ -600,17 +600,17 @@ void infix_on_numbers(uint8_t wrapped, int32_t index, int fast, bool compare, co
 // numbers are combined in place when number_infix can and anything else goes to the operator's
 // entry. Answers the position after the operand.
 int32_t infix_on_evaluated_operand(const Cell* op_value, uint8_t wrapped, int32_t index,
-                                   const Cell* code, int32_t position, int32_t end, bool push,
-                                   Cell* start_top) {
+                                   const Cell* code, const CodeCells& cells, int32_t position,
+                                   int32_t end, bool push, Cell* start_top) {
     // [0] the function the operator wraps, [1] its word.
-    Held held(op::unwrap(op_value), *cell_at(code, position));
+    Held held(op::unwrap(op_value), cells.cells[position]);
     if (!push && start_top != stack::base()) *start_top = *stack::base();
     stack::arguments.top = start_top;
     check_native_depth();
     mark_polling_native(held.get(1));
     stack::cover_slot(); // the left operand, already in place
-    CodeCells cells = code_cells(code);
-    // The caller found the operand's position below the code's tail.
+    // Nothing allocated since the caller found the cells, and the operand's
+    // position below their end.
     position = cell_type(cells.cells + position + 1) == type_id::paren
                    ? eval_paren_at(code, cells, position + 1, end, true, true)
                    : eval_expression(code, position + 1, end, true, true, false);
@@ -632,8 +632,11 @@ namespace detail {
 
 int32_t eval_infix_from(const Cell* code, int32_t position, int32_t end, bool push, Cell* start_top,
                         const Cell* first_found) {
-    while (position < end && position < cell_count(code)) {
-        const Cell* word = cell_at(code, position);
+    while (position < end) {
+        // Found once per operator: anything may run in its operand.
+        CodeCells cells = code_cells(code);
+        if (position >= cells.count) break;
+        const Cell* word = cells.cells + position;
         if (cell_type(word) != type_id::word) break;
         // The first word's value may come looked up already.
         const Cell* found = first_found ? first_found : bound_value(word);
@@ -646,7 +649,7 @@ int32_t eval_infix_from(const Cell* code, int32_t position, int32_t end, bool pu
             int fast = fast_code_of(wrapped, index, &compare);
             const Cell* left = push ? start_top : stack::base();
             if (fast >= 0 && is_number_type(cell_type(left)) && position + 1 < end &&
-                position + 1 < cell_count(code)) {
+                position + 1 < cells.count) {
                 const Cell* right = plain_operand(word + 1);
                 if (right && is_number_type(cell_type(right))) {
                     infix_on_numbers(wrapped, index, fast, compare, word, right, push, start_top);
@@ -654,8 +657,8 @@ int32_t eval_infix_from(const Cell* code, int32_t position, int32_t end, bool pu
                     continue;
                 }
                 if (!right) {
-                    position = infix_on_evaluated_operand(found, wrapped, index, code, position,
-                                                          end, push, start_top);
+                    position = infix_on_evaluated_operand(found, wrapped, index, code, cells,
+                                                          position, end, push, start_top);
                     if (is_exit_pending()) break;
                     continue;
                 }
