@@ -5,7 +5,6 @@
 
 #include "datatypes/pair.h"
 #include "datatypes/series.h"
-#include "datatypes/triple.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/parse.h"
@@ -30,6 +29,15 @@ int32_t triple_b(const Cell* c) {
 }
 int32_t triple_c(const Cell* c) {
     return static_cast<int32_t>(c->data3);
+}
+
+void set_triple(Cell* c, int32_t a, int32_t b, int32_t third) {
+    value::set_cell(c, type_id::triple, static_cast<uint32_t>(a), static_cast<uint32_t>(b),
+                    static_cast<uint32_t>(third));
+}
+
+void set_pair(Cell* c, int32_t x, int32_t y) {
+    value::set_cell(c, type_id::pair, 0, static_cast<uint32_t>(x), static_cast<uint32_t>(y));
 }
 
 } // namespace
@@ -103,7 +111,7 @@ RuleFrame Engine::read_rule_frame() const {
 }
 
 void Engine::write_rule_counts(int32_t minimum, int32_t maximum, int32_t counter) {
-    triple::make_at(stack_cell(rule_stack(), 3), minimum, maximum, counter);
+    set_triple(stack_cell(rule_stack(), 3), minimum, maximum, counter);
 }
 
 void Engine::write_rule_start(int32_t position, int32_t length) {
@@ -130,11 +138,12 @@ void Engine::pop_frame() {
 }
 
 void Engine::push_frame(const Cell* first, int32_t keyword_index, int32_t rule_kind, int32_t flag) {
-    Cell frame[frame_cells];
+    // first is plain data or an argument-stack cell: it stays valid when
+    // pushing allocates.
+    Cell* frame = push_slots(rule_stack(), frame_cells);
     frame[0] = *first;
-    triple::make_at(&frame[1], keyword_index, position(), remaining_length());
-    pair::make_in(&frame[2], rule_kind, flag);
-    push_cells(rule_stack(), frame, frame_cells);
+    set_triple(&frame[1], keyword_index, position(), remaining_length());
+    set_pair(&frame[2], rule_kind, flag);
     event(Event::push);
 }
 
@@ -147,7 +156,7 @@ Step Engine::push_rule(const Cell* first, int32_t keyword_index, int32_t rule_ki
 Step Engine::push_counted(int32_t keyword_index, int32_t rule_kind, int32_t minimum,
                           int32_t maximum, int32_t flag) {
     Cell counts;
-    triple::make_at(&counts, minimum, maximum, 1);
+    set_triple(&counts, minimum, maximum, 1);
     return push_rule(&counts, keyword_index, rule_kind, flag);
 }
 
@@ -161,11 +170,10 @@ Step Engine::finish_rule() {
 // ---- Blocks --------------------------------------------------------------------------
 
 Step Engine::enter_block(const Cell* block) {
-    Cell frame[frame_cells];
+    Cell* frame = push_slots(rule_stack(), frame_cells);
     value::set_none(&frame[0]);
-    triple::make_at(&frame[1], cursor_, position(), remaining_length());
+    set_triple(&frame[1], cursor_, position(), remaining_length());
     frame[2] = *rules();
-    push_cells(rule_stack(), frame, frame_cells);
     *rules() = *block;
     cursor_ = value::series_head(rules()) - 1;
     match_ = true;
@@ -304,10 +312,10 @@ Step Engine::repetition(int32_t index, int32_t minimum) {
 // ---- Rule arguments ------------------------------------------------------------------
 
 Step Engine::fetch_argument() {
-    RuleFrame f = read_rule_frame();
     Cell* cell = rule_at(cursor_);
     if (!cell) {
-        switch (f.kind) {
+        int32_t rule_kind = pair::x_of(stack_cell(rule_stack(), 1));
+        switch (rule_kind) {
         case kind::to:
         case kind::thru:
         case kind::not_:
@@ -316,7 +324,7 @@ Step Engine::fetch_argument() {
         case kind::collect:
         case kind::keep:
         case kind::ahead:
-            fire_keyword("parse-end", kind_name(f.kind));
+            fire_keyword("parse-end", kind_name(rule_kind));
         default:
             match_ = true;
             return Step::complete;
@@ -338,7 +346,7 @@ Step Engine::fetch_argument() {
         return value(cursor_, true);
     default:
         *scratch(2) = *cell;
-        return argument_literal(f, scratch(2));
+        return argument_literal(read_rule_frame(), scratch(2));
     }
 }
 

@@ -86,8 +86,29 @@ inline Cell* stack_cell(const Cell* stack, int32_t back) {
 void check_stack_limit();
 // Appends copies of the cells (checked first against the limit). Allocates.
 void push_cells(Cell* stack, const Cell* cells, int32_t count);
+// push_slots when the buffer must grow. Allocates.
+Cell* push_slots_grown(Cell* stack, int32_t count);
+// Appends count cells (checked first against the limit) and answers the
+// first; the caller fills them before anything else allocates. Allocates.
+inline Cell* push_slots(Cell* stack, int32_t count) {
+    const SeriesBuffer* inputs = node_buffer(value::series_node(input_stack()));
+    SeriesBuffer* b = node_buffer(value::series_node(stack));
+    const SeriesBuffer* rules =
+        stack == input_stack() ? node_buffer(value::series_node(rule_stack())) : b;
+    constexpr uint32_t limit_bytes = stack_limit * sizeof(Cell);
+    uint32_t bytes = static_cast<uint32_t>(count) * sizeof(Cell);
+    if (inputs->tail - inputs->head > limit_bytes || rules->tail - rules->head > limit_bytes ||
+        uint64_t{b->tail} + bytes > arena::ref(buffer_end(b)))
+        return push_slots_grown(stack, count);
+    Cell* first = arena::at<Cell>(b->tail);
+    b->tail += bytes;
+    return first;
+}
 // Drops cells from the tail (never below the head).
-void drop_cells(Cell* stack, int32_t count);
+inline void drop_cells(Cell* stack, int32_t count) {
+    count = count < used_cells(stack) ? count : used_cells(stack);
+    node_buffer(value::series_node(stack))->tail -= static_cast<uint32_t>(count) * sizeof(Cell);
+}
 
 // The event words (push pop fetch match iterate paren end).
 enum class Event : uint8_t { push, pop, fetch, match, iterate, paren, end };
@@ -158,9 +179,36 @@ enum Id : uint8_t {
     count
 };
 } // namespace keyword
-// The keyword a word! names (by canonical symbol), or keyword::count.
-keyword::Id keyword_of(const Cell* word);
-bool is_keyword(const Cell* cell, keyword::Id id);
+namespace detail {
+// The keyword (or modifier) of each symbol id met so far, by the word's own
+// id: 0 while not looked up, else the id + 1 (keyword::count + 1 for none).
+// A symbol's canonical id never changes, so an entry stays valid.
+extern const uint8_t* keyword_cache;
+extern uint32_t keyword_cache_size;
+// Looks the symbol up by its canonical id and fills its cache entry.
+keyword::Id lookup_keyword(uint32_t symbol);
+} // namespace detail
+
+// The keyword or modifier a word! names (by canonical symbol), or
+// keyword::count.
+inline keyword::Id word_keyword(const Cell* word) {
+    uint32_t symbol = value::word_symbol(word);
+    if (symbol < detail::keyword_cache_size) {
+        uint8_t entry = detail::keyword_cache[symbol];
+        if (entry != 0) return static_cast<keyword::Id>(entry - 1);
+    }
+    return detail::lookup_keyword(symbol);
+}
+// The keyword a word! names, or keyword::count. The modifiers (only, pick,
+// after) are no keywords on their own.
+inline keyword::Id keyword_of(const Cell* word) {
+    if (cell_type(word) != type_id::word) return keyword::count;
+    keyword::Id id = word_keyword(word);
+    return id < keyword::only ? id : keyword::count;
+}
+inline bool is_keyword(const Cell* cell, keyword::Id id) {
+    return cell && cell_type(cell) == type_id::word && word_keyword(cell) == id;
+}
 
 // ---- Input access (parse_match.cpp) ----------------------------------------------
 
@@ -338,7 +386,12 @@ bool repeat_literal(Cell* input, int32_t end, const Cell* rule, int32_t minimum,
 // starts and writes the position after it into *after; -1 when not found. Allocates.
 int32_t find_literal(const Cell* input, int32_t end, const Cell* rule, int code, int32_t* after);
 // Cells from the cursor to the next `|` in the rules, or -1.
-int32_t skip_to_alternative(const Cell* rules, int32_t cursor, int32_t tail);
+inline int32_t skip_to_alternative(const Cell* rules, int32_t cursor, int32_t tail) {
+    const Cell* cells = node_cells(value::series_node(rules));
+    for (int32_t i = cursor < 0 ? 0 : cursor + 1; i < tail; ++i)
+        if (is_keyword(&cells[i], keyword::bar)) return i - cursor;
+    return -1;
+}
 // The value of the input item at a position: a cell, a char! or an integer!
 // byte.
 void item_at(const Cell* input, int32_t position, Cell* out);

@@ -192,19 +192,14 @@ int32_t literal_length(const Cell* input, int32_t end, const Cell* rule, int cod
 }
 
 int32_t type_match_length(const Cell* input, int32_t end, const Cell* type) {
-    if (input_kind(input) == InputKind::text)
-        error::fire(error::Category::script, "parse-unsupported");
+    InputKind kind = input_kind(input);
+    if (kind == InputKind::text) error::fire(error::Category::script, "parse-unsupported");
     int32_t position = value::series_head(input);
     if (position >= end) return -1;
-    switch (input_kind(input)) {
-    case InputKind::text:
-    case InputKind::binary: {
+    if (kind == InputKind::binary) {
         Scanned scanned = scan_binary_value(input, end);
         if (scanned.type == 0 || !type_matches(static_cast<uint8_t>(scanned.type), type)) return -1;
         return scanned.length;
-    }
-    case InputKind::block:
-        break;
     }
     const Cell* item = node_cells(value::series_node(input)) + position;
     return type_matches(cell_type(item), type) ? 1 : -1;
@@ -316,13 +311,6 @@ int32_t find_literal(const Cell* input, int32_t end, const Cell* rule, int code,
             return p;
         }
     }
-    return -1;
-}
-
-int32_t skip_to_alternative(const Cell* rules, int32_t cursor, int32_t tail) {
-    const Cell* cells = node_cells(value::series_node(rules));
-    for (int32_t i = cursor + 1; i < tail; ++i)
-        if (i >= 0 && is_keyword(&cells[i], keyword::bar)) return i - cursor;
     return -1;
 }
 

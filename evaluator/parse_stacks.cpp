@@ -2,6 +2,7 @@
 // blocks in the root block, shared by nested parses), the event words and
 // the keyword symbols; the stack limit and the reentrancy guards.
 #include <algorithm>
+#include <vector>
 
 #include "datatypes/triple.h"
 #include "datatypes/word.h"
@@ -17,6 +18,8 @@
 namespace zep::parse {
 
 Cell* detail::state_cells = nullptr;
+const uint8_t* detail::keyword_cache = nullptr;
+uint32_t detail::keyword_cache_size = 0;
 
 namespace {
 
@@ -45,6 +48,15 @@ struct KeywordSlot {
     keyword::Id id;
 };
 KeywordSlot keyword_table[keyword_slots] = {};
+// The storage of detail::keyword_cache.
+std::vector<uint8_t> keyword_entries;
+
+void clear_keyword_cache() {
+    keyword_entries.clear();
+    keyword_entries.shrink_to_fit();
+    detail::keyword_cache = nullptr;
+    detail::keyword_cache_size = 0;
+}
 
 uint32_t keyword_slot_of(uint32_t symbol) {
     return (symbol * 2654435761u) >> 25; // the top 7 bits: 0..127
@@ -89,10 +101,12 @@ void init() {
     for (int i = 0; i < keyword::count; ++i)
         keyword_symbols[i] = symbol::resolve(symbol::make(keyword_names[i]));
     build_keyword_table();
+    clear_keyword_cache();
 }
 
 void forget() {
     state_cells = nullptr;
+    clear_keyword_cache();
 }
 
 const char* kind_name(int32_t rule_kind) {
@@ -140,6 +154,23 @@ void check_stack_limit() {
         error::fire(error::Category::script, "parse-stack");
 }
 
+Cell* push_slots_grown(Cell* stack, int32_t count) {
+    check_stack_limit();
+    SeriesBuffer* b = node_buffer(value::series_node(stack));
+    uint32_t bytes = static_cast<uint32_t>(count) * sizeof(Cell);
+    if (uint64_t{b->tail} + bytes <= arena::ref(buffer_end(b))) {
+        Cell* first = arena::at<Cell>(b->tail);
+        b->tail += bytes;
+        return first;
+    }
+    // Growing may move the buffer: each new cell is unset until filled.
+    bool is_rule_stack = stack == rule_stack();
+    for (int32_t i = 0; i < count; ++i)
+        series::alloc_tail_cell(
+            node_buffer(value::series_node(is_rule_stack ? rule_stack() : input_stack())));
+    return stack_cell(is_rule_stack ? rule_stack() : input_stack(), count);
+}
+
 void push_cells(Cell* stack, const Cell* cells, int32_t count) {
     check_stack_limit();
     // With room at the tail nothing allocates: the cells go straight in.
@@ -160,26 +191,28 @@ void push_cells(Cell* stack, const Cell* cells, int32_t count) {
     }
 }
 
-void drop_cells(Cell* stack, int32_t count) {
-    count = std::min(count, used_cells(stack));
-    node_buffer(value::series_node(stack))->tail -= static_cast<uint32_t>(count) * sizeof(Cell);
-}
-
-keyword::Id keyword_of(const Cell* word) {
-    if (cell_type(word) != type_id::word) return keyword::count;
-    uint32_t symbol = symbol::resolve(value::word_symbol(word));
-    if (symbol == 0) return keyword::count;
-    for (uint32_t slot = keyword_slot_of(symbol);; slot = (slot + 1) % keyword_slots) {
+keyword::Id detail::lookup_keyword(uint32_t symbol) {
+    keyword::Id id = keyword::count;
+    uint32_t canonical = symbol::resolve(symbol);
+    for (uint32_t slot = keyword_slot_of(canonical); canonical != 0;
+         slot = (slot + 1) % keyword_slots) {
         const KeywordSlot& entry = keyword_table[slot];
-        if (entry.symbol == 0) return keyword::count;
-        // The modifiers (only, pick, after) are no keywords on their own.
-        if (entry.symbol == symbol) return entry.id < keyword::only ? entry.id : keyword::count;
+        if (entry.symbol == 0) break;
+        if (entry.symbol == canonical) {
+            id = entry.id;
+            break;
+        }
     }
-}
-
-bool is_keyword(const Cell* cell, keyword::Id id) {
-    return cell && cell_type(cell) == type_id::word &&
-           symbol::resolve(value::word_symbol(cell)) == keyword_symbols[id];
+    // Ids beyond the symbols interned so far are not cached.
+    if (symbol < keyword_cache_size || symbol <= symbol::count()) {
+        if (symbol >= keyword_entries.size()) {
+            keyword_entries.resize(std::max<size_t>(symbol + 1, symbol::count() + 256), 0);
+            keyword_cache = keyword_entries.data();
+            keyword_cache_size = static_cast<uint32_t>(keyword_entries.size());
+        }
+        keyword_entries[symbol] = static_cast<uint8_t>(id + 1);
+    }
+    return id;
 }
 
 // ---- Reentrancy ---------------------------------------------------------------------

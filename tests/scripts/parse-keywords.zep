@@ -133,3 +133,19 @@ expect [b c] [x]
 expect true [parse [[1]] [set x block!]]
 expect [1] [x]
 expect false [parse "ab" [copy x "x" | "b"]]
+
+; Keywords are known by their canonical spelling in any case, also when a
+; case variant is met before the keyword's own spelling; the modifiers and
+; longer words are no keywords.
+skipper: ["b"]
+check [
+	true "aab" [SOME "a" Skip END]
+	true [a b] [Thru 'b]
+	true "ab" [ANY "a" skipper]
+	false "a" [Skipper]
+	true [only] ['only]
+]
+expect true [parse "ab" [copy x Thru "a" "b"]]
+expect "a" [x]
+expect-error 'script 'parse-rule [parse "a" [ONLY]]
+expect-error 'script 'parse-rule [parse "a" [after]]
