@@ -641,8 +641,8 @@ Ref copy_table(Ref table, Ref new_data) {
     table_at(record)->data = new_data;
     if (table_at(record)->kind == kind::symbols) {
         // A word list's copy shares the arrays until either adds a word.
-        table_at(record)->item_buckets = 1;
-        table_at(table)->item_buckets = 1;
+        table_at(record)->item_buckets |= 1;
+        table_at(table)->item_buckets |= 1;
         return record;
     }
     Ref flags = copy_node(table_at(table)->flags);
