@@ -320,24 +320,6 @@ Ref load_word_table(Ref context) {
     return table;
 }
 
-Ref word_block(Ref context) {
-    return hash::table_at(word_table(context))->data;
-}
-
-uint32_t word_count(Ref context) {
-    return hash::detail::item_count(hash::table_at(word_table(context)));
-}
-
-Cell* word_at(Ref context, int32_t index) {
-    return node_cells(word_block(context)) + index;
-}
-
-Cell* values(Ref context) {
-    const Cell* h = header(context);
-    if (h->header & flag::values_on_stack) return h->data2 ? stack::cell_at(h->data2 - 1) : nullptr;
-    return node_cells(h->data2);
-}
-
 Ref make_node(uint32_t slots, bool values_on_stack, bool object, Ref prototype, uint32_t kind) {
     if (slots == 0) slots = 1;
     gc::RootRef keep_prototype(prototype);
