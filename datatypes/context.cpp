@@ -193,10 +193,9 @@ class SmallIndex {
     explicit SmallIndex(Ref context) {
         uint32_t count = word_count(context);
         const Cell* words = node_cells(word_block(context));
-        const symbol::Aliases aliases;
         for (uint32_t i = 0; i < short_word_list; ++i) {
             symbols_[i] = i < count ? words[i].data2 : no_symbol;
-            canonical_[i] = i < count ? aliases.resolve(symbols_[i]) : no_symbol;
+            canonical_[i] = i < count ? aliases_.resolve(symbols_[i]) : no_symbol;
         }
     }
     bool active() const { return true; }
@@ -207,7 +206,7 @@ class SmallIndex {
     int32_t find(uint32_t symbol) const {
         for (uint32_t i = 0; i < short_word_list; ++i)
             if (symbols_[i] == symbol) return static_cast<int32_t>(i);
-        uint32_t canonical = symbol::resolve(symbol);
+        uint32_t canonical = aliases_.resolve(symbol);
         for (uint32_t i = 0; i < short_word_list; ++i)
             if (canonical_[i] == canonical) return static_cast<int32_t>(i);
         return -1;
@@ -215,6 +214,8 @@ class SmallIndex {
 
   private:
     static constexpr uint32_t no_symbol = UINT32_MAX;
+    // Read once: binding allocates nothing, so the alias table stays put.
+    const symbol::Aliases aliases_;
     uint32_t symbols_[short_word_list];
     uint32_t canonical_[short_word_list];
 };
@@ -317,24 +318,6 @@ Ref load_word_table(Ref context) {
     Ref table = header(context)->data1;
     if (table == 0) error::fire(error::Category::internal, "zep-system");
     return table;
-}
-
-Ref word_block(Ref context) {
-    return hash::table_at(word_table(context))->data;
-}
-
-uint32_t word_count(Ref context) {
-    return hash::detail::item_count(hash::table_at(word_table(context)));
-}
-
-Cell* word_at(Ref context, int32_t index) {
-    return node_cells(word_block(context)) + index;
-}
-
-Cell* values(Ref context) {
-    const Cell* h = header(context);
-    if (h->header & flag::values_on_stack) return h->data2 ? stack::cell_at(h->data2 - 1) : nullptr;
-    return node_cells(h->data2);
 }
 
 Ref make_node(uint32_t slots, bool values_on_stack, bool object, Ref prototype, uint32_t kind) {

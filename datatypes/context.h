@@ -11,7 +11,9 @@
 #include <initializer_list>
 
 #include "runtime/cell.h"
+#include "runtime/hashtable.h"
 #include "runtime/memory.h"
+#include "runtime/stack.h"
 
 namespace zep::context {
 
@@ -61,12 +63,24 @@ inline bool are_words_unmade(Ref context) {
 inline uint32_t unmade_token(Ref context) {
     return header(context)->data3;
 }
-Ref word_block(Ref context);
-uint32_t word_count(Ref context);
+// Inline: object making and field access read these many times.
+inline Ref word_block(Ref context) {
+    return hash::table_at(word_table(context))->data;
+}
+inline uint32_t word_count(Ref context) {
+    SeriesBuffer* b = node_buffer(word_block(context));
+    return (b->tail - b->head) / sizeof(Cell);
+}
 // The word cell at a 0-based index. Valid until the next allocation.
-Cell* word_at(Ref context, int32_t index);
+inline Cell* word_at(Ref context, int32_t index) {
+    return node_cells(word_block(context)) + index;
+}
 // The first value cell, or nullptr when the values are absent.
-Cell* values(Ref context);
+inline Cell* values(Ref context) {
+    const Cell* h = header(context);
+    if (h->header & flag::values_on_stack) return h->data2 ? stack::cell_at(h->data2 - 1) : nullptr;
+    return node_cells(h->data2);
+}
 // Values on the argument stack: set while the function runs, cleared after.
 inline void set_stack_values(Ref context, uint32_t first_stack_index) {
     header(context)->data2 = first_stack_index + 1;

@@ -10,6 +10,7 @@
 #include "datatypes/runtime_words.h"
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
@@ -164,10 +165,18 @@ void find_handler_words(Ref context, int32_t index[2]) {
 } // namespace
 
 Ref init_on_set(Ref context) {
+    // A word list found without handler words carries the mark, which its
+    // copies (objects made from a prototype) take along until a word is
+    // added: they need not look again.
+    Ref words = context::word_table(context);
+    if (hash::word_list_marked(words)) return 0;
     gc::RootRef guard(context);
     int32_t index[2];
     find_handler_words(context, index);
-    if (index[0] < 0 && index[1] < 0) return 0;
+    if (index[0] < 0 && index[1] < 0) {
+        hash::mark_word_list(context::word_table(context));
+        return 0;
+    }
     int32_t slots[2] = {0, 0};
     Ref specs[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {

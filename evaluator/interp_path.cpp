@@ -120,14 +120,14 @@ inline bool guess_holds(const FieldGuess& guess, uint32_t symbol, const hash::Ta
 int32_t field_index(const Cell* object, const Cell* element) {
     Ref context = object->data1;
     uint32_t symbol = value::word_symbol(element);
-    FieldGuess& guess = field_guesses[((context * 0x9E3779B1u) ^ (symbol * 0x85EBCA6Bu)) >> 24];
     const hash::Table* words = hash::table_at(context::word_table(context));
-    if (guess.context == context && guess_holds(guess, symbol, words)) return guess.index;
+    // The guess by spelling first: it holds for every object of one layout
+    // (objects made from one prototype), the guess by context only for one
+    // object.
     FieldGuess& by_symbol = symbol_guesses[(symbol * 0x9E3779B1u) >> 26];
-    if (guess_holds(by_symbol, symbol, words)) {
-        guess = {context, symbol, by_symbol.word_symbol, by_symbol.index};
-        return by_symbol.index;
-    }
+    if (guess_holds(by_symbol, symbol, words)) return by_symbol.index;
+    FieldGuess& guess = field_guesses[((context * 0x9E3779B1u) ^ (symbol * 0x85EBCA6Bu)) >> 24];
+    if (guess.context == context && guess_holds(guess, symbol, words)) return guess.index;
     int32_t found = context::find_symbol(context, symbol, true);
     if (found >= 0) {
         guess = {context, symbol, value::word_symbol(context::word_at(context, found)), found};

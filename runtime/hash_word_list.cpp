@@ -48,6 +48,7 @@ int32_t put_by_pointer(Ref table, uint32_t symbol, Ref context, bool any_case, i
     // Arrays shared with a copy are copied as they are: the probe holds.
     own_index(table);
     t = table_at(table);
+    t->item_buckets &= ~word_list_mark;
     int32_t index = static_cast<int32_t>(item_count(t));
     Cell* word = series::alloc_tail_cell(node_buffer(t->data));
     value::set_word(word, type_id::word, context, symbol, index);
@@ -66,6 +67,7 @@ uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref conte
     if (uint64_t{t->occupied} + count > t->upper)
         rehash_keys(table, buckets_for(t->occupied + count));
     own_index(table);
+    table_at(table)->item_buckets &= ~word_list_mark;
     SeriesBuffer* b = node_buffer(table_at(table)->data);
     uint64_t needed = uint64_t{b->tail - b->head} + uint64_t{count} * sizeof(Cell);
     if (needed > b->size) series::expand(b, needed);

@@ -651,15 +651,16 @@ Ref copy_table(Ref table, Ref new_data) {
     gc::RootRef keep_data(new_data);
     gc::RootTable keep_source(table);
     Ref record = copy_node(table);
-    gc::RootTable keep(record);
     // Until each copy is made, the record names the source's buffers.
     table_at(record)->data = new_data;
     if (table_at(record)->kind == kind::symbols) {
-        // A word list's copy shares the arrays until either adds a word.
-        table_at(record)->item_buckets = 1;
-        table_at(table)->item_buckets = 1;
+        // A word list's copy shares the arrays until either adds a word
+        // (nothing more is allocated).
+        table_at(record)->item_buckets |= 1;
+        table_at(table)->item_buckets |= 1;
         return record;
     }
+    gc::RootTable keep(record);
     Ref flags = copy_node(table_at(table)->flags);
     table_at(record)->flags = flags;
     Ref keys = copy_node(table_at(table)->keys);

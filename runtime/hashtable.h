@@ -59,8 +59,9 @@ constexpr uint32_t owners = 4;   // as pointers, three value cells per record
 struct Table {
     uint32_t size;         // live keys
     uint32_t item_buckets; // kind 0: node of the item-bucket table; kinds 3-4: record unit in
-                           // bytes; kind 2: 1 while the flag and key arrays are shared
-                           // with copies of the table (copy_table)
+                           // bytes; kind 2: bit 0 while the flag and key arrays are shared
+                           // with copies of the table (copy_table), bit 1 the word list
+                           // mark (word_list_marked)
     Ref chains;            // kind 0: node of the chain store; kind 1: node of the
                            // stored hashes (one 32-bit hash per bucket)
     Ref flags;             // node of the flag array (buckets / 4 bytes)
@@ -144,6 +145,16 @@ int32_t put_by_pointer(Ref table, uint32_t symbol, Ref context, bool any_case, i
 // after the other, with room for all of them made first. Answers how many
 // were added. Allocates.
 uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref context);
+// A word list's mark: one bit its user sets after a test of its words, so
+// that the test need not be made again. Adding a word clears it, and a
+// copy of the table (copy_table) takes it along with the words.
+constexpr uint32_t word_list_mark = 2;
+inline bool word_list_marked(Ref table) {
+    return (table_at(table)->item_buckets & word_list_mark) != 0;
+}
+inline void mark_word_list(Ref table) {
+    table_at(table)->item_buckets |= word_list_mark;
+}
 
 // Removes one item's index entry (kind 0; kinds 1-2: the item's bucket).
 void remove_index(Ref table, int32_t item);

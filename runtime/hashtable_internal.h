@@ -91,7 +91,7 @@ Probe probe(const Table* t, uint32_t hash, Match matches, const uint32_t* hashes
 // positions are the same) until one of them adds a word: own_index gives
 // the table arrays of its own first. Allocates.
 inline bool index_shared(const Table* t) {
-    return t->kind == kind::symbols && t->item_buckets != 0;
+    return t->kind == kind::symbols && (t->item_buckets & 1) != 0;
 }
 void own_index(Ref table);
 

@@ -40,3 +40,17 @@ expect 0 [point/sum]
 base: make object! [x: 0 y: 0 f: func [] [x + y]]
 o: make base [x: 5 z: 7 g: func [] [x + z + f] h: [x z]]
 expect [5 0 7 17 [5 7] 0] [reduce [o/x o/y o/z o/g reduce o/h base/x]]
+
+; Copies of a prototype without change handlers, one adding on-change*:
+; only that copy and the objects made from it call the handler.
+log: copy []
+plain: make object! [a: 1 b: 2]
+p1: make plain [a: 3]
+p2: make plain [a: 4 on-change*: func [word old new] [append log reduce [word old new]]]
+p2/b: 5
+p1/b: 6
+p3: make p2 [a: 7]
+p3/a: 8
+p4: make plain []
+p4/a: 9
+expect [b 2 5 a 7 8] [log]
