@@ -83,30 +83,6 @@ inline int32_t chosen_block(int32_t index, const Cell* condition) {
     return truth == (index == natives::index::if_) ? 1 : 0;
 }
 
-// end_call for the conditional's own frame, which is on top however the
-// chosen block ended (every frame marked since has gone, an exit pending or
-// not): the record is popped and the result copied to the name's cell
-// without the general unwind's checks. A traced return event takes
-// end_call.
-inline int32_t end_own_frame(const Cell* code, int32_t position, bool push, Cell* result_slot) {
-    if (traces(trace_bit::return_)) [[unlikely]]
-        return end_call(code, position, push, result_slot, result_slot);
-    const stack::Frame* frame = --stack::frames.top;
-    Cell* result = stack::arguments.base;
-    stack::arguments.base = stack::cell_at(frame->saved_base);
-    if (is_exit_pending()) {
-        // As stack::unwind or unwind_last leave it.
-        stack::arguments.top = result + 1;
-        if (!push) *stack::arguments.base = *result;
-        return position;
-    }
-    Cell value = *result;
-    if (!push) *stack::arguments.base = value;
-    *result_slot = value;
-    stack::arguments.top = result_slot + 1;
-    return position;
-}
-
 // With the frame marked and the condition pushed: pushes the blocks (from
 // first in the code's cells) and runs the chosen one in the frame, or
 // leaves none as the entry does. Answers the position after the blocks.
@@ -127,7 +103,7 @@ inline int32_t run_chosen(const Cell* code, const CodeCells& cells, int32_t firs
     } else {
         eval_block_in_frame(stack::base() + chosen);
     }
-    return end_own_frame(code, first + blocks, push, result_slot);
+    return end_own_call(code, first + blocks, push, result_slot);
 }
 
 // The condition is no plain expression: the frame is marked and the

@@ -218,4 +218,29 @@ int32_t fetch_plain_args_with_literals(const Cell* function, bool native, const 
     return fetch_plain_args_loop<false>(function, native, code, position, end, infix, specs, shape);
 }
 
+// end_call for a call from code (or a conditional) whose own frame, marked just above its name
+// and function cells, is still on top (it is: every frame marked since has
+// gone, an exit pending or not). The result goes straight from the frame's
+// base cell to the name's cell (and the caller's result slot without push).
+// Allocates only when the return event is traced.
+[[gnu::always_inline]] inline int32_t end_own_call(const Cell* code, int32_t position, bool push,
+                                                   Cell* result_slot) {
+    if (traces(trace_bit::return_)) [[unlikely]]
+        return end_call(code, position, push, result_slot, result_slot);
+    const stack::Frame* frame = --stack::frames.top;
+    Cell* result = stack::arguments.base;
+    stack::arguments.base = stack::cell_at(frame->saved_base);
+    if (is_exit_pending()) {
+        // As stack::unwind or unwind_last leave it.
+        stack::arguments.top = result + 1;
+        if (!push) *stack::arguments.base = *result;
+        return position;
+    }
+    Cell value = *result;
+    if (!push) *stack::arguments.base = value;
+    *result_slot = value;
+    stack::arguments.top = result_slot + 1;
+    return position;
+}
+
 } // namespace zep::interp::detail

@@ -77,29 +77,31 @@ bool is_return_or_exit(uint32_t code) {
     return code == catch_::code_return || code == catch_::code_exit;
 }
 
-// end_call for a call from code whose own frame, marked just above its name
-// and function cells, is still on top (it is: every frame marked since has
-// gone, an exit pending or not). The result goes straight from the frame's
-// base cell to the name's cell (and the caller's result slot without push).
-// Allocates only when the return event is traced.
-[[gnu::always_inline]] inline int32_t end_own_call(const Cell* code, int32_t position, bool push,
-                                                   Cell* result_slot) {
-    if (traces(trace_bit::return_)) [[unlikely]]
-        return end_call(code, position, push, result_slot, result_slot);
-    const stack::Frame* frame = --stack::frames.top;
-    Cell* result = stack::arguments.base;
-    stack::arguments.base = stack::cell_at(frame->saved_base);
-    if (is_exit_pending()) {
-        // As stack::unwind or unwind_last leave it.
-        stack::arguments.top = result + 1;
-        if (!push) *stack::arguments.base = *result;
-        return position;
+// The epilog event of a body, the tracer run with the pending exit set aside.
+void trace_epilog(const Cell& body, const Cell* name, const Cell* function) {
+    uint32_t pending = pending_exit;
+    Cell value[2] = {pending_value, body};
+    gc::Root value_root(value, 2);
+    pending_exit = 0;
+    trace_event(trace_bit::epilog, &value[1], -1, name, function);
+    pending_exit = pending;
+    pending_value = value[0];
+}
+
+// After a body ran in its frame: a thrown code other than a return or exit
+// goes on out; a return or exit, thrown or pending, leaves its value as the
+// frame's result.
+[[gnu::always_inline]] inline void end_body(uint32_t code) {
+    if (code != 0) {
+        clear_pending_exit();
+        if (!is_return_or_exit(code)) catch_::throw_code(code);
+        return;
     }
-    Cell value = *result;
-    if (!push) *stack::arguments.base = value;
-    *result_slot = value;
-    stack::arguments.top = result_slot + 1;
-    return position;
+    if (is_return_or_exit(pending_exit)) {
+        *stack::base() = pending_value;
+        stack::keep_first();
+        pending_exit = 0;
+    }
 }
 
 } // namespace
@@ -149,27 +151,9 @@ namespace {
             value::set_none(stack::base());
             stack::keep_first();
         }
-        if (traces(trace_bit::epilog)) {
-            // The tracer runs with the pending exit set aside.
-            uint32_t pending = pending_exit;
-            Cell value[2] = {pending_value, body_of()};
-            gc::Root value_root(value, 2);
-            pending_exit = 0;
-            trace_event(trace_bit::epilog, &value[1], -1, name, function);
-            pending_exit = pending;
-            pending_value = value[0];
-        }
+        if (traces(trace_bit::epilog)) trace_epilog(body_of(), name, function);
     }
-    if (code != 0) {
-        clear_pending_exit();
-        if (!is_return_or_exit(code)) catch_::throw_code(code);
-        return;
-    }
-    if (is_return_or_exit(pending_exit)) {
-        *stack::base() = pending_value;
-        stack::keep_first();
-        pending_exit = 0;
-    }
+    end_body(code);
 }
 
 // run_body for a call from code whose own frame is on top, started with
@@ -196,28 +180,10 @@ namespace {
             value::set_none(stack::base());
             stack::keep_first();
         }
-        if (traces(trace_bit::epilog)) {
-            // Tracing started in the body: the tracer runs with the pending
-            // exit set aside, as run_body runs it.
-            uint32_t pending = pending_exit;
-            Cell value[2] = {pending_value, *function::body_cell(function)};
-            gc::Root value_root(value, 2);
-            pending_exit = 0;
-            trace_event(trace_bit::epilog, &value[1], -1, name, function);
-            pending_exit = pending;
-            pending_value = value[0];
-        }
+        // Tracing may have started in the body.
+        if (traces(trace_bit::epilog)) trace_epilog(*function::body_cell(function), name, function);
     }
-    if (code != 0) {
-        clear_pending_exit();
-        if (!is_return_or_exit(code)) catch_::throw_code(code);
-        return;
-    }
-    if (is_return_or_exit(pending_exit)) {
-        *stack::base() = pending_value;
-        stack::keep_first();
-        pending_exit = 0;
-    }
+    end_body(code);
 }
 
 } // namespace

@@ -45,17 +45,9 @@ inline uint32_t finish(uint32_t h, uint32_t length) {
     return fmix32(h ^ length);
 }
 
-// MurmurHash3 of bytes, each folded through the table first: four to a
-// block, the tail as the algorithm takes it.
-inline uint32_t folded_bytes_hash(const unsigned char* p, uint32_t length, const uint8_t* fold,
-                                  uint32_t seed) {
-    uint32_t h = seed;
-    uint32_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        uint32_t k = uint32_t{fold[p[i]]} | uint32_t{fold[p[i + 1]]} << 8 |
-                     uint32_t{fold[p[i + 2]]} << 16 | uint32_t{fold[p[i + 3]]} << 24;
-        h = mix_block(h, k);
-    }
+// The last 0-3 bytes of a folded hash (from i on) and the finish.
+inline uint32_t folded_tail_hash(uint32_t h, const unsigned char* p, uint32_t i, uint32_t length,
+                                 const uint8_t* fold) {
     uint32_t k = 0;
     switch (length - i) {
     case 3:
@@ -69,6 +61,20 @@ inline uint32_t folded_bytes_hash(const unsigned char* p, uint32_t length, const
         h = mix_tail(h, k);
     }
     return finish(h, length);
+}
+
+// MurmurHash3 of bytes, each folded through the table first: four to a
+// block, the tail as the algorithm takes it.
+inline uint32_t folded_bytes_hash(const unsigned char* p, uint32_t length, const uint8_t* fold,
+                                  uint32_t seed) {
+    uint32_t h = seed;
+    uint32_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        uint32_t k = uint32_t{fold[p[i]]} | uint32_t{fold[p[i + 1]]} << 8 |
+                     uint32_t{fold[p[i + 2]]} << 16 | uint32_t{fold[p[i + 3]]} << 24;
+        h = mix_block(h, k);
+    }
+    return folded_tail_hash(h, p, i, length, fold);
 }
 
 // Bytes with A-Z lowered, all of a word at once: a byte's 0x80 bit is set in
@@ -101,19 +107,7 @@ inline uint32_t lowered_bytes_hash(const unsigned char* p, uint32_t length, cons
             k = lower_ascii(k);
         h = mix_block(h, k);
     }
-    uint32_t k = 0;
-    switch (length - i) {
-    case 3:
-        k |= uint32_t{fold[p[i + 2]]} << 16;
-        [[fallthrough]];
-    case 2:
-        k |= uint32_t{fold[p[i + 1]]} << 8;
-        [[fallthrough]];
-    case 1:
-        k |= fold[p[i]];
-        h = mix_tail(h, k);
-    }
-    return finish(h, length);
+    return folded_tail_hash(h, p, i, length, fold);
 }
 
 } // namespace zep::hash::detail
