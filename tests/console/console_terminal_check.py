@@ -74,8 +74,12 @@ with tempfile.TemporaryDirectory() as tmp:
         screen = pane.type_line("3]", "== [1 2\n3]\n>>")
         if ">> [1 2\n[    3]\n" not in screen:
             failures.append(f"continuation prompt:\n{screen}")
-        pane.type_line('append/dup copy "" "x" 100', ">>")
-        screen = pane.screen()
+        # The prompt before the line ends the screen too until the line is
+        # echoed: wait for the prompt after the echoed line.
+        pane.keys("-l", 'append/dup copy "" "x" 100')
+        pane.keys("Enter")
+        screen = pane.wait(lambda s: '"x" 100\n' in s and s.rstrip("\n").endswith(">>"),
+                           "the prompt after the long result")
         if "== {" + "x" * 72 + "...\n" not in screen:
             failures.append(f"a long result is not cut to the width:\n{screen}")
         pane.type_line("x: 42", "== 42\n>>")
