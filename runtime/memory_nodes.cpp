@@ -196,14 +196,83 @@ void sort_release_queue() {
 
 } // namespace
 
-void release_queued_nodes() {
-    sort_release_queue();
-    Ref frame = 0;
+namespace {
+
+// One bit per node of each frame the queue touches, kept in the queue's
+// scratch half: the nodes are then released frame by frame in address
+// order, as a sort would give them, at a few instructions a node (a
+// collection frees thousands). The queue arrives in compaction order,
+// where neighbouring nodes mostly share a frame.
+struct TouchedFrame {
+    Ref frame;
+    Ref first;
+    uint32_t capacity;
+    uint32_t* bits;
+};
+constexpr uint32_t max_touched_frames = 64;
+
+// False (nothing released) when the frames touched do not fit the scratch
+// room: the caller sorts instead.
+bool release_by_frame_bits() {
+    auto* scratch = reinterpret_cast<uint32_t*>(release_queue + release_queue_capacity);
+    uint32_t scratch_left = release_queue_capacity;
+    TouchedFrame touched[max_touched_frames];
+    uint32_t touched_count = 0;
+    TouchedFrame* last = nullptr;
     for (uint32_t i = 0; i < release_queue_count; ++i) {
         Ref node = release_queue[i];
-        // Sorted nodes of one frame come together: try the last frame first.
-        if (frame == 0 || !frame_holds(frame, node)) frame = node_frame_of(node);
-        if (frame) release_node(frame, node);
+        uint32_t offset = node - (last ? last->first : 0);
+        if (last == nullptr || node < last->first || offset / 4 >= last->capacity ||
+            offset % 4 != 0) {
+            last = nullptr;
+            for (uint32_t k = 0; k < touched_count; ++k) {
+                if (frame_holds(touched[k].frame, node)) {
+                    last = &touched[k];
+                    break;
+                }
+            }
+            if (last == nullptr) {
+                Ref frame = node_frame_of(node);
+                if (frame == 0) continue; // not a node of any frame: nothing to release
+                uint32_t capacity = node_frame_at(frame)->capacity;
+                uint32_t words = (capacity + 31) / 32;
+                if (touched_count == max_touched_frames || words > scratch_left) return false;
+                last = &touched[touched_count++];
+                *last = TouchedFrame{frame, first_node(frame), capacity, scratch};
+                std::fill(scratch, scratch + words, 0u);
+                scratch += words;
+                scratch_left -= words;
+            }
+            offset = node - last->first;
+        }
+        uint32_t index = offset / 4;
+        last->bits[index / 32] |= 1u << (index % 32);
+    }
+    for (uint32_t k = 0; k < touched_count; ++k) {
+        const TouchedFrame& t = touched[k];
+        uint32_t words = (t.capacity + 31) / 32;
+        for (uint32_t w = 0; w < words; ++w) {
+            for (uint32_t bits = t.bits[w]; bits != 0; bits &= bits - 1) {
+                auto index = w * 32 + static_cast<uint32_t>(__builtin_ctz(bits));
+                release_node(t.frame, t.first + 4 * index);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void release_queued_nodes() {
+    if (release_queue_count != 0 && !release_by_frame_bits()) {
+        sort_release_queue();
+        Ref frame = 0;
+        for (uint32_t i = 0; i < release_queue_count; ++i) {
+            Ref node = release_queue[i];
+            // Sorted nodes of one frame come together: try the last frame first.
+            if (frame == 0 || !frame_holds(frame, node)) frame = node_frame_of(node);
+            if (frame) release_node(frame, node);
+        }
     }
     release_queue_count = 0;
 }
