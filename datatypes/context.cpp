@@ -230,7 +230,12 @@ template <class Index, bool Check = false>
 bool bind_block(Ref block, Ref context, uint32_t self_id, const Index& index,
                 uint32_t check_from = 0) {
     if (cycles::find(block)) return !Check;
-    cycles::push(block);
+    // The block is entered on the cycle stack only before a block inside
+    // it is bound: only those look for it there (most blocks bound hold
+    // none). Where entering could fail (too deep), it is entered first, as
+    // any walker would.
+    bool entered = cycles::depth() >= cycles::max_levels;
+    if (entered) cycles::push(block);
     bool all_known = true;
     uint32_t count = node_cell_count(block);
     Cell* cells = node_cells(block);
@@ -238,6 +243,10 @@ bool bind_block(Ref block, Ref context, uint32_t self_id, const Index& index,
         Cell* cell = cells + i;
         uint8_t type = cell_type(cell);
         if (type_set::is_block_like(type)) {
+            if (!entered) {
+                cycles::push(block);
+                entered = true;
+            }
             bind_block(value::series_node(cell), context, self_id, index);
             cells = node_cells(block); // entering it may have moved this buffer
         } else if (is_bindable_word(type)) {
@@ -258,7 +267,7 @@ bool bind_block(Ref block, Ref context, uint32_t self_id, const Index& index,
                 all_known = false;
         }
     }
-    cycles::pop();
+    if (entered) cycles::pop();
     return all_known;
 }
 

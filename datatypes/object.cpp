@@ -218,6 +218,12 @@ void bind_fields(const Cell* object_cell) {
 } // namespace
 
 void install_on_set(Cell* object) {
+    // A word list marked as holding no handler words needs no record.
+    if (hash::word_list_marked(context::word_table(object->data1))) {
+        object->data3 = 0;
+        *context::owner(object->data1) = *object;
+        return;
+    }
     Cell* held = stack::push(object);
     Ref record = init_on_set(held->data1);
     held->data3 = record;

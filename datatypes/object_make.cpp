@@ -91,6 +91,53 @@ bool is_function_field(uint8_t type) {
     return type == type_id::function;
 }
 
+// What the fields of an object hold that a copy must treat apart, found in
+// one pass (most prototypes hold only scalars, and skip both walks).
+struct FieldKinds {
+    bool functions = false;
+    bool series = false;
+};
+
+FieldKinds field_kinds(const Cell* object) {
+    FieldKinds kinds;
+    uint32_t count = context::word_count(object->data1);
+    const Cell* values = context::values(object->data1);
+    if (!values) return {count != 0, count != 0};
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t t = cell_type(values + i);
+        kinds.functions |= is_function_field(t);
+        kinds.series |= is_proto_series(t);
+    }
+    return kinds;
+}
+
+// A plain copy of the prototype (as duplicate without deep, types or
+// on-set record) into target, with what its fields hold. Allocates.
+FieldKinds clone_prototype(const Cell* prototype, Cell* target) {
+    Cell* copy = stack::push(prototype);
+    FieldKinds kinds = field_kinds(copy);
+    context::clone(copy, context::kind::object);
+    copy->data3 = 0;
+    *context::owner(copy->data1) = *copy;
+    if (kinds.functions) rebind_functions(copy);
+    *target = *copy;
+    stack::pop(1);
+    return kinds;
+}
+
+// After a spec is evaluated: no field counts as set by it, and no value
+// keeps a new-line mark from the spec's layout.
+void clear_spec_marks(Ref context) {
+    uint32_t count = context::word_count(context);
+    if (count == 0) return;
+    Cell* words = context::word_at(context, 0);
+    Cell* values = context::values(context);
+    for (uint32_t i = 0; i < count; ++i) {
+        words[i].header &= ~context::field_assigned;
+        values[i].header &= ~cell_flag_new_line;
+    }
+}
+
 } // namespace
 
 bool collect_set_words(Cell* object, const Cell* spec) {
@@ -213,8 +260,9 @@ Cell* make_from(Cell* out, const Cell* prototype, const Cell* spec_value) {
     if (spec_type != type_id::block && spec_type != type_id::object)
         error::fire(error::Category::syntax, "malconstruct", spec);
     bool has_proto = prototype && cell_type(prototype) == type_id::object;
+    FieldKinds kinds;
     if (has_proto)
-        duplicate(prototype, made, false, nullptr, false);
+        kinds = clone_prototype(prototype, made);
     else
         make_empty(made, empty_object_slots);
     int32_t proto_class = has_proto ? static_cast<int32_t>(made->data2) : 0;
@@ -230,13 +278,10 @@ Cell* make_from(Cell* out, const Cell* prototype, const Cell* spec_value) {
             grew = collect_set_words(made, spec);
             context::bind_deep(spec, made->data1, true);
         }
-        if (has_proto) copy_proto_values(made);
+        if (kinds.series) copy_proto_values(made);
         *context::owner(made->data1) = *made;
         evaluate(spec);
-        clear_changed_marks(made->data1);
-        uint32_t count = context::word_count(made->data1);
-        Cell* values = context::values(made->data1);
-        for (uint32_t i = 0; i < count; ++i) values[i].header &= ~cell_flag_new_line;
+        clear_spec_marks(made->data1);
     }
     made->data2 = static_cast<uint32_t>(grew || !has_proto ? next_class_id() : proto_class);
     install_on_set(made);
