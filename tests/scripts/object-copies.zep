@@ -54,3 +54,24 @@ p3/a: 8
 p4: make plain []
 p4/a: 9
 expect [b 2 5 a 7 8] [log]
+
+; A prototype holding series and a function: each object made from it gets
+; its own copies of the series and the function bound to itself, and the
+; blocks inside its spec (a self-containing one too) are bound to it.
+shapes: make object! [name: "shape" tags: [a b] size: 1 area: func [] [0]]
+sq: make shapes [size: 3 area: func [] [size * size] nested: [size (size + 1) [size]]]
+append sq/tags 'c
+append sq/name "!"
+expect [["shape" [a b] 0] ["shape!" [a b c] 9 [3 4 [size]]]] [
+	reduce [reduce [shapes/name shapes/tags shapes/area] reduce [sq/name sq/tags sq/area reduce sq/nested]]
+]
+looped: [a: 5 looped]
+append/only looped looped
+o2: make make object! [a: 0] looped
+expect [5 #(true)] [reduce [o2/a same? o2 context? first looped]]
+
+; Fields set on one object count as changed on that object alone; a new
+; object starts with none changed.
+sq/size: 4
+c6: make sq []
+expect [[size] [] [] 16] [reduce [reflect sq 'changed reflect shapes 'changed reflect c6 'changed c6/area]]
