@@ -671,19 +671,34 @@ Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32
 }
 
 Ref clone(Cell* value, uint32_t kind) {
-    Ref source = value->data1;
-    uint32_t flags = header(source)->header;
-    uint32_t count = word_count(source);
-    Ref copy = make_node(count, (flags & flag::values_on_stack) != 0, (flags & flag::object) != 0,
-                         source, kind);
-    // Nothing below allocates. The value cell is rooted: its node is the
-    // prototype's after any renumbering.
-    source = value->data1;
-    uint32_t words = word_count(copy);
+    // The value cell is rooted: after each allocation its node names the
+    // source, however the collection renumbered it. Each new buffer goes
+    // into the copy's header as soon as it is made, so that the copy's
+    // node alone keeps them.
+    const uint32_t source_flags = header(value->data1)->header;
+    const bool on_stack = (source_flags & flag::values_on_stack) != 0;
+    Ref copy = series::alloc_cells(2);
+    gc::RootRef keep(copy);
+    SeriesBuffer* b = node_buffer(copy);
+    b->tail = b->head + 2 * sizeof(Cell);
+    auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
+    uint32_t flags = type_id::context | ((kind << flag::kind_shift) & flag::kind_mask) |
+                     (source_flags & (flag::values_on_stack | flag::object));
+    cells[0] = Cell{flags, 0, 0, 0};
+    cells[1] = Cell{type_id::unset, 0, 0, 0};
+    Ref words = hash::copy_word_list(word_table(value->data1));
+    header(copy)->data1 = words;
+    uint32_t count = word_count(copy);
+    if (!on_stack) {
+        Ref values_node = series::alloc_cells(std::max(count, 1u));
+        SeriesBuffer* v = node_buffer(values_node);
+        v->tail = v->head + count * sizeof(Cell);
+        std::copy_n(node_cells(header(value->data1)->data2), count,
+                    reinterpret_cast<Cell*>(buffer_head(v)));
+        header(copy)->data2 = values_node;
+    }
     Cell* word = node_cells(word_block(copy));
-    for (uint32_t i = 0; i < words; ++i) word[i].data1 = copy;
-    if (!(flags & flag::values_on_stack))
-        std::copy_n(node_cells(header(source)->data2), words, node_cells(header(copy)->data2));
+    for (uint32_t i = 0; i < count; ++i) word[i].data1 = copy;
     value->data1 = copy;
     return copy;
 }

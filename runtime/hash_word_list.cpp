@@ -58,6 +58,19 @@ int32_t put_by_pointer(Ref table, uint32_t symbol, Ref context, bool any_case, i
     return -1;
 }
 
+Ref copy_word_list(Ref table) {
+    gc::RootTable keep_table(table);
+    Ref words = series::copy_buffer(node_buffer(table_at(table)->data));
+    gc::RootRef keep_words(words);
+    Ref record = series::copy_buffer(node_buffer(table));
+    // Both now name the arrays; whichever adds a word first copies them.
+    table_at(table)->item_buckets |= 1;
+    Table* copy = table_at(record);
+    copy->item_buckets |= 1;
+    copy->data = words;
+    return record;
+}
+
 uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref context) {
     gc::RootTable keep_table(table);
     gc::RootRef keep_context(context);

@@ -145,6 +145,11 @@ int32_t put_by_pointer(Ref table, uint32_t symbol, Ref context, bool any_case, i
 // after the other, with room for all of them made first. Answers how many
 // were added. Allocates.
 uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref context);
+// A copy of a word list for a context cloned from its owner: the record
+// and the word block are copied (the words still bound as in the source),
+// the flag and key arrays shared until either table adds a word, as
+// make_table with a source table does. Allocates.
+Ref copy_word_list(Ref table);
 // A word list's mark: one bit its user sets after a test of its words, so
 // that the test need not be made again. Adding a word clears it, and a
 // copy of the table (copy_table) takes it along with the words.
