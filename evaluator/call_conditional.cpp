@@ -88,7 +88,7 @@ inline int32_t chosen_block(int32_t index, const Cell* condition) {
 // leaves none as the entry does. Answers the position after the blocks.
 // start: the chosen block's position to go on from, its leading plain
 // expressions having run before the frame was marked; branch_in_frame from
-// its head.
+// its head, branch_general from its head without the analysis of it.
 inline int32_t run_chosen(const Cell* code, const CodeCells& cells, int32_t first, int32_t blocks,
                           int32_t chosen, bool push, Cell* result_slot,
                           int32_t start = branch_in_frame) {
@@ -100,6 +100,8 @@ inline int32_t run_chosen(const Cell* code, const CodeCells& cells, int32_t firs
         stack::set_result_only(&none);
     } else if (start >= 0) {
         eval_block_in_frame_from(stack::base() + chosen, start);
+    } else if (start == branch_general) {
+        eval_block_in_frame_general(stack::base() + chosen);
     } else {
         eval_block_in_frame(stack::base() + chosen);
     }
@@ -204,10 +206,12 @@ inline int32_t give_none(int32_t after, bool push) {
 
 // The chosen block's leading plain expressions run before the conditional's
 // frame is marked (run_plain_branch); a block that starts with anything
-// else (a call, a paren, a path) is left whole to the frame, with nothing
-// done twice: branch_in_frame. For if and unless (blocks 1), whose block is
-// often a bare exit in a loop, a leading exit that can be made pending at
-// once is taken (take_exit_of): nothing in the block runs, branch_done.
+// else (a call, a paren, a path) is left whole to the frame, which runs it
+// without looking at its head again: branch_general. For if and unless
+// (blocks 1), whose block is often a bare exit in a loop, a leading exit
+// that can be made pending at once is taken (take_exit_of): nothing in the
+// block runs, branch_done; any other exit, and a leading if or unless, is
+// left to the frame's own analysis: branch_in_frame.
 template <int32_t blocks>
 [[gnu::always_inline]] inline int32_t plain_branch_start(const Cell* block, bool push) {
     CodeCells code = code_cells(block);
@@ -220,13 +224,20 @@ template <int32_t blocks>
         uint8_t type = cell_type(first);
         if (type == type_id::word) {
             found = bound_value(first);
-            if (!found) return branch_in_frame;
-            if (!is_plain_word_value(cell_type(found)))
-                return blocks == 1 && is_exit_native(found) && take_exit_of(found, code, head)
-                           ? branch_done
-                           : branch_in_frame;
+            if (!found) return branch_general;
+            if (!is_plain_word_value(cell_type(found))) {
+                // An exit or an if the block starts with takes the
+                // analysis of the general entry.
+                if (is_exit_native(found))
+                    return blocks == 1 && take_exit_of(found, code, head) ? branch_done
+                                                                          : branch_in_frame;
+                if (cell_type(found) == type_id::native &&
+                    native::index_of(found) <= natives::index::unless)
+                    return branch_in_frame;
+                return branch_general;
+            }
         } else if (!is_self_evaluating(type) && type != type_id::set_word) {
-            return branch_in_frame;
+            return branch_general;
         }
     }
     return run_plain_branch(code, head, found, push);

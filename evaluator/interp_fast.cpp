@@ -419,6 +419,45 @@ void eval_block_in_frame(const Cell* block) {
     eval_paren(block, false);
 }
 
+// eval_paren's loop for a block it would find nothing to do ahead of: a
+// copy of it rather than a part shared with eval_paren, whose code (the
+// path of every paren and body) grew by a few instructions when it was
+// split out.
+void detail::eval_block_in_frame_general(const Cell* block) {
+    check_native_depth();
+    CodeCells cells = code_cells(block);
+    int32_t position = clamped_head(block, cells);
+    Held locals(*block);
+    const Cell* code = locals.get();
+    int32_t tail = cells.count;
+    Cell* const start_top = stack::arguments.top;
+    if (position >= tail) {
+        Cell unset;
+        value::set_unset(&unset);
+        stack::push(&unset);
+    } else {
+        ExpressionScope current(code);
+        for (;;) {
+            current.at(position);
+            // The first expression is no assignment, and the later ones
+            // take their general path, as in eval_paren.
+            int32_t next =
+                tracing ? -1 : eval_call_or_paren(code, cells, position, tail, false, true);
+            if (next < 0) next = eval_expression(code, position, tail, false, true, false);
+            position = next;
+            if (is_exit_pending() || position >= tail) break;
+            // A block cut while it runs ends at its new tail.
+            cells = code_cells(code);
+            if (cells.count < tail) tail = cells.count;
+            if (position >= tail) break;
+            stack::arguments.top = start_top;
+        }
+    }
+    if (is_exit_pending()) return;
+    *stack::base() = *start_top;
+    stack::arguments.top = start_top + 1;
+}
+
 int32_t detail::run_plain_branch(const CodeCells& code, int32_t position, const Cell* found,
                                  bool push) {
     PlainOutcome last;

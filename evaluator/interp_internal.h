@@ -400,10 +400,19 @@ void eval_paren(const Cell* paren, bool push);
 // nothing.
 constexpr int32_t branch_done = -1;
 constexpr int32_t branch_in_frame = -2;
+// What plain_branch_start answers when the block's first cell starts no
+// plain expression, exit, if or unless (a call, a paren, a path): the block
+// runs from its head through eval_block_in_frame_general.
+constexpr int32_t branch_general = -3;
 int32_t run_plain_branch(const CodeCells& code, int32_t position, const Cell* found, bool push);
 // eval_block_in_frame from position start of the block, the expressions
 // before it having run (run_plain_branch). Allocates.
 void eval_block_in_frame_from(const Cell* block, int32_t start);
+// eval_block_in_frame, untraced, for a block whose first cell was found to
+// start no plain expression, exit, if or unless (branch_general): its
+// expressions run one by one without eval_paren's analysis of its head.
+// Allocates.
+void eval_block_in_frame_general(const Cell* block);
 // An operator (found, the value of word at position) that is not combined
 // in place: called with its left operand as the first cell of its frame.
 // Answers the position after its right operand. Allocates.

@@ -152,3 +152,23 @@ plain-depth: reached
 deep-call: func [n] [reached: n either n > 0 [deep-call n + 1] [0]]
 expect-error 'internal 'stack-overflow [deep-call 1]
 expect plain-depth [reached]
+
+; A chosen block that starts with a call, a paren or a path runs from its
+; head in the frame: values, exits and errors (where and near) are the
+; general call's.
+twice: func [x] [x * 2]
+o: make object! [a: 1]
+expect [6 9 1] [reduce [either true [twice 3] [0] either false [0] [(twice 4) + 1] either true [o/a] [0]]]
+inner-if: func [n] [either n > 0 [if n > 5 [return 100] n] [0]]
+expect [100 2 0] [reduce [inner-if 7 inner-if 2 inner-if 0]]
+paren-return: func [n] [either n > 0 [(return n * 3) 5] [0] 99]
+expect [6 99] [reduce [paren-return 2 paren-return 0]]
+expect 9 [loop 3 [either true [(break/return 9)] [1]]]
+e: try [either 1 < 2 [(undefined-word)] [2]]
+expect [no-value either [undefined-word]] [reduce [e/id e/where e/near]]
+e: try [either 1 < 2 [undefined-word + 1] [2]]
+expect [no-value either [undefined-word + 1]] [reduce [e/id e/where e/near]]
+e: try [either 1 > 2 [1] [o/b]]
+expect [unset-path either [o/b]] [reduce [e/id e/where e/near]]
+e: try [either true [twice "a"] [0]]
+expect [expect-arg * [x * 2]] [reduce [e/id e/where e/near]]
