@@ -527,13 +527,12 @@ inline UnitWords unit_words(const unsigned char* p, uint32_t length) {
 
 // The last one-byte string! key a map lookup ignoring case found stored
 // with the very units sought (up to 16 of them): the table, the item and
-// the units, kept
-// while no collection has run (until one runs, the node names the same
-// table). Keys equal under strict comparison are never stored twice, so a
-// strict lookup of the same units (put after select) is answered by that
-// item as long as the key stored there still holds them: the units are
-// compared, not hashed and probed. Any edit of the map or of either text
-// since shows in those units.
+// the units, kept while no collection has run (until one runs, the node
+// names the same table). Keys equal under strict comparison are never
+// stored twice, so a strict lookup of the same units (put after select) is
+// answered by that item as long as the key stored there still holds them:
+// the units are compared, not hashed and probed. Any edit of the map or of
+// either text since shows in those units.
 struct FoundKey {
     Ref table = 0;
     uint32_t cycle = 0;
