@@ -87,6 +87,18 @@ Cell* push_none() {
     return cell;
 }
 
+// lookup, with a string! key taken straight to the table when the entry
+// it finds is the answer (the common case); anything else is left to
+// lookup. The table's byte-key lookup allocates nothing and does not keep
+// the key.
+inline int32_t find_entry(const Cell* map, const Cell* key, int mode) {
+    if (cell_type(key) == type_id::string) {
+        int32_t index = hash::find_map_item(table_of(map), key, mode);
+        if (index < 0 || mode != case_insensitive || !is_removed(map, index)) return index;
+    }
+    return lookup(map, key, mode);
+}
+
 int mode_of(bool case_, bool same) {
     return same ? identity : case_ ? case_sensitive : case_insensitive;
 }
@@ -299,7 +311,7 @@ Cell* eval_path(Cell* parent, const Cell* selector, const Cell* value, const Cel
 
 Cell* put(Cell* map, Cell* key, Cell* value, bool) {
     Cell* kept = stack::push(value);
-    int32_t index = lookup(map, key, case_sensitive);
+    int32_t index = find_entry(map, key, case_sensitive);
     if (index < 0) index = add_entry(map, key, nullptr);
     set_value(map, index, kept);
     return kept;
@@ -325,7 +337,7 @@ Cell* find(Cell* map, Cell* value, Cell*, bool, bool case_, bool same, bool, Cel
 
 Cell* select(Cell* map, Cell* value, Cell*, bool, bool case_, bool same, bool, Cell*, Cell*, bool,
              bool) {
-    int32_t index = lookup(map, value, mode_of(case_, same));
+    int32_t index = find_entry(map, value, mode_of(case_, same));
     if (index < 0 || is_removed(map, index)) return push_none();
     return stack::push(cells_of(map) + index + 1);
 }

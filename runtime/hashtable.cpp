@@ -442,7 +442,9 @@ Cell* get(Ref table, const Cell* key, int32_t from, int32_t skip, int code, bool
     Cell search = *key;
     refresh(table);
     Table* t = table_at(table);
-    if (t->size == 0 || t->kind > kind::symbols) return nullptr;
+    // A map's removed entries keep their buckets (its size counts live
+    // entries only): an empty table is one with no bucket taken.
+    if (t->occupied == 0 || t->kind > kind::symbols) return nullptr;
     if (t->kind == kind::map && is_map_word(cell_type(&search)))
         search.header = (search.header & ~cell_type_mask) | type_id::set_word;
     Cell* cells = data_cells(t);
@@ -476,13 +478,12 @@ inline bool byte_units(const Cell* text, const unsigned char** units, uint32_t* 
     return true;
 }
 
-// Two one-byte texts of one length compared for equality as the comparison
-// action compares them: 0 when equal (the same units are the same text under
-// any comparison; ASCII letters fold unless exact), 1 when not, -1 when a
-// unit outside ASCII that differs leaves it to the action.
-inline int byte_difference(const unsigned char* a, const unsigned char* b, uint32_t length,
-                           bool exact) {
-    if (std::memcmp(a, b, length) == 0) return 0;
+// Two one-byte texts of one length whose units are not all the same,
+// compared for equality as the comparison action compares them: 0 when
+// equal (ASCII letters fold unless exact), 1 when not, -1 when a unit
+// outside ASCII that differs leaves it to the action.
+inline int unlike_difference(const unsigned char* a, const unsigned char* b, uint32_t length,
+                             bool exact) {
     for (uint32_t i = 0; i < length; ++i) {
         uint32_t x = a[i], y = b[i];
         if (x == y) continue;
@@ -496,29 +497,118 @@ int32_t item_of(Ref table, const Cell* found) {
     return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
 }
 
+// A run of at most 16 bytes as two words which, with its length, tell it
+// apart from every other run of that length: loads from each end (they
+// overlap below 16 bytes; below 4 the first, middle and last byte).
+struct UnitWords {
+    uint64_t first = 0;
+    uint64_t last = 0;
+    bool operator==(const UnitWords& other) const {
+        return ((first ^ other.first) | (last ^ other.last)) == 0;
+    }
+};
+constexpr uint32_t unit_words_longest = 16;
+inline UnitWords unit_words(const unsigned char* p, uint32_t length) {
+    UnitWords w;
+    if (length >= 8) {
+        std::memcpy(&w.first, p, 8);
+        std::memcpy(&w.last, p + length - 8, 8);
+    } else if (length >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + length - 4, 4);
+        w.first = first;
+        w.last = last;
+    } else if (length > 0) {
+        w.first = p[0] | uint32_t{p[length / 2]} << 8 | uint32_t{p[length - 1]} << 16;
+    }
+    return w;
+}
+
+// The last one-byte string! key a map lookup ignoring case found stored
+// with the very units sought (up to 16 of them): the table, the item and
+// the units, kept while no collection has run (until one runs, the node
+// names the same table). Keys equal under strict comparison are never
+// stored twice, so a strict lookup of the same units (put after select) is
+// answered by that item as long as the key stored there still holds them:
+// the units are compared, not hashed and probed. Any edit of the map or of
+// either text since shows in those units.
+struct FoundKey {
+    Ref table = 0;
+    uint32_t cycle = 0;
+    int32_t item = -1;
+    uint32_t length = UINT32_MAX;
+    UnitWords words;
+};
+FoundKey found_key;
+
+// Whether two runs of bytes of one length are the same: up to 16 bytes by
+// their words, without a call.
+inline bool same_bytes(const unsigned char* a, const unsigned char* b, uint32_t length) {
+    if (length > unit_words_longest) return std::memcmp(a, b, length) == 0;
+    return unit_words(a, length) == unit_words(b, length);
+}
+
+inline void remember_found(Ref table, int32_t item, const unsigned char* units, uint32_t length) {
+    if (length > unit_words_longest) return;
+    found_key.table = table;
+    found_key.cycle = gc::cycle();
+    found_key.item = item;
+    found_key.length = length;
+    found_key.words = unit_words(units, length);
+}
+
+// The item found_key answers for these units under strict comparison, or -1.
+inline int32_t remembered_item(Ref table, const Table* t, const unsigned char* units,
+                               uint32_t length) {
+    if (found_key.table != table || found_key.length != length || found_key.cycle != gc::cycle())
+        return -1;
+    UnitWords sought = unit_words(units, length);
+    if (!(sought == found_key.words)) return -1;
+    int32_t item = found_key.item;
+    if (static_cast<uint32_t>(item) + 1 >= item_count(t)) return -1;
+    const Cell* stored = data_cells(t) + item;
+    const unsigned char* stored_units;
+    uint32_t stored_length;
+    if (cell_type(stored) != type_id::string ||
+        !byte_units(stored, &stored_units, &stored_length) || stored_length != length ||
+        !(unit_words(stored_units, length) == sought))
+        return -1;
+    return item;
+}
+
 // find_map_item's probe for the units of a one-byte string! key (nothing in
 // it allocates, so the units stay where they are).
-int32_t find_byte_key(const Table* t, const Cell* key, const unsigned char* units, uint32_t length,
-                      int code) {
+int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned char* units,
+                      uint32_t length, int code) {
     uint32_t h = lowered_bytes_hash(units, length, case_::lower_bytes.map, seed);
     const uint32_t* flags = flag_words(t);
     const uint32_t* hashes = stored_hashes(t);
+    const int32_t* entries = key_entries(t);
+    const Cell* cells = data_cells(t);
     uint32_t mask = t->buckets - 1;
     uint32_t i = h & mask;
     for (uint32_t step = 1; step <= t->buckets; ++step) {
         uint32_t f = flag_of(flags, i);
         if (f == flag_empty) return -1;
         if (f == flag_live && hashes[i] == h) {
-            int32_t entry = key_entries(t)[i];
-            const Cell* stored = data_cells(t) + entry;
+            int32_t entry = entries[i];
+            const Cell* stored = cells + entry;
             const unsigned char* stored_units;
             uint32_t stored_length;
             int difference = -1;
             if (cell_type(stored) == type_id::string &&
-                byte_units(stored, &stored_units, &stored_length))
-                difference = stored_length != length ? 1
-                                                     : byte_difference(stored_units, units, length,
-                                                                       code == code_strict_equal);
+                byte_units(stored, &stored_units, &stored_length)) {
+                if (stored_length != length) {
+                    difference = 1;
+                } else if (same_bytes(stored_units, units, length)) {
+                    if (code == code_equal) remember_found(table, entry, units, length);
+                    return entry;
+                } else {
+                    difference =
+                        unlike_difference(stored_units, units, length, code == code_strict_equal);
+                }
+            }
             if (difference == 0 || (difference < 0 && same_key(stored, key, code))) return entry;
         }
         i = (i + step) & mask;
@@ -536,8 +626,13 @@ int32_t find_map_item(Ref table, const Cell* key, int code) {
         t->kind != kind::map || (t->stamp != 0 && t->stamp != gc::cycle() + 1) ||
         !byte_units(key, &units, &length))
         return item_of(table, get(table, key, 0, 1, code, false, false));
-    if (t->size == 0) return -1;
-    return find_byte_key(t, key, units, length, code);
+    // Removed entries keep their buckets and are found too.
+    if (t->occupied == 0) return -1;
+    if (code == code_strict_equal && length <= unit_words_longest) {
+        int32_t item = remembered_item(table, t, units, length);
+        if (item >= 0) return item;
+    }
+    return find_byte_key(table, t, key, units, length, code);
 }
 
 Cell* find_from(Ref table, const Cell* key, int32_t* cursor, int32_t* step) {

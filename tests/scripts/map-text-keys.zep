@@ -131,3 +131,52 @@ repeat i 3000 [
 	if i <> select g i + 0.5 [ok: false]
 ]
 expect true [ok]
+
+; Every entry removed: the removed keys are still found, so putting one
+; back revives it in place instead of adding a second pair for it.
+e: make map! ["a" 1 "b" 2]
+remove/key e "a"
+remove/key e "b"
+expect 0 [length? e]
+put e "a" 3
+put e "b" 4
+put e "a" 5
+expect [5 4] [reduce [select e "a" select e "b"]]
+expect ["a" "b"] [words-of e]
+expect 2 [length? e]
+put e 1 10
+remove/key e 1
+remove/key e "a"
+remove/key e "b"
+put e 1 11
+expect [1] [words-of e]
+
+; put right after select of the same text takes the entry select found,
+; as long as nothing made it another: the key sought, the key stored or
+; the map changed in between.
+s: make map! ["alpha" 1 "Beta" 2 "beta-gamma-delta-epsilon" 3]
+k: copy "alpha"
+foreach [code expected] [
+	[select s k put s k 10 select/case s "alpha"] 10
+	[select s k append k "x" put s k 11 select/case s "alphax"] 11
+	[select s "BETA" put s "BETA" 12 select/case s "Beta"] 2
+	[select s "beta" put s "beta" 13 select/case s "beta"] 13
+	[select s "beta-gamma-delta-epsilon" put s "beta-gamma-delta-epsilon" 14
+		select s "BETA-GAMMA-DELTA-EPSILON"] 14
+] [expect expected code]
+expect [11 10] [reduce [select s "alphax" select s "alpha"]]
+; the stored key edited in place, through the map's own words
+select s "alpha"
+stored: first find words-of s "alpha"
+change stored "omega"
+put s "alpha" 20
+expect 20 [select/case s "alpha"]
+expect 1 [length? collect [foreach [key value] s [if key == "alpha" [keep key]]]]
+; the map cleared and filled again
+select s "alpha"
+clear s
+put s "zeta" 1
+put s "alpha" 2
+put s "alpha" 3
+expect 2 [length? s]
+expect [1 3] [values-of s]
