@@ -136,16 +136,52 @@ int32_t field_index(const Cell* object, const Cell* element) {
     return found;
 }
 
+// Where a field's value was last found, by context and the element's
+// symbol as spelled: its value cell, kept while no buffer or node moves
+// (memory::buffer_moves). Nodes are numbered again and freed only by a
+// collection, contexts never lose words, and a context's values buffer
+// moves only with a count of its own, so while the count holds the cell is
+// the field's. Values on the stack (a function's) move with calls and are
+// never kept.
+struct FieldSlot {
+    Ref context;
+    uint32_t symbol;
+    uint32_t moves;
+    const Cell* value;
+};
+FieldSlot field_slots[64];
+
+inline FieldSlot& field_slot_for(Ref context, uint32_t symbol) {
+    return field_slots[((context ^ (symbol * 0x9E3779B1u)) * 0x85EBCA6Bu) >> 26];
+}
+
+// The field's value cell found through its index (field_index), kept in
+// its slot when its context's values are not on the stack; null when the
+// object has no such field or no values.
+[[gnu::noinline]] const Cell* find_field_cell(const Cell* object, const Cell* element,
+                                              FieldSlot& slot) {
+    int32_t index = field_index(object, element);
+    if (index < 0) return nullptr;
+    Ref context = object->data1;
+    const Cell* values = context::values(context);
+    if (!values) return nullptr;
+    if (!(context::header(context)->header & context::flag::values_on_stack))
+        slot = {context, value::word_symbol(element), memory::buffer_moves, values + index};
+    return values + index;
+}
+
 // The value of the object's field named by a word, read as the object's
 // eval-path action reads it; null (nothing done) when the field is missing
 // or unset, which the action reports. Allocates nothing.
-const Cell* object_field(const Cell* object, const Cell* element) {
-    int32_t index = field_index(object, element);
-    if (index < 0) return nullptr;
-    const Cell* values = context::values(object->data1);
-    if (!values) return nullptr;
-    const Cell* found = values + index;
-    return cell_type(found) != type_id::unset ? found : nullptr;
+inline const Cell* object_field(const Cell* object, const Cell* element) {
+    Ref context = object->data1;
+    uint32_t symbol = value::word_symbol(element);
+    FieldSlot& slot = field_slot_for(context, symbol);
+    const Cell* found =
+        slot.context == context && slot.symbol == symbol && slot.moves == memory::buffer_moves
+            ? slot.value
+            : find_field_cell(object, element, slot);
+    return found && cell_type(found) != type_id::unset ? found : nullptr;
 }
 
 // Leaves a path's result where eval_path leaves it: pushed on the
@@ -159,32 +195,47 @@ void leave_result(const Cell* value, Cell* saved_top, bool push) {
         stack::set_result_only(&result);
 }
 
+// A function! a path ends at, called as one named by that word (element)
+// in code. -1 having done nothing when that call does not apply.
+[[gnu::always_inline]] inline int32_t call_path_method(const Cell* function, const Cell* element,
+                                                       const Cell* code, int32_t position,
+                                                       int32_t end, bool push) {
+    Cell* const saved_top = stack::arguments.top;
+    int32_t after = call_interpreted_from_code(function, element, code, position, end, true);
+    if (after < 0) return -1;
+    // Pushed, the result is already where it goes: the call's name cell at
+    // the start's top.
+    if (!push || is_exit_pending()) leave_result(stack::top(), saved_top, push);
+    return after;
+}
+
 // A read through words and objects only, when nothing traces: each field
 // is found in place and nothing is kept on the stack, since nothing on the
-// way allocates or runs. A function the path ends at is called as one named
-// by that word in code. Answers -1 having done nothing when the path needs
-// the general walk (another kind of value or element, a missing or unset
-// field, a function before the end or one called another way).
-[[gnu::always_inline]] inline int32_t read_object_path(const Cell* current, const Cell* path,
+// way allocates or runs. elements are the path's cells, head the first
+// word's index, with at least one element after it. A function the path
+// ends at is called as one named by that word in code. Answers -1 having
+// done nothing when the path needs the general walk (another kind of value
+// or element, a missing or unset field, a function before the end or one
+// called another way).
+[[gnu::always_inline]] inline int32_t read_object_path(const Cell* current, const Cell* elements,
                                                        int32_t head, int32_t tail, const Cell* code,
                                                        int32_t position, int32_t end, bool get,
                                                        bool push) {
-    Cell* const saved_top = stack::arguments.top;
     // Nothing below allocates until the call, which copies what it needs.
-    const Cell* elements = code_cells(path).cells;
-    for (int32_t index = head + 1; index < tail; ++index) {
-        const Cell* element = elements + index;
+    const Cell* element = elements + head + 1;
+    const Cell* const last = elements + tail - 1;
+    for (;; ++element) {
         if (cell_type(current) != type_id::object || cell_type(element) != type_id::word) return -1;
         current = object_field(current, element);
         if (!current) return -1;
-        if (get || !is_function_type(cell_type(current))) continue;
-        if (cell_type(current) != type_id::function || index + 1 != tail) return -1;
-        int32_t after = call_interpreted_from_code(current, element, code, position, end, true);
-        if (after < 0) return -1;
-        leave_result(stack::top(), saved_top, push);
-        return after;
+        if (element == last) break;
+        if (!get && is_function_type(cell_type(current))) return -1;
     }
-    leave_result(current, saved_top, push);
+    if (!get && is_function_type(cell_type(current)))
+        return cell_type(current) == type_id::function
+                   ? call_path_method(current, element, code, position, end, push)
+                   : -1;
+    leave_result(current, stack::arguments.top, push);
     return position;
 }
 
@@ -193,7 +244,8 @@ void leave_result(const Cell* value, Cell* saved_top, bool push) {
 [[gnu::noinline]] int32_t read_object_path_out(const Cell* current, const Cell* path, int32_t head,
                                                int32_t tail, const Cell* code, int32_t position,
                                                int32_t end, bool get, bool push) {
-    return read_object_path(current, path, head, tail, code, position, end, get, push);
+    return read_object_path(current, code_cells(path).cells, head, tail, code, position, end, get,
+                            push);
 }
 
 // The general walk of eval_path, from its first word on.
@@ -334,17 +386,41 @@ int32_t set_object_path(const Cell* current, const Cell* path, int32_t head, int
 
 // A call through a path whose first word names the function: the short
 // call of call_refined_from_code (or of call_refined_native_from_code)
-// when it applies, else eval_call. Out of
-// line, so that the other paths keep their registers.
-[[gnu::noinline]] int32_t call_path_function(const Cell* function, const Cell* first,
-                                             const Cell* path, int32_t head, const Cell* code,
-                                             int32_t position, int32_t end, bool push) {
+// when it applies, else eval_call. Inlined into its two callers, both out
+// of line, so that the other paths keep their registers.
+[[gnu::always_inline]] inline int32_t call_path_function(const Cell* function, const Cell* first,
+                                                         const Cell* path, int32_t head,
+                                                         const Cell* code, int32_t position,
+                                                         int32_t end, bool push) {
     int32_t next =
         cell_type(function) == type_id::function
             ? call_refined_from_code(function, first, path, head, code, position, end, push)
             : call_refined_native_from_code(function, first, path, head, code, position, end, push);
     if (next >= 0) return next;
     return eval_call(function, code, position, end, push, first, path, head, false);
+}
+
+// A call with refinements through a path met in code, its first word
+// naming the function (its value, which nothing has moved): made as
+// eval_path makes it, on a copy of the path.
+[[gnu::noinline]] int32_t call_path_first(const Cell* function, const Cell* path_cell, int32_t head,
+                                          int32_t tail, const Cell* code, int32_t position,
+                                          int32_t end, bool push) {
+    Cell path = *path_cell;
+    gc::Root root(&path);
+    position =
+        call_path_function(function, cell_at(&path, head), &path, head, code, position, end, push);
+    if (traces(trace_bit::exit))
+        trace_event(trace_bit::exit, &path, tail, nullptr, push ? stack::top() : stack::base());
+    return position;
+}
+
+// The general evaluation of a path met in code, on a copy of the path.
+[[gnu::noinline]] int32_t eval_path_copy(const Cell* path_cell, const Cell* code, int32_t position,
+                                         int32_t end, bool push) {
+    Cell path = *path_cell;
+    gc::Root root(&path);
+    return eval_path(&path, code, position, end, false, false, push, false);
 }
 
 } // namespace
@@ -367,32 +443,26 @@ const Cell* detail::plain_path_value(const Cell* path) {
 
 int32_t detail::eval_path_in_code(const Cell* path_cell, const Cell* code, int32_t position,
                                   int32_t end, bool push) {
-    const Cell* first_value = nullptr;
     int32_t head = value::series_head(path_cell);
-    int32_t tail = 0;
     if (!tracing && head >= 0) {
         CodeCells cells = code_cells(path_cell);
-        tail = cells.count;
-        if (tail - head >= 2 && cell_type(cells.cells + head) == type_id::word)
-            first_value = bound_value(cells.cells + head);
+        if (cells.count - head >= 2 && cell_type(cells.cells + head) == type_id::word) {
+            if (const Cell* first_value = bound_value(cells.cells + head)) {
+                // Fields and methods of objects: nothing is copied before
+                // the call, and a walk that needs the general one has done
+                // nothing.
+                if (cell_type(first_value) == type_id::object) {
+                    int32_t after = read_object_path(first_value, cells.cells, head, cells.count,
+                                                     code, position, end, false, push);
+                    if (after >= 0) return after;
+                } else if (is_function_type(cell_type(first_value))) {
+                    return call_path_first(first_value, path_cell, head, cells.count, code,
+                                           position, end, push);
+                }
+            }
+        }
     }
-    // Fields and methods of objects: nothing is copied before the call, and
-    // a walk that needs the general one has done nothing.
-    if (first_value && cell_type(first_value) == type_id::object) {
-        int32_t after =
-            read_object_path(first_value, path_cell, head, tail, code, position, end, false, push);
-        if (after >= 0) return after;
-    }
-    Cell path = *path_cell;
-    gc::Root root(&path);
-    if (!first_value || !is_function_type(cell_type(first_value)))
-        return eval_path(&path, code, position, end, false, false, push, false);
-    // A call with refinements, as eval_path makes it.
-    position = call_path_function(first_value, cell_at(&path, head), &path, head, code, position,
-                                  end, push);
-    if (traces(trace_bit::exit))
-        trace_event(trace_bit::exit, &path, tail, nullptr, push ? stack::top() : stack::base());
-    return position;
+    return eval_path_copy(path_cell, code, position, end, push);
 }
 
 int32_t eval_path(const Cell* path, const Cell* code, int32_t position, int32_t end, bool set,

@@ -92,10 +92,9 @@ void catch_(bool check, const int32_t* refinements) {
     const Cell* block = arg(0);
     const Cell* wanted = refinement_arg(refinements, 0);
     poll_exits(check);
-    Cell name = *words::global_word(words::global::catch_);
-    stack::mark_catch(&name);
     // A pending exit is never a throw: it passes the catch frame untouched.
-    interp::set_polls_exit();
+    stack::mark_frame(words::global_word(words::global::catch_),
+                      stack::frame_header::catch_ | interp::frame_polls_exit);
     uint32_t code =
         catch_::receive(catch_::threshold_catch, [&] { interp::eval_block_in_frame(block); });
     if (!code && interp::is_exit_pending()) {
@@ -135,8 +134,7 @@ void try_(bool check, const int32_t* refinements) {
         // break, continue, return and exit pass a try frame: pending ones may
         // cross it without a throw.
         poll_exits(check);
-        stack::mark_try(&name);
-        interp::set_polls_exit();
+        stack::mark_frame(&name, stack::frame_header::try_ | interp::frame_polls_exit);
     }
     uint32_t code =
         catch_::receive(catch_::threshold_call, [&] { interp::eval_block_in_frame(block); });

@@ -24,15 +24,15 @@ namespace {
 constexpr TypeMask block_only = mask_of({type_id::block});
 constexpr TypeMask count_types = mask_of({type_id::integer, type_id::float_});
 
-// Marks the loop frame, named like the call, and promises to poll it.
+// Marks the loop frame, named like the call, with the promise to poll it.
 void mark_loop_frame() {
     if (const stack::Frame* named = stack::top_frame()) {
-        stack::mark_frame_named_as(named, stack::frame_header::loop);
+        stack::mark_frame_named_as(named, stack::frame_header::loop | interp::frame_polls_exit);
     } else {
         Cell name = current_name();
         stack::mark_loop(&name);
+        interp::set_polls_exit();
     }
-    interp::set_polls_exit();
 }
 
 void set_result(uint8_t type) {

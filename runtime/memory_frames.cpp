@@ -177,6 +177,8 @@ void free_all() {
     record.current_series_frame = 0;
     record.interior_pointers_end = record.interior_pointers;
     if (queued_node_count()) detail::init_release_queue();
+    // Every pointer into a buffer or node kept against the count is stale.
+    ++buffer_moves;
 }
 
 void fill(unsigned char* first, unsigned char* last, uint8_t byte) {

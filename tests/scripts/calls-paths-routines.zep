@@ -54,6 +54,24 @@ expect function! [type? :o/twice]
 e: try [o/twice]
 expect [no-arg twice x] [reduce [e/id e/arg1 e/arg2]]
 
+; A field read or method called again through one path sees every change
+; of the field, however it is made, and the fields of the object the word
+; names now.
+o: make object! [v: 1 m: func [] [1]]
+seen: copy []
+repeat i 4 [
+	append seen o/v
+	append seen o/m
+	switch i [
+		1 [o/v: 2 o/m: func [] [2]]
+		2 [set in o 'v 3 set in o 'm func [] [3]]
+		3 [o: make o [v: 4 m: func [] [4]]]
+	]
+]
+expect [1 1 2 2 3 3 4 4] [seen]
+unset in o 'v
+expect-error 'script 'unset-path [o/v]
+
 ; Fields read through paths as operands, assigned values, arguments and
 ; conditions; a function field is called, and a missing, unset or
 ; mistyped field gives the error of the general evaluation.
