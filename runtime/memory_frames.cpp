@@ -5,7 +5,6 @@
 #include <cstring>
 #include <sys/mman.h>
 
-#include "runtime/base/heap.h"
 #include "runtime/memory.h"
 #include "runtime/memory_internal.h"
 
@@ -18,15 +17,17 @@ void init() {
     if (record.first_node_frame || record.first_series_frame || record.big_series ||
         record.static_series)
         free_all();
-    if (!record.interior_pointers)
-        record.interior_pointers = static_cast<InteriorPointer*>(
-            heap::alloc(interior_pointer_step * sizeof(InteriorPointer)));
+    // The interior-pointer table and the release queue are made at the
+    // first collection that needs them (the table grows from empty, the
+    // queue is made by its first push): a run that never collects touches
+    // none of their pages. A table or queue made before is kept, emptied.
     InteriorPointer* table = record.interior_pointers;
+    uint32_t capacity = table ? record.interior_pointer_capacity : 0;
     record = Record{};
     record.interior_pointers = table;
     record.interior_pointers_end = table;
-    record.interior_pointer_capacity = interior_pointer_step;
-    detail::init_release_queue();
+    record.interior_pointer_capacity = capacity;
+    detail::release_queue_count = 0;
 }
 
 Ref alloc_series_frame() {

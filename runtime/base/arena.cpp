@@ -18,7 +18,7 @@ std::map<uint64_t, uint64_t> free_ranges;
 // Everything from here to the end of the reservation has never been handed out.
 uint64_t bump = page_size; // the first page stays unused so that offset 0 is null
 constexpr uint64_t huge_page_size = 2u << 20;
-constexpr uint64_t start_region_bytes = 4u << 20;
+constexpr uint64_t start_region_bytes = 2u << 20;
 uint64_t in_use = 0;
 
 #ifdef ZEP_GC_TORTURE
@@ -46,7 +46,10 @@ void init() {
     // Every run fills the first frames at start-up: they begin on a huge-page
     // boundary and are advised into huge pages, so that they take a fault
     // per 2 MiB instead of one per 4 KiB page (a first touch of a page costs
-    // microseconds on the virtual machines measured). Only advice.
+    // microseconds on the virtual machines measured). Only advice. One huge
+    // page: start-up's frames and stacks begin within it, and a second one
+    // would be faulted in whole (2 MiB cleared, as long as several dozen
+    // small faults) for the page or two start-up touches there.
     uint64_t misaligned = reinterpret_cast<uintptr_t>(base + page_size) % huge_page_size;
     bump = page_size + (misaligned ? huge_page_size - misaligned : 0);
     madvise(base + bump, start_region_bytes, MADV_HUGEPAGE);

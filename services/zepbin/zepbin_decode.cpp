@@ -34,6 +34,7 @@
 #include "runtime/base/limits.h"
 #include "runtime/base/platform.h"
 #include "runtime/base/raise.h"
+#include "runtime/memory.h"
 #include "runtime/root_block.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
@@ -70,13 +71,49 @@ constexpr uint32_t op_wrapped = 1;
 // The payload's symbol table: where the names lie, and the ids and global
 // word indexes found so far (by table index). A body read later, from the
 // payload that stays in memory, uses the same table.
+//
+// The two arrays lie in `own` for a decode of its own; the table kept for
+// later reads has them in a byte series held by the root block (kept_root),
+// which lies in the memory start-up has touched already, where a heap
+// vector would take fresh pages at every start. A series may move between
+// decodes: refresh() finds it again (a decode runs with the collector off).
 struct Symbols {
     const uint8_t* offsets = nullptr;
     const uint8_t* names = nullptr;
     uint32_t count = 0;
     uint32_t size = 0;
-    std::vector<uint32_t> ids;
-    std::vector<int32_t> globals;
+    uint32_t* ids = nullptr;    // 0 until interned
+    int32_t* globals = nullptr; // -1 until found
+    std::vector<uint32_t> own;
+    uint32_t kept_root = 0; // index in the root block; 0: the arrays are in own
+
+    // Room for count entries of each array: ids 0, globals -1.
+    void make_arrays(uint32_t n, bool kept) {
+        count = n;
+        if (!kept) {
+            own.assign(size_t{n} * 2, 0);
+            std::fill(own.begin() + n, own.end(), 0xFFFFFFFFu);
+            ids = own.data();
+            globals = reinterpret_cast<int32_t*>(own.data() + n);
+            return;
+        }
+        if (uint64_t{n} * 8 > memory::max_data_size)
+            error::fire_named(error::Category::internal, "no-memory");
+        Cell held;
+        value::set_series(&held, type_id::binary, series::alloc_bytes(n ? n * 8 : 8));
+        kept_root = roots::length();
+        roots::append(&held);
+        refresh();
+        std::memset(ids, 0, size_t{n} * 4);
+        std::memset(globals, 0xFF, size_t{n} * 4);
+    }
+
+    void refresh() {
+        if (!kept_root) return;
+        const Cell* held = &node_cells(roots::block)[kept_root];
+        ids = reinterpret_cast<uint32_t*>(buffer_head(node_buffer(value::series_node(held))));
+        globals = reinterpret_cast<int32_t*>(ids + count);
+    }
 };
 
 // What reading a deferred body later needs: the payload (in memory for the
@@ -117,8 +154,7 @@ class Decoder {
         table.names = names;
         table.count = count;
         table.size = size;
-        table.ids.assign(count, 0);
-        table.globals.assign(count, -1);
+        table.make_arrays(count, symbols_ == &deferred.symbols);
     }
 
     // Function bodies in their deferred form are left where they lie (the
@@ -129,6 +165,7 @@ class Decoder {
     void defer_bodies() {
         defer_ = true;
         symbols_ = &deferred.symbols;
+        symbols_->refresh();
     }
 
     // Every record of the stream, appended to the target.
@@ -156,6 +193,7 @@ class Decoder {
     // record lies at the reader.
     void read_unmade_words(Ref context) {
         symbols_ = &deferred.symbols;
+        symbols_->refresh();
         const uint8_t* at = r_.pos;
         ContextWords words = context_words();
         auto count = static_cast<uint32_t>(words.symbols.size());
@@ -166,6 +204,7 @@ class Decoder {
     // body cell, with the contexts of the boot decode known by ordinal.
     void read_deferred_body(const Cell* fn) {
         symbols_ = &deferred.symbols;
+        symbols_->refresh();
         known_base_ = deferred.context_count;
         if (function::is_spec_unread(fn)) {
             fill_unread(fn);
@@ -278,7 +317,7 @@ class Decoder {
             uint32_t n = std::min(part, table.count - first);
             for (uint32_t i = 0; i < n; ++i)
                 names[i] = spelling(first + i, table.offsets + size_t{first + i} * 4);
-            symbol::intern_all(names, n, table.ids.data() + first);
+            symbol::intern_all(names, n, table.ids + first);
         }
     }
 
@@ -286,10 +325,11 @@ class Decoder {
     // The word's index in the global context, found once per symbol of the
     // table (the symbol just read by symbol()).
     int32_t global_index(uint32_t s) {
-        std::vector<int32_t>& globals = symbols_->globals;
-        if (last_index_ < globals.size() && globals[last_index_] >= 0) return globals[last_index_];
+        Symbols& table = *symbols_;
+        if (last_index_ < table.count && table.globals[last_index_] >= 0)
+            return table.globals[last_index_];
         int32_t index = context::global_index(s);
-        if (last_index_ < globals.size()) globals[last_index_] = index;
+        if (last_index_ < table.count) table.globals[last_index_] = index;
         return index;
     }
 
@@ -793,13 +833,17 @@ class Decoder {
         SeriesBuffer* b = node_buffer(node);
         auto room = static_cast<uint32_t>((arena::ref(buffer_end(b)) - b->tail) / sizeof(Cell));
         uint32_t limit = std::min(count, room);
+        // The list of ids is a byte series (in memory start-up has touched
+        // already, where a heap vector would take fresh pages), a quarter
+        // of the block's room; it moves not while the collector is off.
+        Ref list = series::alloc_bytes(limit ? limit * 4 : 4);
+        auto* ids = reinterpret_cast<uint32_t*>(buffer_head(node_buffer(list)));
+        b = node_buffer(node);
         Cell* cells = arena::at<Cell>(b->tail);
-        std::vector<uint32_t> ids;
-        ids.reserve(limit);
+        uint32_t n = 0;
         const uint8_t* pos = r_.pos;
         const uint8_t* run_end = pos;
-        while (ids.size() < limit && pos < r_.end && *pos >= type_id::word &&
-               *pos <= type_id::refinement) {
+        while (n < limit && pos < r_.end && *pos >= type_id::word && *pos <= type_id::refinement) {
             uint8_t type = *pos++;
             // A varint as the reader takes it; anything else ends the run.
             uint32_t index = 0;
@@ -815,14 +859,13 @@ class Decoder {
             }
             if (!complete || index >= table.count || table.ids[index] == 0) break;
             // The table index stands in the word's index until the add.
-            value::set_word(&cells[ids.size()], type, context::global, table.ids[index],
+            value::set_word(&cells[n], type, context::global, table.ids[index],
                             static_cast<int32_t>(index));
-            ids.push_back(table.ids[index]);
+            ids[n++] = table.ids[index];
             run_end = pos;
         }
-        auto n = static_cast<uint32_t>(ids.size());
         if (n < min_global_run) return 0;
-        context::add_globals(ids.data(), n);
+        context::add_globals(ids, n);
         b = node_buffer(node);
         cells = arena::at<Cell>(b->tail);
         for (uint32_t i = 0; i < n; ++i) {
