@@ -7,6 +7,6 @@ class Counter:
 
 
 counter = Counter()
-for i in range(3000000):
+for i in range(4000000):
     counter.add(3)
 print(counter.total)

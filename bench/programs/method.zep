@@ -3,5 +3,5 @@ counter: make object! [
     total: 0
     add: func [step] [total: total + step]
 ]
-repeat i 3000000 [counter/add 3]
+repeat i 4000000 [counter/add 3]
 print counter/total

@@ -5,7 +5,7 @@ class Point:
 
 
 total = 0
-for i in range(1, 800001):
+for i in range(1, 1600001):
     p = Point(i, i * 2)
     total = total + p.x + p.y
 print(float(total))

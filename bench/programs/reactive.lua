@@ -50,7 +50,7 @@ relations[2] = {b, "v", second}
 first()
 second()
 local total = 0.0
-for i = 1, 100000 do
+for i = 1, 200000 do
   a.v = i
   total = total + c.v
 end

@@ -58,7 +58,7 @@ relations.append((b, "v", second))
 first()
 second()
 total = 0.0
-for i in range(1, 100001):
+for i in range(1, 200001):
     a.v = i
     total = total + c.v
 print(total)

@@ -1,6 +1,6 @@
 local seed = 12345
 local numbers = {}
-for i = 1, 100000 do
+for i = 1, 200000 do
   seed = (seed * 1103 + 12345) % 1000003
   numbers[#numbers + 1] = seed
 end

@@ -7,7 +7,7 @@ def compare(a, b):
 
 seed = 12345
 numbers = []
-for i in range(100000):
+for i in range(200000):
     seed = (seed * 1103 + 12345) % 1000003
     numbers.append(seed)
 numbers.sort(key=functools.cmp_to_key(compare))

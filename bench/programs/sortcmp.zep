@@ -1,7 +1,7 @@
 Zep [Title: "Sorting with a comparison function"]
 seed: 12345
 numbers: make block! 0
-repeat i 100000 [
+repeat i 200000 [
     seed: seed * 1103 + 12345 // 1000003
     append numbers seed
 ]

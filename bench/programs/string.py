@@ -1,5 +1,5 @@
 parts = []
-for i in range(1000000):
+for i in range(3000000):
     parts.append("abc")
 s = "".join(parts)
 print(len(s))

@@ -1,4 +1,4 @@
 Zep [Title: "String building"]
 s: make string! 0
-repeat i 1000000 [append s "abc"]
+repeat i 3000000 [append s "abc"]
 print length? s

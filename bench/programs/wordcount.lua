@@ -1,6 +1,6 @@
 local names = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota", "kappa", "lambda"}
 local words = {}
-for i = 1, 80000 do
+for i = 1, 160000 do
   for _, name in ipairs(names) do words[#words + 1] = name end
 end
 local counts = {}

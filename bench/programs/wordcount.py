@@ -1,6 +1,6 @@
 names = ["alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota", "kappa", "lambda"]
 words = []
-for i in range(80000):
+for i in range(160000):
     words.extend(names)
 counts = {}
 for w in words:

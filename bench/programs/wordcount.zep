@@ -1,7 +1,7 @@
 Zep [Title: "Counting words into a map"]
 names: ["alpha" "beta" "gamma" "delta" "epsilon" "zeta" "eta" "theta" "iota" "kappa" "lambda"]
 words: make block! 0
-repeat i 80000 [append words names]
+repeat i 160000 [append words names]
 counts: make map! []
 foreach w words [
     n: select counts w
