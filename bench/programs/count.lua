@@ -1,3 +1,3 @@
 local i = 0
-while i < 5000000 do i = i + 1 end
+while i < 6000000 do i = i + 1 end
 print(i)

@@ -1,4 +1,4 @@
 i = 0
-while i < 5000000:
+while i < 6000000:
     i = i + 1
 print(i)

@@ -15,7 +15,7 @@ local function guarded(x)
 end
 
 local total = 0
-for i = 1, 1000000 do
+for i = 1, 1200000 do
   if i % 2 == 1 then total = total + find_first(10) + guarded(1) end
 end
 print(total)

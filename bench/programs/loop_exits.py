@@ -16,7 +16,7 @@ def guarded(x):
 
 
 total = 0
-for i in range(1, 1000001):
+for i in range(1, 1200001):
     if i % 2 == 0:
         continue
     total += find_first(10) + guarded(1)
