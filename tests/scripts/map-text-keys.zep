@@ -110,19 +110,24 @@ expect none [select/case wm "key"]
 expect none [select/case wm "été"]
 
 ; Growth keeps every key findable: texts of one-byte and wide units, words
-; and numbers, some removed and revived, looked up in both cases.
+; and numbers, some removed and revived, looked up in both cases. The
+; collector-torture build (time scale 20) collects at every allocation, so
+; there the map grows through fewer doublings: 1,200 keys instead of 12,000.
+scale: get-env "ZEP_TEST_TIME_SCALE"
+size: either all [scale  20 <= to integer! scale] [300] [3000]
 g: make map! []
-repeat i 3000 [
+repeat i size [
 	put g rejoin ["Key-" i] i
 	put g rejoin ["ключ-" i] negate i
 	put g to word! rejoin ["w" i] i * 2
 	put g i + 0.5 i
 ]
-repeat i 3000 [if zero? i // 7 [remove/key g rejoin ["Key-" i]]]
+repeat i size [if zero? i // 7 [remove/key g rejoin ["Key-" i]]]
 put g "KEY-14" 'back
-expect 11573 [length? g] ; put is case-sensitive: "KEY-14" is a key of its own
+; put is case-sensitive: "KEY-14" is a key of its own
+expect 4 * size - (to integer! size / 7) + 1 [length? g]
 ok: true
-repeat i 3000 [
+repeat i size [
 	k: either zero? i // 7 [none] [i]
 	if i = 14 [k: 'back]
 	if k <> select g rejoin ["key-" i] [ok: false]
