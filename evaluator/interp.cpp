@@ -46,8 +46,17 @@ Cell* refresh_global_values() {
     return global_values.cells;
 }
 const Cell* refresh_context_header(Ref ctx) {
-    last_context = {ctx, memory::buffer_moves, node_cells(ctx)};
-    return last_context.header;
+    LastContext& last = last_context;
+    if (last.moves != memory::buffer_moves) {
+        last.moves = memory::buffer_moves;
+        last.context[1] = 0;
+    } else {
+        last.context[1] = last.context[0];
+        last.header[1] = last.header[0];
+    }
+    last.context[0] = ctx;
+    last.header[0] = node_cells(ctx);
+    return last.header[0];
 }
 
 const char* native_stack_limit = nullptr;

@@ -145,18 +145,21 @@ inline Cell* cached_global_values(Ref ctx) {
     return refresh_global_values();
 }
 
-// The header cell of the last other context a word was looked up in (a
-// function's, mostly), kept while no buffer moves.
+// The header cells of the last two other contexts words were looked up in,
+// the latest first, kept while no buffer moves. Two, as a method's body
+// reads its object's fields and its own arguments in turn.
 struct LastContext {
-    Ref context = 0;
+    Ref context[2] = {0, 0};
+    const Cell* header[2] = {nullptr, nullptr};
     uint32_t moves = 0;
-    const Cell* header = nullptr;
 };
 extern LastContext last_context;
 const Cell* refresh_context_header(Ref ctx);
 [[gnu::always_inline]] inline const Cell* context_header(Ref ctx) {
-    if (ctx == last_context.context && memory::buffer_moves == last_context.moves)
-        return last_context.header;
+    if (memory::buffer_moves == last_context.moves) {
+        if (ctx == last_context.context[0]) return last_context.header[0];
+        if (ctx == last_context.context[1]) return last_context.header[1];
+    }
     return refresh_context_header(ctx);
 }
 
