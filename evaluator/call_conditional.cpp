@@ -89,9 +89,12 @@ inline int32_t chosen_block(int32_t index, const Cell* condition) {
 // start: the chosen block's position to go on from, its leading plain
 // expressions having run before the frame was marked; branch_in_frame from
 // its head, branch_general from its head without the analysis of it.
+// chosen_cells and chosen_head: the chosen block's cells and clamped head,
+// found before the frame was marked, for branch_general.
 inline int32_t run_chosen(const Cell* code, const CodeCells& cells, int32_t first, int32_t blocks,
                           int32_t chosen, bool push, Cell* result_slot,
-                          int32_t start = branch_in_frame) {
+                          int32_t start = branch_in_frame, const CodeCells* chosen_cells = nullptr,
+                          int32_t chosen_head = 0) {
     // Copied before anything allocates.
     for (int32_t i = first; i < first + blocks; ++i) stack::push(cells.cells + i);
     if (chosen == 0) {
@@ -101,7 +104,8 @@ inline int32_t run_chosen(const Cell* code, const CodeCells& cells, int32_t firs
     } else if (start >= 0) {
         eval_block_in_frame_from(stack::base() + chosen, start);
     } else if (start == branch_general) {
-        eval_block_in_frame_general(stack::base() + chosen);
+        // Pushing allocates nothing: the block's cells are where they were.
+        eval_block_in_frame_general(stack::base() + chosen, *chosen_cells, chosen_head);
     } else {
         eval_block_in_frame(stack::base() + chosen);
     }
@@ -212,12 +216,10 @@ inline int32_t give_none(int32_t after, bool push) {
 // that can be made pending at once is taken (take_exit_of): nothing in the
 // block runs, branch_done; any other exit, and a leading if or unless, is
 // left to the frame's own analysis: branch_in_frame.
+// code and head: the block's cells and its clamped head.
 template <int32_t blocks>
-[[gnu::always_inline]] inline int32_t plain_branch_start(const Cell* block, bool push) {
-    CodeCells code = code_cells(block);
-    int32_t head = value::series_head(block);
-    if (head < 0) head = 0;
-    if (head > code.count) head = code.count;
+[[gnu::always_inline]] inline int32_t plain_branch_start(const CodeCells& code, int32_t head,
+                                                         bool push) {
     const Cell* found = nullptr;
     if (head < code.count) {
         const Cell* first = code.cells + head;
@@ -253,14 +255,20 @@ template <int32_t blocks>
 [[gnu::always_inline]] inline int32_t run_known(const PlainConditional& known, const Cell* function,
                                                 const Cell* word, const Cell* code,
                                                 const CodeCells& cells, bool push) {
-    int32_t start = plain_branch_start<blocks>(cells.cells + known.first + known.chosen - 1, push);
+    const Cell* block = cells.cells + known.first + known.chosen - 1;
+    CodeCells chosen_cells = code_cells(block);
+    int32_t head = value::series_head(block);
+    if (head < 0) head = 0;
+    if (head > chosen_cells.count) head = chosen_cells.count;
+    int32_t start = plain_branch_start<blocks>(chosen_cells, head, push);
     if (start == branch_done) return known.after;
     // Nothing allocated: the code's cells are where they were.
     Cell* result_slot = stack::push(word);
     stack::push(function); // just below the frame, where errors look for it
     mark_polling_frame(result_slot, stack::frame_header::interp_native);
     stack::push(&known.condition.value);
-    return run_chosen(code, cells, known.first, blocks, known.chosen, push, result_slot, start);
+    return run_chosen(code, cells, known.first, blocks, known.chosen, push, result_slot, start,
+                      &chosen_cells, head);
 }
 
 // The if or unless skip_untaken_if analysed last, whose block runs.

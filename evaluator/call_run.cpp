@@ -54,22 +54,23 @@ struct TracingGuard {
 // Points a function context's values at the current arguments base for one
 // activation and puts the previous pointer back however the body ends (the
 // previous activation of a recursive function sees its own arguments again).
-// The context is held in a root of its own: when a throw or an error ends
-// the body, the stack cell that held the function may already be reused.
+// The function is held on the interpreter's held stack, which the collector
+// marks and rewrites: when a throw or an error ends the body, the stack cell
+// that held the function may already be reused, and node compaction may
+// have moved the context. A held cell costs less than a root entry.
 class ActivationGuard {
   public:
-    explicit ActivationGuard(const Cell* function)
-        : context_(function::context_of(function)), root_(context_) {
-        saved_ = context::header(context_)->data2;
-        context::set_stack_values(context_, stack::index_of(stack::base()));
+    explicit ActivationGuard(const Cell* function) : held_(*function) {
+        Cell* header = context::header(function::context_of(function));
+        saved_ = header->data2;
+        header->data2 = stack::index_of(stack::base()) + 1;
     }
-    ~ActivationGuard() { context::header(context_)->data2 = saved_; }
+    ~ActivationGuard() { context::header(function::context_of(held_.get()))->data2 = saved_; }
     ActivationGuard(const ActivationGuard&) = delete;
     ActivationGuard& operator=(const ActivationGuard&) = delete;
 
   private:
-    Ref context_; // rewritten when node compaction moves it
-    gc::RootRef root_;
+    Held held_;
     uint32_t saved_;
 };
 
@@ -166,12 +167,8 @@ namespace {
     uint32_t code = 0;
     {
         ActivationGuard activation(function);
-        struct FrameBits {
-            stack::Frame* frame;
-            ~FrameBits() {
-                frame->header &= ~(stack::frame_header::return_target | frame_polls_exit);
-            }
-        } bits{frame};
+        // The bits are not cleared again: the caller ends the frame at once
+        // (end_own_call), and a throw past it has already unrolled it.
         frame->header |= stack::frame_header::return_target | frame_polls_exit;
         Cell body = *function::body_cell(function);
         if (cell_type(&body) == type_id::block) {

@@ -423,10 +423,8 @@ void eval_block_in_frame(const Cell* block) {
 // copy of it rather than a part shared with eval_paren, whose code (the
 // path of every paren and body) grew by a few instructions when it was
 // split out.
-void detail::eval_block_in_frame_general(const Cell* block) {
+void detail::eval_block_in_frame_general(const Cell* block, CodeCells cells, int32_t position) {
     check_native_depth();
-    CodeCells cells = code_cells(block);
-    int32_t position = clamped_head(block, cells);
     Held locals(*block);
     const Cell* code = locals.get();
     int32_t tail = cells.count;

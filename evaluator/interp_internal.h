@@ -414,8 +414,9 @@ void eval_block_in_frame_from(const Cell* block, int32_t start);
 // eval_block_in_frame, untraced, for a block whose first cell was found to
 // start no plain expression, exit, if or unless (branch_general): its
 // expressions run one by one without eval_paren's analysis of its head.
-// Allocates.
-void eval_block_in_frame_general(const Cell* block);
+// cells and position: the block's cells and clamped head, found with that
+// analysis (nothing allocated since). Allocates.
+void eval_block_in_frame_general(const Cell* block, CodeCells cells, int32_t position);
 // An operator (found, the value of word at position) that is not combined
 // in place: called with its left operand as the first cell of its frame.
 // Answers the position after its right operand. Allocates.

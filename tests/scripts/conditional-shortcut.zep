@@ -164,6 +164,11 @@ expect [100 2 0] [reduce [inner-if 7 inner-if 2 inner-if 0]]
 paren-return: func [n] [either n > 0 [(return n * 3) 5] [0] 99]
 expect [6 99] [reduce [paren-return 2 paren-return 0]]
 expect 9 [loop 3 [either true [(break/return 9)] [1]]]
+; A chosen block whose index is past its head runs from its index.
+expect [10 7] [reduce [
+	do compose/only [either true (next [1 (2 + 3) * 2]) [0]]
+	do compose/only [either false [0] (at [1 2 (3 + 4)] 3)]
+]]
 e: try [either 1 < 2 [(undefined-word)] [2]]
 expect [no-value either [undefined-word]] [reduce [e/id e/where e/near]]
 e: try [either 1 < 2 [undefined-word + 1] [2]]

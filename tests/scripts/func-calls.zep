@@ -54,6 +54,20 @@ fib: func [n] [either n < 2 [n] [(fib n - 1) + fib n - 2]]
 expect 55 [fib 10]
 outer: func [a] [id a + 1 a]
 expect 1 [outer 1]
+; An error or a throw that ends several activations at once, with cells
+; made on the way, gives each caller back its own arguments.
+deep: func [n tag] [
+	either n = 0 [do make error! "bottom"] [
+		append copy [x] tag
+		tag + deep n - 1 tag + 1
+	]
+]
+keep: func [n] [reduce [try [deep n 1] n]]
+expect 6 [second keep 6]
+expect true [error? first keep 6]
+deep-throw: func [n] [either n = 0 [throw n] [make block! 10 n + deep-throw n - 1]]
+after-throw: func [n] [reduce [catch [deep-throw n] n fib n]]
+expect [0 12 144] [after-throw 12]
 
 ; Operators made from functions.
 avg: make op! func [a b] [a + b / 2]
