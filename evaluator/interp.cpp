@@ -93,8 +93,13 @@ Cell* object_field_slot(Ref context, int32_t index) {
         context::object_hooks.has_on_change && context::object_hooks.has_on_change(owner_cell))
         return nullptr;
     const hash::Table* words = hash::table_at(header->data1);
-    if (static_cast<uint32_t>(index) >= hash::detail::item_count(words)) return nullptr;
-    node_cells(words->data)[index].header |= context::field_assigned;
+    auto at = static_cast<uint32_t>(index);
+    if (at >= hash::detail::item_count(words)) return nullptr;
+    // The first fields' marks are header bits (context::mark_assigned).
+    if (at < context::assigned_in_header)
+        const_cast<Cell*>(header)->data3 |= 1u << at;
+    else
+        node_cells(words->data)[index].header |= context::field_assigned;
     return node_cells(header->data2) + index;
 }
 
