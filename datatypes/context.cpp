@@ -121,6 +121,22 @@ void append_value(Ref context) {
     series::alloc_tail_cell(node_buffer(header(context)->data2));
 }
 
+// The context's word list, first copied for it alone when it is shared
+// with copies of a prototype (before a word is added). The context is
+// rooted: the copy may renumber its node. Allocates (only when shared).
+Ref own_word_table(Ref& context) {
+    Ref table = word_table(context);
+    if (!hash::word_list_shared(table)) [[likely]]
+        return table;
+    gc::RootRef keep(context);
+    Ref own = hash::copy_word_list(table);
+    header(context)->data1 = own;
+    Cell* words = node_cells(word_block(context));
+    uint32_t count = word_count(context);
+    for (uint32_t i = 0; i < count; ++i) words[i].data1 = context;
+    return own;
+}
+
 Cell* store(Cell* slot, const Cell* value) {
     Cell copy = *value;
     *slot = copy;
@@ -414,14 +430,24 @@ int32_t find_symbol(Ref context, uint32_t symbol, bool any_case) {
 }
 
 int32_t find_symbol_ext(Ref context, uint32_t symbol, bool any_case, int32_t* index_out) {
-    return hash::put_by_pointer(word_table(context), symbol, context, any_case, index_out);
+    if (hash::word_list_shared(word_table(context))) {
+        int32_t found = hash::put_by_pointer(word_table(context), symbol, 0, any_case, nullptr);
+        if (found >= 0) return found;
+    }
+    Ref table = own_word_table(context);
+    return hash::put_by_pointer(table, symbol, context, any_case, index_out);
 }
 
 int32_t add_word(Ref context, const Cell* word) {
     gc::RootRef keep(context); // adding the word may renumber the node
     uint32_t symbol = word->data2;
     int32_t index = -1;
-    int32_t found = hash::put_by_pointer(word_table(context), symbol, context, true, &index);
+    if (hash::word_list_shared(word_table(context))) {
+        int32_t found = hash::put_by_pointer(word_table(context), symbol, 0, true, nullptr);
+        if (found >= 0) return found;
+    }
+    Ref table = own_word_table(context);
+    int32_t found = hash::put_by_pointer(table, symbol, context, true, &index);
     if (found >= 0) return found;
     append_value(context);
     return index;
@@ -429,7 +455,8 @@ int32_t add_word(Ref context, const Cell* word) {
 
 uint32_t add_symbols(Ref context, const uint32_t* symbols, uint32_t count) {
     gc::RootRef keep(context); // adding the words may renumber the node
-    uint32_t added = hash::put_words(word_table(context), symbols, count, context);
+    Ref table = own_word_table(context);
+    uint32_t added = hash::put_words(table, symbols, count, context);
     if (values_live_on_stack(context)) return added;
     SeriesBuffer* v = node_buffer(header(context)->data2);
     uint64_t used = v->tail - v->head;
@@ -489,7 +516,7 @@ Cell* set_value(Cell* word, const Cell* value, Ref context, bool fire) {
     Cell* slot = values_start + index;
     if (values_live_on_stack(context)) return store(slot, value);
     if (kind_of(context) == kind::object) {
-        word_at(context, index)->header |= field_assigned;
+        mark_assigned(context, static_cast<uint32_t>(index));
         const Cell* owner_cell = owner(context);
         if (fire && cell_type(owner_cell) == type_id::object && object_hooks.has_on_change &&
             object_hooks.call_on_change && object_hooks.has_on_change(owner_cell)) {
@@ -543,7 +570,7 @@ Cell* set_global(uint32_t symbol, const Cell* value) {
 Cell* get_word_or_global(Ref context, uint32_t symbol, Cell* out) {
     int32_t index = find_symbol(context, symbol, false);
     if (index >= 0) {
-        *out = *word_at(context, index);
+        *out = word_of(context, index);
         return out;
     }
     return word::make_at_result(symbol, out);
@@ -557,7 +584,10 @@ Cell* value_at(Ref context, int32_t index) {
 
 Cell* get_value_at(Ref context, int32_t index) {
     Cell* slot = value_at(context, index);
-    if (!slot) fire_script("not-defined", word_at(context, index));
+    if (!slot) {
+        Cell word = word_of(context, index);
+        fire_script("not-defined", &word);
+    }
     return stack::push(slot);
 }
 
@@ -684,11 +714,25 @@ Ref clone(Cell* value, uint32_t kind) {
     auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
     uint32_t flags = type_id::context | ((kind << flag::kind_shift) & flag::kind_mask) |
                      (source_flags & (flag::values_on_stack | flag::object));
-    cells[0] = Cell{flags, 0, 0, 0};
+    const bool objects = kind == kind::object && kind_of(value->data1) == kind::object;
+    // An object's assigned marks go along (the first ones live in data3).
+    cells[0] = Cell{flags, 0, 0, objects ? header(value->data1)->data3 : 0};
     cells[1] = Cell{type_id::unset, 0, 0, 0};
-    Ref words = hash::copy_word_list(word_table(value->data1));
-    header(copy)->data1 = words;
-    uint32_t count = word_count(copy);
+    Ref source_words = word_table(value->data1);
+    uint32_t count = word_count(value->data1);
+    // A short object word list is shared: its words and their index stay
+    // as they are until one of the contexts adds a word (own_word_table);
+    // the assigned marks live in each context's header.
+    const bool share = objects && !on_stack && count <= assigned_in_header;
+    if (share) {
+        hash::share_word_list(source_words);
+        header(copy)->data1 = source_words;
+    } else {
+        Ref words = hash::copy_word_list(source_words);
+        header(copy)->data1 = words;
+        Cell* word = node_cells(word_block(copy));
+        for (uint32_t i = 0; i < count; ++i) word[i].data1 = copy;
+    }
     if (!on_stack) {
         Ref values_node = series::alloc_cells(std::max(count, 1u));
         SeriesBuffer* v = node_buffer(values_node);
@@ -697,10 +741,16 @@ Ref clone(Cell* value, uint32_t kind) {
                     reinterpret_cast<Cell*>(buffer_head(v)));
         header(copy)->data2 = values_node;
     }
-    Cell* word = node_cells(word_block(copy));
-    for (uint32_t i = 0; i < count; ++i) word[i].data1 = copy;
     value->data1 = copy;
     return copy;
+}
+
+void clear_assigned(Ref context) {
+    header(context)->data3 = 0;
+    uint32_t count = word_count(context);
+    if (count <= assigned_in_header) return;
+    Cell* words = word_at(context, 0);
+    for (uint32_t i = assigned_in_header; i < count; ++i) words[i].header &= ~field_assigned;
 }
 
 namespace {

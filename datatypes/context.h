@@ -29,7 +29,12 @@ constexpr uint32_t global = 0;
 constexpr uint32_t function = 1;
 constexpr uint32_t object = 2;
 } // namespace kind
-// Header bit of a field's word cell in an object context: the field was set.
+// Which fields of an object context were set: the first assigned_in_header
+// fields as bits of the header's data3 (free once the words are made), so
+// that copies of a prototype can share its word list; later fields as
+// field_assigned in the header of their word cell (a word list that long is
+// never shared).
+constexpr uint32_t assigned_in_header = 32;
 constexpr uint32_t field_assigned = 1u << 13;
 
 // The global context (every word made from text by the runtime is bound there).
@@ -75,6 +80,26 @@ inline uint32_t word_count(Ref context) {
 inline Cell* word_at(Ref context, int32_t index) {
     return node_cells(word_block(context)) + index;
 }
+// The word at a 0-based index as a value: bound to this context (a word
+// list shared with copies of a prototype holds the words of the context
+// that made it).
+inline Cell word_of(Ref context, int32_t index) {
+    Cell word = *word_at(context, index);
+    word.data1 = context;
+    return word;
+}
+inline bool is_assigned(Ref context, uint32_t index) {
+    if (index < assigned_in_header) return (header(context)->data3 >> index) & 1;
+    return (word_at(context, static_cast<int32_t>(index))->header & field_assigned) != 0;
+}
+inline void mark_assigned(Ref context, uint32_t index) {
+    if (index < assigned_in_header)
+        header(context)->data3 |= 1u << index;
+    else
+        word_at(context, static_cast<int32_t>(index))->header |= field_assigned;
+}
+// Every field counts as not set. Allocates nothing.
+void clear_assigned(Ref context);
 // The first value cell, or nullptr when the values are absent.
 inline Cell* values(Ref context) {
     const Cell* h = header(context);
@@ -158,9 +183,11 @@ bool bind_known_set_words(Cell* block, Ref context, bool self);
 // Allocates.
 Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32_t kind);
 // A copy of the context of the object in value (which must be rooted), its
-// words bound to the copy and its values those of the original (unset for a
-// context whose values live on the stack); value then names the copy.
-// Allocates.
+// words bound to the copy (word_of), its values and assigned marks those of
+// the original (values unset for a context whose values live on the stack);
+// value then names the copy. An object context of at most
+// assigned_in_header words shares the original's word list until either
+// adds a word. Allocates.
 Ref clone(Cell* value, uint32_t kind);
 
 // The seam to objects: whether an owner object has an on-change handler and

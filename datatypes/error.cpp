@@ -146,7 +146,7 @@ Ref catalog_context() {
 
 // The word at index in a context, as a plain word! (flags cleared).
 void word_of(Ref context, int32_t index, Cell* out) {
-    *out = *context::word_at(context, index);
+    *out = context::word_of(context, index);
     out->header = type_id::word;
 }
 

@@ -85,10 +85,7 @@ void clear_new_line_marks(const Cell* block) {
 }
 
 void clear_changed_marks(Ref context) {
-    uint32_t count = context::word_count(context);
-    if (count == 0) return;
-    Cell* words = context::word_at(context, 0);
-    for (uint32_t i = 0; i < count; ++i) words[i].header &= ~context::field_assigned;
+    context::clear_assigned(context);
 }
 
 // ---- Constructors ----------------------------------------------------------------
@@ -184,7 +181,7 @@ Ref init_on_set(Ref context) {
         Cell handler = *context::value_at(context, index[k]);
         uint8_t t = cell_type(&handler);
         if (t != type_id::function && t != type_id::routine) {
-            Cell word = *context::word_at(context, index[k]);
+            Cell word = context::word_of(context, index[k]);
             Cell type;
             value::set_datatype(&type, t);
             error::fire(error::Category::script, "bad-field-set", &word, &type);
@@ -207,7 +204,8 @@ void bind_fields(const Cell* object_cell) {
     uint32_t count = context::word_count(context);
     for (uint32_t i = 0; i < count; ++i) {
         Cell* field = stack::push(context::value_at(object->data1, static_cast<int32_t>(i)));
-        Cell* word = stack::push(context::word_at(object->data1, static_cast<int32_t>(i)));
+        Cell* word = stack::push_slot();
+        *word = context::word_of(object->data1, static_cast<int32_t>(i));
         ownership::bind_flag(field, object, word);
         *context::value_at(object->data1, static_cast<int32_t>(i)) = *field;
         stack::pop(2);

@@ -41,8 +41,8 @@ Cell* reflect_words(Cell* value, bool changed_only) {
     Cell* made = new_block(stack::push_slot(), 8);
     uint32_t count = context::word_count(value->data1);
     for (uint32_t i = 0; i < count; ++i) {
-        Cell word = *context::word_at(value->data1, static_cast<int32_t>(i));
-        if (changed_only && !(word.header & context::field_assigned)) continue;
+        if (changed_only && !context::is_assigned(value->data1, i)) continue;
+        Cell word = context::word_of(value->data1, static_cast<int32_t>(i));
         word.header = type_id::word;
         block::append_value(made, &word);
     }
@@ -67,7 +67,7 @@ Cell* reflect_body(Cell* value) {
     Cell* made = new_block(stack::push_slot(), 16);
     uint32_t count = context::word_count(value->data1);
     for (uint32_t i = 0; i < count; ++i) {
-        Cell word = *context::word_at(value->data1, static_cast<int32_t>(i));
+        Cell word = context::word_of(value->data1, static_cast<int32_t>(i));
         word.header = type_id::set_word | cell_flag_new_line;
         block::append_value(made, &word);
         Cell field = *context::value_at(value->data1, static_cast<int32_t>(i));
@@ -99,8 +99,9 @@ Cell* set_field(Cell* object, int32_t index, const Cell* new_value) {
     Cell* saved_top = stack::arguments.top;
     Cell* held = stack::push(object);
     Cell* fresh = stack::push(new_value);
-    Cell* word = stack::push(context::word_at(held->data1, index));
-    context::word_at(held->data1, index)->header |= context::field_assigned;
+    Cell* word = stack::push_slot();
+    *word = context::word_of(held->data1, index);
+    context::mark_assigned(held->data1, static_cast<uint32_t>(index));
     word->header = type_id::word;
     if (held->data3) {
         Cell* old_value = stack::push(context::value_at(held->data1, index));
@@ -126,7 +127,8 @@ void bind_each_field(const Cell* object_value, const Cell* owner, const Cell* wo
         } else if (word_cell) {
             ownership::bind(field, owner_cell, word_cell);
         } else {
-            Cell* own_word = stack::push(context::word_at(held->data1, static_cast<int32_t>(i)));
+            Cell* own_word = stack::push_slot();
+            *own_word = context::word_of(held->data1, static_cast<int32_t>(i));
             ownership::bind_flag(field, owner_cell, own_word);
             stack::pop(1);
         }

@@ -128,14 +128,10 @@ FieldKinds clone_prototype(const Cell* prototype, Cell* target) {
 // After a spec is evaluated: no field counts as set by it, and no value
 // keeps a new-line mark from the spec's layout.
 void clear_spec_marks(Ref context) {
+    context::clear_assigned(context);
     uint32_t count = context::word_count(context);
-    if (count == 0) return;
-    Cell* words = context::word_at(context, 0);
     Cell* values = context::values(context);
-    for (uint32_t i = 0; i < count; ++i) {
-        words[i].header &= ~context::field_assigned;
-        values[i].header &= ~cell_flag_new_line;
-    }
+    for (uint32_t i = 0; i < count; ++i) values[i].header &= ~cell_flag_new_line;
 }
 
 } // namespace
@@ -379,7 +375,7 @@ void set_many(Cell* object, const Cell* value_in, bool any, bool only, bool some
                 value::set_none(out);
             return true;
         }
-        Cell word = *context::word_at(held->data1, static_cast<int32_t>(i));
+        Cell word = context::word_of(held->data1, static_cast<int32_t>(i));
         int32_t at = context::find_symbol(source->data1, value::word_symbol(&word), true);
         if (at < 0) return false;
         *out = *context::value_at(source->data1, at);
@@ -389,7 +385,7 @@ void set_many(Cell* object, const Cell* value_in, bool any, bool only, bool some
         for (uint32_t i = 0; i < count; ++i) {
             Cell v;
             if (value_for(i, &v) && cell_type(&v) == type_id::unset) {
-                Cell word = *context::word_at(held->data1, static_cast<int32_t>(i));
+                Cell word = context::word_of(held->data1, static_cast<int32_t>(i));
                 error::fire(error::Category::script, "need-value", &word);
             }
         }
@@ -403,8 +399,9 @@ void set_many(Cell* object, const Cell* value_in, bool any, bool only, bool some
             stack::pop(1);
             continue;
         }
-        Cell* word = stack::push(context::word_at(held->data1, static_cast<int32_t>(i)));
-        context::word_at(held->data1, static_cast<int32_t>(i))->header |= context::field_assigned;
+        Cell* word = stack::push_slot();
+        *word = context::word_of(held->data1, static_cast<int32_t>(i));
+        context::mark_assigned(held->data1, i);
         if (events) {
             uint32_t s = symbol::resolve(value::word_symbol(word));
             if (s == on_change || s == on_deep) {

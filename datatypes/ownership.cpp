@@ -51,7 +51,7 @@ template <class Visit> void walk_fields(Ref context_node, Visit&& visit) {
     for (uint32_t i = 0; i < context::word_count(context_node); ++i) {
         Cell* values = context::values(context_node);
         if (!values) return;
-        Cell word = *context::word_at(context_node, static_cast<int32_t>(i));
+        Cell word = context::word_of(context_node, static_cast<int32_t>(i));
         visit(&values[i], &word);
     }
 }

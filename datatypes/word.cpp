@@ -129,7 +129,9 @@ Cell* push(const Cell* word) {
 }
 
 Cell* push_at(Ref context, int32_t index) {
-    return stack::push(context::word_at(context, index));
+    Cell* cell = stack::push_slot();
+    *cell = context::word_of(context, index);
+    return cell;
 }
 
 Cell* push_from_text(const char* name) {

@@ -51,7 +51,8 @@ Cell* push(const Cell* word) {
     return push_retyped(word, type_id::lit_word);
 }
 Cell* push_at(Ref context, int32_t index) {
-    return push_retyped(context::word_at(context, index), type_id::lit_word);
+    Cell word = context::word_of(context, index);
+    return push_retyped(&word, type_id::lit_word);
 }
 void init() {
     register_child(type_id::lit_word, "lit-word!");
@@ -69,7 +70,8 @@ Cell* push(const Cell* word) {
     return push_retyped(word, type_id::set_word);
 }
 Cell* push_at(Ref context, int32_t index) {
-    return push_retyped(context::word_at(context, index), type_id::set_word);
+    Cell word = context::word_of(context, index);
+    return push_retyped(&word, type_id::set_word);
 }
 void init() {
     register_child(type_id::set_word, "set-word!");
@@ -87,7 +89,8 @@ Cell* push(const Cell* word) {
     return push_retyped(word, type_id::get_word);
 }
 Cell* push_at(Ref context, int32_t index) {
-    return push_retyped(context::word_at(context, index), type_id::get_word);
+    Cell word = context::word_of(context, index);
+    return push_retyped(&word, type_id::get_word);
 }
 void init() {
     register_child(type_id::get_word, "get-word!");
@@ -106,7 +109,8 @@ Cell* push(const Cell* word) {
 }
 // The word at the index as a refinement!, its header replaced (flags cleared).
 Cell* push_at(Ref context, int32_t index) {
-    Cell* cell = stack::push(context::word_at(context, index));
+    Cell* cell = stack::push_slot();
+    *cell = context::word_of(context, index);
     cell->header = type_id::refinement;
     return cell;
 }

@@ -101,9 +101,15 @@ Cell* object_field_slot(Ref context, int32_t index) {
     if (cell_type(owner_cell) == type_id::object && owner_cell->data3 != 0 &&
         context::object_hooks.has_on_change && context::object_hooks.has_on_change(owner_cell))
         return nullptr;
-    const hash::Table* words = hash::table_at(header->data1);
-    if (static_cast<uint32_t>(index) >= hash::detail::item_count(words)) return nullptr;
-    node_cells(words->data)[index].header |= context::field_assigned;
+    // The values grow with the words, so their count bounds the index.
+    auto at = static_cast<uint32_t>(index);
+    const SeriesBuffer* values = node_buffer(header->data2);
+    if (at >= (values->tail - values->head) / sizeof(Cell)) return nullptr;
+    // The first fields' marks are header bits (context::mark_assigned).
+    if (at < context::assigned_in_header) [[likely]]
+        const_cast<Cell*>(header)->data3 |= 1u << at;
+    else
+        context::word_at(context, index)->header |= context::field_assigned;
     return node_cells(header->data2) + index;
 }
 

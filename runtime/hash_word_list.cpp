@@ -66,7 +66,7 @@ Ref copy_word_list(Ref table) {
     // Both now name the arrays; whichever adds a word first copies them.
     table_at(table)->item_buckets |= 1;
     Table* copy = table_at(record);
-    copy->item_buckets |= 1;
+    copy->item_buckets = (copy->item_buckets | 1) & ~word_list_shared_bit;
     copy->data = words;
     return record;
 }

@@ -61,7 +61,8 @@ struct Table {
     uint32_t item_buckets; // kind 0: node of the item-bucket table; kinds 3-4: record unit in
                            // bytes; kind 2: bit 0 while the flag and key arrays are shared
                            // with copies of the table (copy_table), bit 1 the word list
-                           // mark (word_list_marked)
+                           // mark (word_list_marked), bit 2 while contexts share the
+                           // whole record (word_list_shared)
     Ref chains;            // kind 0: node of the chain store; kind 1: node of the
                            // stored hashes (one 32-bit hash per bucket)
     Ref flags;             // node of the flag array (buckets / 4 bytes)
@@ -159,6 +160,17 @@ inline bool word_list_marked(Ref table) {
 }
 inline void mark_word_list(Ref table) {
     table_at(table)->item_buckets |= word_list_mark;
+}
+// A word list whose record and word block several contexts name (objects
+// copied from one prototype): none of them may change it, and one that
+// adds a word first takes a copy of its own (copy_word_list). The bit is
+// never cleared: the record stays shared by whoever else names it.
+constexpr uint32_t word_list_shared_bit = 4;
+inline bool word_list_shared(Ref table) {
+    return (table_at(table)->item_buckets & word_list_shared_bit) != 0;
+}
+inline void share_word_list(Ref table) {
+    table_at(table)->item_buckets |= word_list_shared_bit;
 }
 
 // Removes one item's index entry (kind 0; kinds 1-2: the item's bucket).

@@ -227,8 +227,8 @@ TEST_F(ContextTest, AddFindSetAndGetThroughAliases) {
     EXPECT_EQ(value::integer_of(word::get(&upper)), 42);
     EXPECT_EQ(value::integer_of(context::value_of_symbol(ctx, ALPHA)), 42);
     // Object contexts mark the fields that were set.
-    EXPECT_TRUE(context::word_at(ctx, 0)->header & context::field_assigned);
-    EXPECT_FALSE(context::word_at(ctx, 1)->header & context::field_assigned);
+    EXPECT_TRUE(context::is_assigned(ctx, 0));
+    EXPECT_FALSE(context::is_assigned(ctx, 1));
 
     Cell unresolved = word_cell("alpha", type_id::word, ctx);
     EXPECT_TRUE(raises(
@@ -393,8 +393,10 @@ TEST_F(ContextTest, MakeFromWordsAddSetWordsAndCloneIndependence) {
     // The copy takes the source's values.
     EXPECT_EQ(value::integer_of(context::value_at(copy, 0)), 1);
     for (int32_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(value::word_context(context::word_at(copy, i)), copy);
-        EXPECT_EQ(value::word_context(context::word_at(ctx, i)), ctx);
+        Cell copied = context::word_of(copy, i);
+        Cell original = context::word_of(ctx, i);
+        EXPECT_EQ(value::word_context(&copied), copy);
+        EXPECT_EQ(value::word_context(&original), ctx);
         if (i > 0) {
             EXPECT_EQ(cell_type(context::value_at(copy, i)), type_id::unset);
         }

@@ -75,3 +75,73 @@ expect [5 #(true)] [reduce [o2/a same? o2 context? first looped]]
 sq/size: 4
 c6: make sq []
 expect [[size] [] [] 16] [reduce [reflect sq 'changed reflect shapes 'changed reflect c6 'changed c6/area]]
+
+; Copies of a short prototype share its word list until one of them gains
+; a word: words, values, bindings and changed marks stay each object's own,
+; also when the prototype is set after the copies were made.
+pt: make object! [x: 0 y: 0]
+q1: make pt [x: 1 z: 3]
+q2: make pt [y: 2]
+q3: copy q2
+q3/x: 30
+pt/y: 5
+pw: make pt [w: 4]
+q4: make pw []
+expect [[x y] [x y w] [x y z] [x y] [x y] [x y w]] [
+	reduce [words-of pt words-of pw words-of q1 words-of q2 words-of q3 words-of q4]
+]
+expect [[0 5] [0 5 4] [1 0 3] [0 2] [30 2] [0 5 4]] [
+	reduce [values-of pt values-of pw values-of q1 values-of q2 values-of q3 values-of q4]
+]
+expect [1 2 30 2 3] [
+	reduce [get first words-of q1 get second words-of q2 get first words-of q3 get in q2 'y
+		get last words-of q1]
+]
+expect [[y] [] [] [] [x] []] [
+	reduce [reflect pt 'changed reflect pw 'changed reflect q1 'changed reflect q2 'changed
+		reflect q3 'changed reflect q4 'changed]
+]
+expect [[x: 30 y: 2] 32 #(true)] [reduce [body-of q3 do bind [x + y] q3 same? q3 context? first words-of q3]]
+set words-of q2 [7 8]
+expect [7 8 0 5 30 2 [x y] [y]] [
+	reduce [q2/x q2/y pt/x pt/y q3/x q3/y reflect q2 'changed reflect pt 'changed]
+]
+obj: make object! [x: 1]
+set 'obj/x 2
+expect [[x] [x]] [reduce [reflect obj 'changed reflect copy obj 'changed]]
+
+; Changed marks of objects of 32 words and more, the mark of a field past
+; the 32nd set and copied as well.
+big: make object! [a1: 1 a2: 2 a3: 3 a4: 4 a5: 5 a6: 6 a7: 7 a8: 8 a9: 9 a10: 10 a11: 11
+	a12: 12 a13: 13 a14: 14 a15: 15 a16: 16 a17: 17 a18: 18 a19: 19 a20: 20 a21: 21 a22: 22
+	a23: 23 a24: 24 a25: 25 a26: 26 a27: 27 a28: 28 a29: 29 a30: 30 a31: 31 a32: 32 a33: 33
+	a34: 34 a35: 35]
+b1: make big [a3: 0 a34: 0]
+b1/a35: 1 b1/a2: 1 b1/a33: 1
+b2: copy b1
+b3: make b1 []
+expect [[a2 a33 a35] [a2 a33 a35] [] [] 0 0 1 35 1] [
+	reduce [reflect b1 'changed reflect b2 'changed reflect b3 'changed reflect big 'changed
+		b1/a3 b1/a34 b1/a35 big/a35 get last words-of b2]
+]
+edge: make object! [a1: 1 a2: 2 a3: 3 a4: 4 a5: 5 a6: 6 a7: 7 a8: 8 a9: 9 a10: 10 a11: 11
+	a12: 12 a13: 13 a14: 14 a15: 15 a16: 16 a17: 17 a18: 18 a19: 19 a20: 20 a21: 21 a22: 22
+	a23: 23 a24: 24 a25: 25 a26: 26 a27: 27 a28: 28 a29: 29 a30: 30 a31: 31 a32: 32]
+e1: make edge []
+e1/a32: 0 e1/a1: 0
+e2: make e1 [a33: 33]
+e2/a33: 1 e2/a31: 1
+expect [[a1 a32] [a31 a33] [] 33 1 #(none)] [
+	reduce [reflect e1 'changed reflect e2 'changed reflect edge 'changed length? words-of e2
+		e2/a33 in edge 'a33]
+]
+
+; A change handler of a copy gets the copy's own word.
+log: copy []
+h: make object! [a: 1 on-change*: func [word old new] [append log reduce [word old new get word]]]
+h1: make h [a: 2]
+h2: make h []
+h1/a: 3
+h2/a: 4
+set in h1 'a 5
+expect [[a 2 3 3 a 1 4 4 a 3 5 5] 1 5 4] [reduce [log h/a h1/a h2/a]]
