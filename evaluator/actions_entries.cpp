@@ -34,7 +34,7 @@ inline Cell* refinement_arg(const int32_t* refinements, int n) {
 
 // None of the first n refinements was given.
 inline bool none_given(const int32_t* refinements, int n) {
-    if (!refinements) return true;
+    if (natives::is_all_off(refinements)) return true;
     // Positions of refinements not given are negative: so is their AND.
     int32_t all = -1;
     for (int i = 0; i < n; ++i) all &= refinements[i];

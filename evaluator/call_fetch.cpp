@@ -1,7 +1,6 @@
 // Argument fetching: from the code after a function, from a path's
 // refinements or from apply's block; refinement switching; running a
 // native's or action's entry with the refinement positions.
-#include <array>
 #include <vector>
 
 #include "datatypes/function.h"
@@ -76,15 +75,6 @@ void push_off_refinement_slots(const Cell* function, const Cell* specs, int32_t 
                  ((e->header & arg_mode::mask) >> arg_mode::shift) != arg_mode::return_type)
             value::set_none(stack::push_slot());
     }
-}
-
-const int32_t* all_off() {
-    static const auto table = [] {
-        std::array<int32_t, call_shape::max_refinements> t{};
-        t.fill(-1);
-        return t;
-    }();
-    return table.data();
 }
 
 void trace_native_call(const Cell* code, int32_t position, const Cell* function) {

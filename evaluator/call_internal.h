@@ -44,7 +44,11 @@ inline bool is_true(const Cell* value) {
 [[noreturn]] void fire_no_entry();
 // Refinement positions of a native called with every refinement off
 // (call_shape::max_refinements of them).
-const int32_t* all_off();
+inline const int32_t* all_off() {
+    static_assert(sizeof natives::all_off.positions / sizeof(int32_t) ==
+                  call_shape::max_refinements);
+    return natives::all_off.positions;
+}
 // The call event of a native called from code, named by the top frame.
 // Allocates (the tracer runs).
 void trace_native_call(const Cell* code, int32_t position, const Cell* function);

@@ -14,6 +14,7 @@
 #include "evaluator/call.h"
 #include "evaluator/call_integer_test.h"
 #include "evaluator/call_internal.h"
+#include "evaluator/call_native_args.h"
 #include "evaluator/compiled/pure_functions.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
@@ -428,11 +429,16 @@ int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell
     mark_polling_frame(result_slot, stack::frame_header::interp_native);
     // Either fetch runs the entry too.
     const Cell* cached = call_spec_cache_cell(fn);
-    if (!tracing && cell_type(cached) == type_id::block && (cached->data3 & call_shape::plain))
-        position = fetch_plain_args(fn, true, code, position, end, false,
-                                    node_cells(value::series_node(cached)), cached->data3);
-    else
+    uint32_t shape = cached->data3;
+    if (!tracing && cell_type(cached) == type_id::block && (shape & call_shape::plain)) {
+        const Cell* specs = node_cells(value::series_node(cached));
+        position =
+            (shape & call_shape::literal_bits)
+                ? fetch_plain_args_with_literals(fn, true, code, position, end, false, specs, shape)
+                : fetch_native_args(fn, code, position, end, specs, shape);
+    } else {
         position = fetch_code_args(fn, code, position, end, false);
+    }
     return end_own_call(code, position, push, result_slot);
 }
 

@@ -39,6 +39,23 @@ inline bool is_given(const int32_t* refinements, int n) {
     return refinements != nullptr && refinements[n] >= 0;
 }
 
+// The positions of a call with every refinement off (as many as a spec may
+// have): the interpreter passes this one table, so an entry can tell such a
+// call by its address.
+struct AllOff {
+    int32_t positions[64];
+};
+inline constexpr AllOff all_off = [] {
+    AllOff t{};
+    for (int32_t& p : t.positions) p = -1;
+    return t;
+}();
+// Whether the positions are those of a call with every refinement off by
+// their address (a call may also give positions that are all off).
+inline bool is_all_off(const int32_t* refinements) {
+    return refinements == nullptr || refinements == all_off.positions;
+}
+
 // Appends count entries at the next free index, advancing it.
 void register_table(int32_t count, const Entry* entries);
 // Puts one entry at its fixed index (1..107).

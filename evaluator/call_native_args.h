@@ -1,0 +1,81 @@
+// The argument fetch of a native or action called from code by its word.
+// Its most common arguments, a word with a plain value or a value that
+// evaluates to itself with no operator after it, are pushed from one
+// lookup, and the lookup of the word after each (made to see that it is
+// no operator) is kept for the next argument, which mostly is that word:
+// `select m k` looks `k` up once, not twice. From the first argument of
+// any other kind on, the plain fetch loop takes them.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "evaluator/call_internal.h"
+
+namespace zep::interp::detail {
+
+// The value an argument (cell, before end_cell) stands for when it is a
+// word with a plain value or a value that evaluates to itself and no
+// operator follows it, else null. *next gets the value of the word after
+// it, or null. The argument's own lookup was made when looked_up (known is
+// then the word's value, possibly null). Allocates nothing.
+[[gnu::always_inline]] inline const Cell* plain_native_arg(const Cell* cell, const Cell* end_cell,
+                                                           bool looked_up, const Cell* known,
+                                                           const Cell** next) {
+    uint8_t type = cell_type(cell);
+    const Cell* found;
+    if (type == type_id::word) {
+        found = looked_up ? known : bound_value(cell);
+        if (!found || !is_plain_word_value(cell_type(found))) return nullptr;
+    } else if (is_self_evaluating(type)) {
+        found = cell;
+    } else {
+        return nullptr;
+    }
+    *next = nullptr;
+    const Cell* after = cell + 1;
+    if (after < end_cell && cell_type(after) == type_id::word) {
+        const Cell* value = bound_value(after);
+        // An operator takes this value as its left operand.
+        if (value && cell_type(value) == type_id::op) return nullptr;
+        *next = value;
+    }
+    return found;
+}
+
+// fetch_plain_args for a native! or action! (no argument taken literally)
+// called from code untraced: the leading arguments that plain_native_arg
+// takes, then the plain fetch loop from the first it does not take, which
+// runs the entry. Answers the position after the arguments. Allocates.
+[[gnu::always_inline]] inline int32_t fetch_native_args(const Cell* function, const Cell* code,
+                                                        int32_t position, int32_t end,
+                                                        const Cell* specs, uint32_t shape) {
+    int32_t count = call_shape::arguments(shape);
+    CodeCells cells = code_cells(code);
+    const Cell* end_cell = cells.cells + (end < cells.count ? end : cells.count);
+    const Cell* cell = cells.cells + position;
+    bool looked_up = false;
+    const Cell* known = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        if (position >= end) fire_no_arg_of(function, i);
+        const Cell* next = nullptr;
+        const Cell* value =
+            cell < end_cell ? plain_native_arg(cell, end_cell, looked_up, known, &next) : nullptr;
+        if (!value)
+            return fetch_plain_args_loop<false>(function, true, code, position, end, false, specs,
+                                                shape, i);
+        // One 16-byte copy: the value lies in code, a context or the stack
+        // below its top, never in the slot it goes to.
+        Cell* argument = stack::cover_slot();
+        std::memcpy(static_cast<void*>(argument), value, sizeof(Cell));
+        if (!accepts(specs + i, cell_type(argument))) fire_expect_arg(function, i, argument);
+        ++position;
+        ++cell;
+        looked_up = true;
+        known = next;
+    }
+    // Nothing ran since the caller found nothing tracing.
+    run_native_entry(function, (shape & call_shape::refinements) ? all_off() : nullptr);
+    return position;
+}
+
+} // namespace zep::interp::detail
