@@ -107,8 +107,12 @@ inline Cell* values(Ref context) {
     return node_cells(h->data2);
 }
 // Values on the argument stack: set while the function runs, cleared after.
+// The header form serves a caller that has the header already.
+inline void set_stack_values(Cell* context_header, uint32_t first_stack_index) {
+    context_header->data2 = first_stack_index + 1;
+}
 inline void set_stack_values(Ref context, uint32_t first_stack_index) {
-    header(context)->data2 = first_stack_index + 1;
+    set_stack_values(header(context), first_stack_index);
 }
 inline void clear_stack_values(Ref context) {
     header(context)->data2 = 0;

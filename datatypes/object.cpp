@@ -59,14 +59,6 @@ const Cell* select_word(const Cell* object, const Cell* word) {
     return context::value_at(object->data1, index);
 }
 
-Cell* word_at(Ref context, int32_t index) {
-    return context::word_at(context, index);
-}
-
-Cell* first_word(Ref context) {
-    return context::word_at(context, 0);
-}
-
 Cell* get_values(const Cell* object) {
     return context::values(object->data1);
 }

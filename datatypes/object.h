@@ -53,9 +53,6 @@ bool is_field_of_class(const Cell* value, int32_t class_id);
 int32_t find_word(const Cell* object, const Cell* word);
 // The field's value, or the shared none! cell when absent.
 const Cell* select_word(const Cell* object, const Cell* word);
-// The word cell at index i of a context's word list (first_word: index 0).
-Cell* word_at(Ref context, int32_t index);
-Cell* first_word(Ref context);
 Cell* get_values(const Cell* object);
 uint32_t count_words(const Cell* object);
 // Clears the new-line marker (header bit 30) of every cell from the block's

@@ -64,7 +64,7 @@ class ActivationGuard {
     explicit ActivationGuard(const Cell* function) : held_(*function) {
         Cell* header = context::header(function::context_of(function));
         saved_ = header->data2;
-        header->data2 = stack::index_of(stack::base()) + 1;
+        context::set_stack_values(header, stack::index_of(stack::base()));
     }
     ~ActivationGuard() { context::header(function::context_of(held_.get()))->data2 = saved_; }
     ActivationGuard(const ActivationGuard&) = delete;
