@@ -98,7 +98,29 @@ class Terminal:
         return int(self._tmux("display-message", "-p", "-t", "t", "#{pane_pid}"))
 
     def close(self):
+        """Ends the session, then waits until the program that ran in it has
+        exited: what it writes on its way out (the console history under
+        HOME) is then written before the caller removes that folder."""
+        try:
+            pid = self.pane_pid()
+        except (subprocess.CalledProcessError, ValueError):
+            pid = None
         self._tmux("kill-server", check=False)
+        if pid is None:
+            return
+        deadline = time.monotonic() + 10.0 * TIME_SCALE
+        while _running(pid) and time.monotonic() < deadline:
+            time.sleep(0.005)
+
+
+def _running(pid):
+    """Whether the process lives (a zombie counts as ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            state = stat.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return False
+    return state != "Z"
 
 
 def available():
