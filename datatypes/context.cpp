@@ -628,11 +628,112 @@ bool bind_known_with(Cell* block, Ref context, bool self, const Index& index) {
 
 } // namespace
 
+namespace {
+
+// The binding a block without blocks inside it last received from a context
+// with these words, when it had them all: an object made from a prototype
+// binds the same spec block to a fresh copy (same words) each time. An entry
+// holds the context's word symbols and the block's cell types and word
+// symbols, and is used only when all of them match, so a changed block or
+// word list (or a recycled node) just misses. Measured on objects made in a
+// loop: about 380 instructions per bind with the index, about 100 replayed.
+struct BindMemo {
+    static constexpr uint32_t max_words = 16;
+    static constexpr uint32_t max_cells = 32;
+    static constexpr int32_t unbound = INT32_MIN; // the cell is left as it is
+    uint32_t word_count = UINT32_MAX;             // nothing recorded
+    uint32_t cell_count = 0;
+    uint32_t start = 0;
+    uint32_t self_id = 0;
+    uint32_t words[max_words];
+    uint8_t types[max_cells];
+    uint32_t symbols[max_cells];
+    int32_t index[max_cells]; // the word's index (-1 for self), or unbound
+};
+
+constexpr uint32_t memo_slots = 8;
+BindMemo bind_memos[memo_slots];
+
+BindMemo& memo_for(Ref node) {
+    return bind_memos[node % memo_slots];
+}
+
+bool memo_words_match(const BindMemo& memo, Ref context) {
+    uint32_t count = word_count(context);
+    if (count != memo.word_count) return false;
+    const Cell* words = node_cells(word_block(context));
+    for (uint32_t i = 0; i < count; ++i)
+        if (words[i].data2 != memo.words[i]) return false;
+    return true;
+}
+
+bool replay_memo(const BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t self_id) {
+    if (memo.start != start || memo.self_id != self_id) return false;
+    uint32_t count = node_cell_count(node);
+    if (count != memo.cell_count || !memo_words_match(memo, context)) return false;
+    Cell* cells = node_cells(node);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t type = cell_type(cells + i);
+        if (type != memo.types[i]) return false;
+        if (is_bindable_word(type) && cells[i].data2 != memo.symbols[i]) return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (memo.index[i] == BindMemo::unbound) continue;
+        cells[i].data1 = context;
+        cells[i].data3 = static_cast<uint32_t>(memo.index[i]);
+    }
+    return true;
+}
+
+// Records what binding the block to the context did: the context is one no
+// word of the block named before (a fresh copy), so the words now bound to it
+// are the ones the bind matched.
+void record_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t self_id) {
+    uint32_t words = word_count(context);
+    uint32_t count = node_cell_count(node);
+    if (words > BindMemo::max_words || count > BindMemo::max_cells) return;
+    const Cell* cells = node_cells(node);
+    for (uint32_t i = 0; i < count; ++i)
+        if (type_set::is_block_like(cell_type(cells + i))) return;
+    memo.word_count = UINT32_MAX; // filled in last, when the entry is whole
+    const Cell* word = node_cells(word_block(context));
+    for (uint32_t i = 0; i < words; ++i) memo.words[i] = word[i].data2;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t type = cell_type(cells + i);
+        memo.types[i] = type;
+        bool bindable = is_bindable_word(type);
+        memo.symbols[i] = bindable ? cells[i].data2 : 0;
+        bool bound = bindable && cells[i].data1 == context;
+        if (bound && !self_id && static_cast<int32_t>(cells[i].data3) < 0) return; // not fresh
+        memo.index[i] = bound ? static_cast<int32_t>(cells[i].data3) : BindMemo::unbound;
+    }
+    memo.cell_count = count;
+    memo.start = start;
+    memo.self_id = self_id;
+    memo.word_count = words;
+}
+
+} // namespace
+
 bool bind_known_set_words(Cell* block, Ref context, bool self) {
-    if (word_count(context) <= short_word_list)
-        return bind_known_with(block, context, self, SmallIndex(context));
-    BindIndex index(context);
-    return bind_known_with(block, context, self, index);
+    // With a walk open (the block could be on its cycle stack) the binding
+    // takes the general path.
+    const bool memo_usable = cycles::depth() == 0;
+    Ref node = value::series_node(block);
+    uint32_t count;
+    block_cells(block, &count);
+    uint32_t start = node_cell_count(node) - count;
+    uint32_t self_id = self ? self_symbol() : 0;
+    if (memo_usable && replay_memo(memo_for(node), node, context, start, self_id)) return true;
+    bool known;
+    if (word_count(context) <= short_word_list) {
+        known = bind_known_with(block, context, self, SmallIndex(context));
+    } else {
+        BindIndex index(context);
+        known = bind_known_with(block, context, self, index);
+    }
+    if (known && memo_usable) record_memo(memo_for(node), node, context, start, self_id);
+    return known;
 }
 
 bool add_set_words(Ref context, const Cell* block) {

@@ -145,3 +145,28 @@ h1/a: 3
 h2/a: 4
 set in h1 'a 5
 expect [[a 2 3 3 a 1 4 4 a 3 5 5] 1 5 4] [reduce [log h/a h1/a h2/a]]
+
+; One body made into copies again and again binds to each new copy, also
+; after the body changes between makes or another prototype takes it.
+pt: make object! [x: 0 y: 0 me: none z: none]
+y: 'global-y
+body: [x: n Y: n * 2 me: self z: y]
+made: copy []
+repeat n 3 [append made make pt body]
+expect [[1 2 6] [2 4 4] [3 6 6] #(true)] [
+	reduce [reduce [made/1/x made/1/y made/3/z] reduce [made/2/x made/2/y made/2/z]
+		reduce [made/3/x made/3/y made/3/z] same? made/3/me made/3]
+]
+poke body 10 'x
+n: 4
+p4: make pt body
+body/2: 'y
+n: 5
+p5: make pt body
+expect [[4 8 4] [0 10 0] global-y] [reduce [reduce [p4/x p4/y p4/z] reduce [p5/x p5/y p5/z] y]]
+pt2: make object! [z: 1 y: 1 x: 1 me: none]
+p6: make pt2 body
+p7: make pt body
+expect [[1 10 1] [0 10 0] #(true) #(true)] [
+	reduce [reduce [p6/x p6/y p6/z] reduce [p7/x p7/y p7/z] same? p6/me p6 same? p7/me p7]
+]
