@@ -104,6 +104,13 @@ inline void run_native_entry(const Cell* function, const int32_t* refinements) {
     return next;
 }
 
+// The expression at position (below code.count) when it is a call named by
+// the word there, whose value found is not null: made and its value pushed
+// as eval_expression makes it when nothing traces; -1 with nothing done
+// when found is no function, native or routine. Allocates.
+int32_t eval_call_word(const Cell* found, const Cell* code_value, const CodeCells& code,
+                       int32_t position, int32_t end, bool no_infix);
+
 // One evaluated argument of an ordinary call (position below end); answers
 // the new position. Allocates.
 [[gnu::always_inline]] inline int32_t fetch_evaluated_arg(const Cell* code, int32_t position,
@@ -129,12 +136,13 @@ void push_off_refinement_slots(const Cell* function, const Cell* specs, int32_t 
 
 // The loop of fetch_plain_args; with_literals when some of the arguments
 // are taken literally (their test stays out of the common loop). The
-// arguments before first_arg are already pushed and checked. Allocates.
+// arguments before first_arg are already pushed and checked; code_now,
+// when given, holds the code's cells as they are. Allocates.
 template <bool with_literals>
 [[gnu::always_inline]] inline int32_t
 fetch_plain_args_loop(const Cell* function, bool native, const Cell* code, int32_t position,
                       int32_t end, bool infix, const Cell* specs, uint32_t shape,
-                      int32_t first_arg = 0) {
+                      int32_t first_arg = 0, const CodeCells* code_now = nullptr) {
     int32_t count = call_shape::arguments(shape);
     // The spec's cells stay put until a collection moves them.
     uint32_t collections = memory::collections_done;
@@ -149,7 +157,7 @@ fetch_plain_args_loop(const Cell* function, bool native, const Cell* code, int32
     }
     // Literal and plain arguments change no buffer: the code's cells are
     // found again only after a general evaluation.
-    CodeCells cells = code_cells(code);
+    CodeCells cells = code_now ? *code_now : code_cells(code);
     for (; i < count; ++i) {
         bool evaluated = false;
         if (with_literals && call_shape::takes_literally(shape, i)) {

@@ -42,10 +42,33 @@ namespace zep::interp::detail {
     return found;
 }
 
+// fetch_native_args from argument i on, when that argument is a word whose
+// value (found) is no plain value (`append s form x`): the call is made at
+// once, as the general evaluation would make it, without a second lookup,
+// then the plain fetch loop takes the rest. Out of line: kept apart, it
+// leaves the plain arguments' loop its registers. Allocates.
+[[gnu::noinline]] inline int32_t fetch_native_args_from_call(const Cell* function,
+                                                             const Cell* found, const Cell* code,
+                                                             int32_t position, int32_t end,
+                                                             const Cell* specs, uint32_t shape,
+                                                             int32_t i) {
+    uint32_t collections = memory::collections_done;
+    int32_t next = eval_call_word(found, code, code_cells(code), position, end, false);
+    if (next < 0) next = eval_expression(code, position, end, false, true, false);
+    if (is_exit_pending()) return next;
+    if (memory::collections_done != collections) specs = node_cells(call_spec_of(function));
+    const Cell* argument = stack::arguments.top - 1;
+    if (!accepts(specs + i, cell_type(argument))) fire_expect_arg(function, i, argument);
+    // The rest (maybe none) from the code as the call left it.
+    return fetch_plain_args_loop<false>(function, true, code, next, end, false, specs, shape,
+                                        i + 1);
+}
+
 // fetch_plain_args for a native! or action! (no argument taken literally)
 // called from code untraced: the leading arguments that plain_native_arg
 // takes, then the plain fetch loop from the first it does not take, which
-// runs the entry. Answers the position after the arguments. Allocates.
+// runs the entry; an argument that is a call named by a word is made
+// straight away. Answers the position after the arguments. Allocates.
 [[gnu::always_inline]] inline int32_t fetch_native_args(const Cell* function, const Cell* code,
                                                         int32_t position, int32_t end,
                                                         const Cell* specs, uint32_t shape) {
@@ -60,9 +83,16 @@ namespace zep::interp::detail {
         const Cell* next = nullptr;
         const Cell* value =
             cell < end_cell ? plain_native_arg(cell, end_cell, looked_up, known, &next) : nullptr;
-        if (!value)
+        if (!value) {
+            const Cell* found = nullptr;
+            if (cell < end_cell && cell_type(cell) == type_id::word)
+                found = looked_up ? known : bound_value(cell);
+            if (found && !is_plain_word_value(cell_type(found)))
+                return fetch_native_args_from_call(function, found, code, position, end, specs,
+                                                   shape, i);
             return fetch_plain_args_loop<false>(function, true, code, position, end, false, specs,
-                                                shape, i);
+                                                shape, i, &cells);
+        }
         // One 16-byte copy: the value lies in code, a context or the stack
         // below its top, never in the slot it goes to.
         Cell* argument = stack::cover_slot();

@@ -13,6 +13,7 @@
 #include "datatypes/word.h"
 #include "evaluator/call.h"
 #include "evaluator/call_conditional.h"
+#include "evaluator/call_internal.h"
 #include "evaluator/fast_paths.h"
 #include "evaluator/interp_internal.h"
 #include "evaluator/interp_plain.h"
@@ -273,6 +274,11 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
 }
 
 } // namespace
+
+int32_t detail::eval_call_word(const Cell* found, const Cell* code_value, const CodeCells& code,
+                               int32_t position, int32_t end, bool no_infix) {
+    return eval_call_of(found, code_value, code, position, end, no_infix, true);
+}
 
 int32_t detail::eval_assignment_fast(const Cell* code, int32_t position, int32_t end, bool no_infix,
                                      bool push) {
