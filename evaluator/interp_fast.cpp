@@ -670,12 +670,12 @@ void infix_on_numbers(uint8_t wrapped, int32_t index, int fast, bool compare, co
 int32_t infix_on_evaluated_operand(const Cell* op_value, uint8_t wrapped, int32_t index,
                                    const Cell* code, const CodeCells& cells, int32_t position,
                                    int32_t end, bool push, Cell* start_top) {
-    // [0] the function the operator wraps, [1] its word.
-    Held held(op::unwrap(op_value), cells.cells[position]);
+    // [0] the operator (unwrapped only if its entry runs), [1] its word.
+    Held held(*op_value, cells.cells[position]);
     if (!push && start_top != stack::base()) *start_top = *stack::base();
     stack::arguments.top = start_top;
     check_native_depth();
-    mark_polling_native(held.get(1));
+    mark_polling_frame(held.get(1), stack::frame_header::interp_native);
     stack::cover_slot(); // the left operand, already in place
     // Nothing allocated since the caller found the cells, and the operand's
     // position below their end.
@@ -688,6 +688,7 @@ int32_t infix_on_evaluated_operand(const Cell* op_value, uint8_t wrapped, int32_
         if (number_infix(wrapped, index, operands, operands + 1, &result)) {
             *operands = result;
         } else {
+            *held.get(0) = op::unwrap(held.get(0));
             run_infix_native(held.get(0));
         }
     }
