@@ -692,7 +692,16 @@ int32_t infix_on_evaluated_operand(const Cell* op_value, uint8_t wrapped, int32_
             run_infix_native(held.get(0));
         }
     }
-    return end_call(code, position, push, held.get(1), nullptr);
+    if (traces(trace_bit::return_)) [[unlikely]]
+        return end_call(code, position, push, held.get(1), nullptr);
+    // As end_call leaves it: the operator's frame is the top one (every
+    // frame marked since has gone, an exit pending or not).
+    const stack::Frame* frame = --stack::frames.top;
+    Cell* result = stack::arguments.base;
+    stack::arguments.base = stack::cell_at(frame->saved_base);
+    stack::arguments.top = result + 1;
+    if (!push) *stack::arguments.base = *result;
+    return position;
 }
 
 } // namespace
