@@ -75,6 +75,26 @@ class ActivationGuard {
     uint32_t saved_;
 };
 
+// ActivationGuard for a call from code, which also holds the body for its
+// run: one held pair instead of two held cells.
+class CalledActivation {
+  public:
+    explicit CalledActivation(const Cell* function) : held_(*function, *function) {
+        Cell* header = context::header(function::context_of(function));
+        saved_ = header->data2;
+        context::set_stack_values(header, stack::index_of(stack::base()));
+    }
+    ~CalledActivation() { context::header(function::context_of(held_.get()))->data2 = saved_; }
+    CalledActivation(const CalledActivation&) = delete;
+    CalledActivation& operator=(const CalledActivation&) = delete;
+    // The held cell for the body.
+    Cell* body() const { return held_.get(1); }
+
+  private:
+    Held held_;
+    uint32_t saved_;
+};
+
 bool is_return_or_exit(uint32_t code) {
     return code == catch_::code_return || code == catch_::code_exit;
 }
@@ -167,13 +187,14 @@ namespace {
     TracingGuard tracing_guard;
     uint32_t code = 0;
     {
-        ActivationGuard activation(function);
+        CalledActivation activation(function);
         // The bits are not cleared again: the caller ends the frame at once
         // (end_own_call), and a throw past it has already unrolled it.
         frame->header |= stack::frame_header::return_target | frame_polls_exit;
-        Cell body = *function::body_cell(function);
-        if (cell_type(&body) == type_id::block) {
-            code = catch_::receive(catch_::threshold_call, [&] { eval_block_in_frame(&body); });
+        Cell* body = activation.body();
+        *body = *function::body_cell(function);
+        if (cell_type(body) == type_id::block) {
+            code = catch_::receive(catch_::threshold_call, [&] { eval_held_block_in_frame(body); });
         } else {
             value::set_none(stack::base());
             stack::keep_first();

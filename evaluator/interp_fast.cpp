@@ -7,6 +7,8 @@
 // leaves the expression to it with nothing done.
 #include "evaluator/interp.h"
 
+#include <type_traits>
+
 #include "datatypes/native.h"
 #include "datatypes/op.h"
 #include "datatypes/runtime_words.h"
@@ -302,7 +304,18 @@ int32_t detail::eval_assignment_fast(const Cell* code, int32_t position, int32_t
 // value where the paren's value goes: a block's frame would show nowhere,
 // as errors name the nearest function. Its leading plain expressions run
 // first, without holding its code or making it the current expression.
-void detail::eval_paren(const Cell* paren, bool push) {
+namespace {
+
+// Stands in for Held when the code is held already.
+struct AlreadyHeld {
+    explicit AlreadyHeld(const Cell&) {}
+};
+
+// eval_paren; code_held when paren is a cell that stays put and that the
+// collector keeps up to date while the paren runs (the paren is then not
+// held again).
+template <bool code_held>
+[[gnu::always_inline]] inline void eval_paren_in(const Cell* paren, bool push) {
     if (tracing) {
         // The block's own frame starts at the top: its result lands there
         // and, in result mode, in the result slot too.
@@ -366,8 +379,9 @@ void detail::eval_paren(const Cell* paren, bool push) {
         }
     }
     // Nothing allocated since the cells were found: they stay valid.
-    Held locals(*paren);
-    const Cell* code = locals.get();
+    std::conditional_t<code_held, AlreadyHeld, Held> locals(*paren);
+    const Cell* code = paren;
+    if constexpr (!code_held) code = locals.get();
     int32_t tail = cells.count;
     Cell* const start_top = stack::arguments.top;
     if (position >= tail) {
@@ -419,6 +433,16 @@ void detail::eval_paren(const Cell* paren, bool push) {
     stack::arguments.top = start_top + 1;
 }
 
+} // namespace
+
+void detail::eval_paren(const Cell* paren, bool push) {
+    eval_paren_in<false>(paren, push);
+}
+
+void detail::eval_held_block_in_frame(const Cell* block) {
+    eval_paren_in<true>(block, false);
+}
+
 // A block in the current frame is evaluated as a paren whose value goes
 // into the frame's result slot.
 void eval_block_in_frame(const Cell* block) {
@@ -428,11 +452,12 @@ void eval_block_in_frame(const Cell* block) {
 // eval_paren's loop for a block it would find nothing to do ahead of: a
 // copy of it rather than a part shared with eval_paren, whose code (the
 // path of every paren and body) grew by a few instructions when it was
-// split out.
+// split out. The block is a cell of the current frame, which the collector
+// marks and rewrites and nothing writes while it runs: it is not held
+// again.
 void detail::eval_block_in_frame_general(const Cell* block, CodeCells cells, int32_t position) {
     check_native_depth();
-    Held locals(*block);
-    const Cell* code = locals.get();
+    const Cell* code = block;
     int32_t tail = cells.count;
     Cell* const start_top = stack::arguments.top;
     if (position >= tail) {
@@ -645,12 +670,12 @@ void infix_on_numbers(uint8_t wrapped, int32_t index, int fast, bool compare, co
 int32_t infix_on_evaluated_operand(const Cell* op_value, uint8_t wrapped, int32_t index,
                                    const Cell* code, const CodeCells& cells, int32_t position,
                                    int32_t end, bool push, Cell* start_top) {
-    // [0] the function the operator wraps, [1] its word.
-    Held held(op::unwrap(op_value), cells.cells[position]);
+    // [0] the operator (unwrapped only if its entry runs), [1] its word.
+    Held held(*op_value, cells.cells[position]);
     if (!push && start_top != stack::base()) *start_top = *stack::base();
     stack::arguments.top = start_top;
     check_native_depth();
-    mark_polling_native(held.get(1));
+    mark_polling_frame(held.get(1), stack::frame_header::interp_native);
     stack::cover_slot(); // the left operand, already in place
     // Nothing allocated since the caller found the cells, and the operand's
     // position below their end.
@@ -663,10 +688,20 @@ int32_t infix_on_evaluated_operand(const Cell* op_value, uint8_t wrapped, int32_
         if (number_infix(wrapped, index, operands, operands + 1, &result)) {
             *operands = result;
         } else {
+            *held.get(0) = op::unwrap(held.get(0));
             run_infix_native(held.get(0));
         }
     }
-    return end_call(code, position, push, held.get(1), nullptr);
+    if (traces(trace_bit::return_)) [[unlikely]]
+        return end_call(code, position, push, held.get(1), nullptr);
+    // As end_call leaves it: the operator's frame is the top one (every
+    // frame marked since has gone, an exit pending or not).
+    const stack::Frame* frame = --stack::frames.top;
+    Cell* result = stack::arguments.base;
+    stack::arguments.base = stack::cell_at(frame->saved_base);
+    stack::arguments.top = result + 1;
+    if (!push) *stack::arguments.base = *result;
+    return position;
 }
 
 } // namespace

@@ -391,6 +391,10 @@ int32_t eval_assignment_fast(const Cell* code, int32_t position, int32_t end, bo
 [[gnu::noinline]] void eval_block_framed(const Cell* block, bool chain, int32_t start);
 // Evaluates a paren; the result is pushed or stored (see interp_fast.cpp). Allocates.
 void eval_paren(const Cell* paren, bool push);
+// eval_block_in_frame for a block cell that is held already (on the held
+// stack or the argument stack): the cell stays put and the collector keeps
+// it up to date while the block runs. Allocates.
+void eval_held_block_in_frame(const Cell* block);
 // The chosen block of a conditional whose frame is not marked yet, whose
 // cells are code from position (its clamped head): its leading plain
 // expressions run (nothing in them can fail, allocate or be traced, so the
@@ -415,7 +419,9 @@ void eval_block_in_frame_from(const Cell* block, int32_t start);
 // start no plain expression, exit, if or unless (branch_general): its
 // expressions run one by one without eval_paren's analysis of its head.
 // cells and position: the block's cells and clamped head, found with that
-// analysis (nothing allocated since). Allocates.
+// analysis (nothing allocated since). block is a cell of the current
+// frame, below the top (a conditional's argument): the collector keeps it
+// up to date and nothing writes it while the block runs. Allocates.
 void eval_block_in_frame_general(const Cell* block, CodeCells cells, int32_t position);
 // An operator (found, the value of word at position) that is not combined
 // in place: called with its left operand as the first cell of its frame.

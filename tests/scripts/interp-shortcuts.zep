@@ -57,6 +57,31 @@ expect 12 [plus-h 4]
 expect 5.5 [x + 1.5]
 e: try [x + (never-set-word)]
 expect [never-set-word] [e/near]
+; An operand the operator itself must take, an error or a collection in
+; the operand, and a return from it inside a recursion.
+expect true [1.0 = (1)]
+expect true [3 = (either true [3.0] [0])]
+e: try [1 + (1 / 0)]
+expect [zero-divide / [1 / 0]] [reduce [e/id e/where e/near]]
+expect-error 'script 'invalid-compare [2 < ("a")]
+expect 3 [1 + (recycle 2)]
+v: func [n] [either n > 0 [(v n - 1) + ("x")] [0]]
+e: try [v 2]
+expect [expect-arg + [(v n - 1) + ("x")]] [reduce [e/id e/where e/near]]
+q: func [n] [either n > 0 [(q n - 1) + (recycle n)] [0]]
+expect 10 [q 4]
+s: func [n] [either n > 0 [(s n - 1) + (if n = 2 [return 100] n)] [0]]
+expect 103 [s 3]
+
+; A function's body and a branch that starts with a call or a paren run
+; from the cells that hold them, also across a collection.
+k: func [n] [either n > 0 [(recycle) n + k n - 1] [0]]
+expect 15 [k 5]
+r: func [n] [recycle n * 2]
+expect 42 [r 21]
+w: func [n] [either n > 0 [(never-set-w)] [0]]
+e: try [w 1]
+expect [no-value either [never-set-w]] [reduce [e/id e/where e/near]]
 
 ; Blocks and parens whose expressions are all plain values, chains of
 ; integer operators and assignments of them run without their frame; a
