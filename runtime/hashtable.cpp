@@ -497,84 +497,67 @@ int32_t item_of(Ref table, const Cell* found) {
     return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
 }
 
-// A run of at most 16 bytes as two words which, with its length, tell it
-// apart from every other run of that length: loads from each end (they
-// overlap below 16 bytes; below 4 the first, middle and last byte).
-struct UnitWords {
-    uint64_t first = 0;
-    uint64_t last = 0;
-    bool operator==(const UnitWords& other) const {
-        return ((first ^ other.first) | (last ^ other.last)) == 0;
-    }
-};
-constexpr uint32_t unit_words_longest = 16;
-inline UnitWords unit_words(const unsigned char* p, uint32_t length) {
-    UnitWords w;
+// Whether two runs of bytes of one length are the same: up to 16 bytes by
+// two loads from each end (they overlap below 16; below 4 byte by byte),
+// without a call.
+inline bool same_bytes(const unsigned char* a, const unsigned char* b, uint32_t length) {
     if (length >= 8) {
-        std::memcpy(&w.first, p, 8);
-        std::memcpy(&w.last, p + length - 8, 8);
-    } else if (length >= 4) {
-        uint32_t first, last;
-        std::memcpy(&first, p, 4);
-        std::memcpy(&last, p + length - 4, 4);
-        w.first = first;
-        w.last = last;
-    } else if (length > 0) {
-        w.first = p[0] | uint32_t{p[length / 2]} << 8 | uint32_t{p[length - 1]} << 16;
+        if (length > 16) return std::memcmp(a, b, length) == 0;
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + length - 8, 8);
+        std::memcpy(&b1, b + length - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
     }
-    return w;
+    if (length >= 4) {
+        uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + length - 4, 4);
+        std::memcpy(&b1, b + length - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    for (uint32_t i = 0; i < length; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
-// The last one-byte string! key a map lookup ignoring case found stored
-// with the very units sought (up to 16 of them): the table, the item and
-// the units, kept while no collection has run (until one runs, the node
-// names the same table). Keys equal under strict comparison are never
-// stored twice, so a strict lookup of the same units (put after select) is
-// answered by that item as long as the key stored there still holds them:
-// the units are compared, not hashed and probed. Any edit of the map or of
-// either text since shows in those units.
+// The item of the last one-byte string! key a map lookup ignoring case
+// found stored with the very units sought, and its table, kept while no
+// collection has run (until one runs, the node names the same table and
+// its stamp holds). Keys equal under strict comparison are never stored
+// twice, so a strict lookup (the put of `n: select m k  put m k n + 1`)
+// whose units are exactly those of the string! key stored at that item
+// is answered by it without hashing or probing. The stored key's units are
+// compared every time, so no edit of the map or of either text can make
+// the answer wrong.
 struct FoundKey {
     Ref table = 0;
     uint32_t cycle = 0;
-    int32_t item = -1;
-    uint32_t length = UINT32_MAX;
-    UnitWords words;
+    uint32_t item = UINT32_MAX;
 };
 FoundKey found_key;
 
-// Whether two runs of bytes of one length are the same: up to 16 bytes by
-// their words, without a call.
-inline bool same_bytes(const unsigned char* a, const unsigned char* b, uint32_t length) {
-    if (length > unit_words_longest) return std::memcmp(a, b, length) == 0;
-    return unit_words(a, length) == unit_words(b, length);
-}
-
-inline void remember_found(Ref table, int32_t item, const unsigned char* units, uint32_t length) {
-    if (length > unit_words_longest) return;
-    found_key.table = table;
-    found_key.cycle = gc::cycle();
-    found_key.item = item;
-    found_key.length = length;
-    found_key.words = unit_words(units, length);
-}
-
-// The item found_key answers for these units under strict comparison, or -1.
-inline int32_t remembered_item(Ref table, const Table* t, const unsigned char* units,
-                               uint32_t length) {
-    if (found_key.table != table || found_key.length != length || found_key.cycle != gc::cycle())
-        return -1;
-    UnitWords sought = unit_words(units, length);
-    if (!(sought == found_key.words)) return -1;
-    int32_t item = found_key.item;
-    if (static_cast<uint32_t>(item) + 1 >= item_count(t)) return -1;
+// The remembered item when the string! key stored there holds exactly the
+// key's units, or -1. Small and with few registers, so that the put it
+// serves pays for none of the probe's set-up.
+inline int32_t remembered_item(Ref table, const Cell* key) {
+    if (found_key.table != table || found_key.cycle != gc::cycle()) return -1;
+    const unsigned char* units;
+    uint32_t length;
+    if (!byte_units(key, &units, &length)) return -1;
+    const Table* t = table_at(table);
+    uint32_t item = found_key.item;
+    if (item + 1 >= item_count(t)) return -1;
     const Cell* stored = data_cells(t) + item;
     const unsigned char* stored_units;
     uint32_t stored_length;
     if (cell_type(stored) != type_id::string ||
         !byte_units(stored, &stored_units, &stored_length) || stored_length != length ||
-        !(unit_words(stored_units, length) == sought))
+        !same_bytes(stored_units, units, length))
         return -1;
-    return item;
+    return static_cast<int32_t>(item);
 }
 
 // find_map_item's probe for the units of a one-byte string! key (nothing in
@@ -584,16 +567,14 @@ int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned
     uint32_t h = lowered_bytes_hash(units, length, case_::lower_bytes.map, seed);
     const uint32_t* flags = flag_words(t);
     const uint32_t* hashes = stored_hashes(t);
-    const int32_t* entries = key_entries(t);
-    const Cell* cells = data_cells(t);
     uint32_t mask = t->buckets - 1;
     uint32_t i = h & mask;
     for (uint32_t step = 1; step <= t->buckets; ++step) {
         uint32_t f = flag_of(flags, i);
         if (f == flag_empty) return -1;
         if (f == flag_live && hashes[i] == h) {
-            int32_t entry = entries[i];
-            const Cell* stored = cells + entry;
+            int32_t entry = key_entries(t)[i];
+            const Cell* stored = data_cells(t) + entry;
             const unsigned char* stored_units;
             uint32_t stored_length;
             int difference = -1;
@@ -602,7 +583,11 @@ int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned
                 if (stored_length != length) {
                     difference = 1;
                 } else if (same_bytes(stored_units, units, length)) {
-                    if (code == code_equal) remember_found(table, entry, units, length);
+                    if (code == code_equal) {
+                        found_key.table = table;
+                        found_key.cycle = gc::cycle();
+                        found_key.item = static_cast<uint32_t>(entry);
+                    }
                     return entry;
                 } else {
                     difference =
@@ -618,8 +603,11 @@ int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned
 
 } // namespace
 
+// A one-byte string! key under the equality codes is probed straight from
+// its units; anything else (and a table due for its rehash after a
+// collection) takes get.
 int32_t find_map_item(Ref table, const Cell* key, int code) {
-    Table* t = table_at(table);
+    const Table* t = table_at(table);
     const unsigned char* units;
     uint32_t length;
     if (cell_type(key) != type_id::string || (code != code_equal && code != code_strict_equal) ||
@@ -628,11 +616,11 @@ int32_t find_map_item(Ref table, const Cell* key, int code) {
         return item_of(table, get(table, key, 0, 1, code, false, false));
     // Removed entries keep their buckets and are found too.
     if (t->occupied == 0) return -1;
-    if (code == code_strict_equal && length <= unit_words_longest) {
-        int32_t item = remembered_item(table, t, units, length);
-        if (item >= 0) return item;
-    }
     return find_byte_key(table, t, key, units, length, code);
+}
+
+int32_t remembered_map_item(Ref table, const Cell* key) {
+    return cell_type(key) == type_id::string ? remembered_item(table, key) : -1;
 }
 
 Cell* find_from(Ref table, const Cell* key, int32_t* cursor, int32_t* step) {
