@@ -24,6 +24,8 @@ using namespace detail;
 
 namespace detail {
 
+uint64_t bucket_edits = 0;
+
 uint32_t next_pow2(uint64_t n) {
     uint64_t p = 1;
     while (p < n) p <<= 1;
@@ -62,6 +64,7 @@ void reset_buckets(Ref table, uint32_t buckets, uint32_t upper) {
     t->occupied = 0;
     t->size = 0;
     if (t->kind == kind::symbols) t->item_buckets = 0; // fresh arrays of its own
+    ++bucket_edits;
 }
 
 void occupy(Table* t, uint32_t bucket, int32_t entry) {
@@ -70,11 +73,13 @@ void occupy(Table* t, uint32_t bucket, int32_t entry) {
     set_flag(flags, bucket, flag_live);
     key_entries(t)[bucket] = entry;
     ++t->size;
+    ++bucket_edits;
 }
 
 void vacate(Table* t, uint32_t bucket) {
     set_flag(flag_words(t), bucket, flag_deleted);
     --t->size;
+    ++bucket_edits;
 }
 
 bool is_identity_type(uint8_t type) {
@@ -281,6 +286,7 @@ Ref copy_node(Ref node) {
 void fill_array(Ref node, uint8_t byte) {
     SeriesBuffer* b = node_buffer(node);
     std::memset(buffer_head(b), byte, b->tail - b->head);
+    ++bucket_edits;
 }
 
 } // namespace
@@ -560,10 +566,83 @@ inline int32_t remembered_item(Ref table, const Cell* key) {
     return static_cast<int32_t>(item);
 }
 
+// A run of at most 16 bytes as two words which, with its length, tell it
+// apart from every other run of that length: loads from each end (they
+// overlap below 16 bytes; below 4 the first, middle and last byte).
+struct UnitWords {
+    uint64_t first = 0;
+    uint64_t last = 0;
+    bool operator==(const UnitWords& other) const {
+        return ((first ^ other.first) | (last ^ other.last)) == 0;
+    }
+};
+constexpr uint32_t unit_words_longest = 16;
+inline UnitWords unit_words(const unsigned char* p, uint32_t length) {
+    UnitWords w;
+    if (length >= 8) {
+        std::memcpy(&w.first, p, 8);
+        std::memcpy(&w.last, p + length - 8, 8);
+    } else if (length >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + length - 4, 4);
+        w.first = first;
+        w.last = last;
+    } else if (length > 0) {
+        w.first = p[0] | uint32_t{p[length / 2]} << 8 | uint32_t{p[length - 1]} << 16;
+    }
+    return w;
+}
+
+// Answers of map lookups ignoring case, by the units sought (at most 16):
+// the table, the item found and when. One is kept only when the item's key
+// held exactly those units and its bucket was the first of the probe with
+// the units' hash, and used only while no collection has run and no bucket
+// of any table has changed (bucket_edits). The probe would then walk the
+// same buckets, pass the earlier ones by their stored hashes whatever
+// their keys now hold, and stop at that bucket if its key still holds the
+// units, which is checked: the answer is the probe's under any edit of the
+// map, of its keys or of the text sought.
+struct Answer {
+    Ref table = 0;
+    uint32_t cycle = 0;
+    uint64_t edits = 0;
+    uint32_t length = UINT32_MAX;
+    uint32_t item = 0;
+    UnitWords words;
+};
+constexpr uint32_t answer_slot_bits = 6;
+Answer answers[1u << answer_slot_bits];
+
+inline Answer& answer_slot(const UnitWords& w, uint32_t length) {
+    uint64_t mixed = (w.first ^ (w.last + length) * 0x9E3779B97F4A7C15u) * 0xC2B2AE3D27D4EB4Fu;
+    return answers[mixed >> (64 - answer_slot_bits)];
+}
+
+// The answer kept for these units when it still holds, or -1.
+inline int32_t kept_answer(Ref table, const Answer& a, const UnitWords& w,
+                           const unsigned char* units, uint32_t length) {
+    if (a.table != table || a.edits != bucket_edits || a.cycle != gc::cycle() ||
+        a.length != length || !(a.words == w))
+        return -1;
+    const Table* t = table_at(table);
+    if (a.item + 1 >= item_count(t)) return -1;
+    const Cell* stored = data_cells(t) + a.item;
+    const unsigned char* stored_units;
+    uint32_t stored_length;
+    if (cell_type(stored) != type_id::string ||
+        !byte_units(stored, &stored_units, &stored_length) || stored_length != length ||
+        !same_bytes(stored_units, units, length))
+        return -1;
+    return static_cast<int32_t>(a.item);
+}
+
 // find_map_item's probe for the units of a one-byte string! key (nothing in
-// it allocates, so the units stay where they are).
+// it allocates, so the units stay where they are). With an answer slot
+// (ignoring case), a key found with the very units sought at the first
+// bucket of their hash is kept there.
 int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned char* units,
-                      uint32_t length, int code) {
+                      uint32_t length, int code, Answer* slot, const UnitWords& words) {
     uint32_t h = lowered_bytes_hash(units, length, case_::lower_bytes.map, seed);
     const uint32_t* flags = flag_words(t);
     const uint32_t* hashes = stored_hashes(t);
@@ -587,6 +666,14 @@ int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned
                         found_key.table = table;
                         found_key.cycle = gc::cycle();
                         found_key.item = static_cast<uint32_t>(entry);
+                        if (slot) {
+                            slot->table = table;
+                            slot->cycle = gc::cycle();
+                            slot->edits = bucket_edits;
+                            slot->length = length;
+                            slot->item = static_cast<uint32_t>(entry);
+                            slot->words = words;
+                        }
                     }
                     return entry;
                 } else {
@@ -595,6 +682,8 @@ int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned
                 }
             }
             if (difference == 0 || (difference < 0 && same_key(stored, key, code))) return entry;
+            // A later bucket of this hash is not the first: not kept.
+            slot = nullptr;
         }
         i = (i + step) & mask;
     }
@@ -616,7 +705,17 @@ int32_t find_map_item(Ref table, const Cell* key, int code) {
         return item_of(table, get(table, key, 0, 1, code, false, false));
     // Removed entries keep their buckets and are found too.
     if (t->occupied == 0) return -1;
-    return find_byte_key(table, t, key, units, length, code);
+    if (code != code_equal || length > unit_words_longest)
+        return find_byte_key(table, t, key, units, length, code, nullptr, UnitWords{});
+    UnitWords words = unit_words(units, length);
+    Answer& slot = answer_slot(words, length);
+    int32_t kept = kept_answer(table, slot, words, units, length);
+    if (kept < 0) return find_byte_key(table, t, key, units, length, code, &slot, words);
+    // The strict lookup that follows (put) takes it as the probe's would be.
+    found_key.table = table;
+    found_key.cycle = gc::cycle();
+    found_key.item = static_cast<uint32_t>(kept);
+    return kept;
 }
 
 int32_t remembered_map_item(Ref table, const Cell* key) {
