@@ -690,32 +690,46 @@ int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned
     return -1;
 }
 
+// find_map_item past the kept answers, out of line so that a kept answer
+// costs none of the probe's registers.
+[[gnu::noinline]] int32_t probe_map_item(Ref table, const Cell* key, const unsigned char* units,
+                                         uint32_t length, int code, Answer* slot,
+                                         const UnitWords& words) {
+    const Table* t = table_at(table);
+    if (t->kind != kind::map || (t->stamp != 0 && t->stamp != gc::cycle() + 1))
+        return item_of(table, get(table, key, 0, 1, code, false, false));
+    // Removed entries keep their buckets and are found too.
+    if (t->occupied == 0) return -1;
+    return find_byte_key(table, t, key, units, length, code, slot, words);
+}
+
 } // namespace
 
 // A one-byte string! key under the equality codes is probed straight from
 // its units; anything else (and a table due for its rehash after a
 // collection) takes get.
 int32_t find_map_item(Ref table, const Cell* key, int code) {
-    const Table* t = table_at(table);
     const unsigned char* units;
     uint32_t length;
     if (cell_type(key) != type_id::string || (code != code_equal && code != code_strict_equal) ||
-        t->kind != kind::map || (t->stamp != 0 && t->stamp != gc::cycle() + 1) ||
         !byte_units(key, &units, &length))
         return item_of(table, get(table, key, 0, 1, code, false, false));
-    // Removed entries keep their buckets and are found too.
-    if (t->occupied == 0) return -1;
-    if (code != code_equal || length > unit_words_longest)
-        return find_byte_key(table, t, key, units, length, code, nullptr, UnitWords{});
-    UnitWords words = unit_words(units, length);
-    Answer& slot = answer_slot(words, length);
-    int32_t kept = kept_answer(table, slot, words, units, length);
-    if (kept < 0) return find_byte_key(table, t, key, units, length, code, &slot, words);
-    // The strict lookup that follows (put) takes it as the probe's would be.
-    found_key.table = table;
-    found_key.cycle = gc::cycle();
-    found_key.item = static_cast<uint32_t>(kept);
-    return kept;
+    UnitWords words;
+    Answer* slot = nullptr;
+    if (code == code_equal && length <= unit_words_longest) {
+        // A kept answer was found in this table, as it is now, by a probe.
+        words = unit_words(units, length);
+        slot = &answer_slot(words, length);
+        int32_t kept = kept_answer(table, *slot, words, units, length);
+        if (kept >= 0) {
+            // The strict lookup that follows (put) takes it as the probe's.
+            found_key.table = table;
+            found_key.cycle = gc::cycle();
+            found_key.item = static_cast<uint32_t>(kept);
+            return kept;
+        }
+    }
+    return probe_map_item(table, key, units, length, code, slot, words);
 }
 
 int32_t remembered_map_item(Ref table, const Cell* key) {
