@@ -95,9 +95,9 @@ inline bool index_shared(const Table* t) {
 }
 void own_index(Ref table);
 
-// Counts every change of any table's buckets (a bucket taken or vacated,
-// fresh or cleared flag arrays): lookups remembered while it holds would
-// walk the same buckets.
+// Counts the bucket changes made here (a bucket taken or vacated, fresh or
+// cleared flag arrays), which are all a map's table ever sees: a map
+// lookup remembered while it holds would walk the same buckets.
 extern uint64_t bucket_edits;
 
 // Marks a free bucket live with an entry; counts it.
