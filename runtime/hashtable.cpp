@@ -24,6 +24,8 @@ using namespace detail;
 
 namespace detail {
 
+uint64_t bucket_edits = 0;
+
 uint32_t next_pow2(uint64_t n) {
     uint64_t p = 1;
     while (p < n) p <<= 1;
@@ -62,6 +64,7 @@ void reset_buckets(Ref table, uint32_t buckets, uint32_t upper) {
     t->occupied = 0;
     t->size = 0;
     if (t->kind == kind::symbols) t->item_buckets = 0; // fresh arrays of its own
+    ++bucket_edits;
 }
 
 void occupy(Table* t, uint32_t bucket, int32_t entry) {
@@ -70,11 +73,13 @@ void occupy(Table* t, uint32_t bucket, int32_t entry) {
     set_flag(flags, bucket, flag_live);
     key_entries(t)[bucket] = entry;
     ++t->size;
+    ++bucket_edits;
 }
 
 void vacate(Table* t, uint32_t bucket) {
     set_flag(flag_words(t), bucket, flag_deleted);
     --t->size;
+    ++bucket_edits;
 }
 
 bool is_identity_type(uint8_t type) {
@@ -281,6 +286,7 @@ Ref copy_node(Ref node) {
 void fill_array(Ref node, uint8_t byte) {
     SeriesBuffer* b = node_buffer(node);
     std::memset(buffer_head(b), byte, b->tail - b->head);
+    ++bucket_edits;
 }
 
 } // namespace
@@ -497,6 +503,69 @@ int32_t item_of(Ref table, const Cell* found) {
     return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
 }
 
+// Whether two runs of bytes of one length are the same: up to 16 bytes by
+// two loads from each end (they overlap below 16; below 4 byte by byte),
+// without a call.
+inline bool same_bytes(const unsigned char* a, const unsigned char* b, uint32_t length) {
+    if (length >= 8) {
+        if (length > 16) return std::memcmp(a, b, length) == 0;
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + length - 8, 8);
+        std::memcpy(&b1, b + length - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (length >= 4) {
+        uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + length - 4, 4);
+        std::memcpy(&b1, b + length - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    for (uint32_t i = 0; i < length; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// The item of the last one-byte string! key a map lookup ignoring case
+// found stored with the very units sought, and its table, kept while no
+// collection has run (until one runs, the node names the same table and
+// its stamp holds). Keys equal under strict comparison are never stored
+// twice, so a strict lookup (the put of `n: select m k  put m k n + 1`)
+// whose units are exactly those of the string! key stored at that item
+// is answered by it without hashing or probing. The stored key's units are
+// compared every time, so no edit of the map or of either text can make
+// the answer wrong.
+struct FoundKey {
+    Ref table = 0;
+    uint32_t cycle = 0;
+    uint32_t item = UINT32_MAX;
+};
+FoundKey found_key;
+
+// The remembered item when the string! key stored there holds exactly the
+// key's units, or -1. Small and with few registers, so that the put it
+// serves pays for none of the probe's set-up.
+inline int32_t remembered_item(Ref table, const Cell* key) {
+    if (found_key.table != table || found_key.cycle != gc::cycle()) return -1;
+    const unsigned char* units;
+    uint32_t length;
+    if (!byte_units(key, &units, &length)) return -1;
+    const Table* t = table_at(table);
+    uint32_t item = found_key.item;
+    if (item + 1 >= item_count(t)) return -1;
+    const Cell* stored = data_cells(t) + item;
+    const unsigned char* stored_units;
+    uint32_t stored_length;
+    if (cell_type(stored) != type_id::string ||
+        !byte_units(stored, &stored_units, &stored_length) || stored_length != length ||
+        !same_bytes(stored_units, units, length))
+        return -1;
+    return static_cast<int32_t>(item);
+}
+
 // A run of at most 16 bytes as two words which, with its length, tell it
 // apart from every other run of that length: loads from each end (they
 // overlap below 16 bytes; below 4 the first, middle and last byte).
@@ -525,75 +594,66 @@ inline UnitWords unit_words(const unsigned char* p, uint32_t length) {
     return w;
 }
 
-// The last one-byte string! key a map lookup ignoring case found stored
-// with the very units sought (up to 16 of them): the table, the item and
-// the units, kept while no collection has run (until one runs, the node
-// names the same table). Keys equal under strict comparison are never
-// stored twice, so a strict lookup of the same units (put after select) is
-// answered by that item as long as the key stored there still holds them:
-// the units are compared, not hashed and probed. Any edit of the map or of
-// either text since shows in those units.
-struct FoundKey {
+// Answers of map lookups ignoring case, by the units sought (at most 16):
+// the table, the item found and when. One is kept only when the item's key
+// held exactly those units and its bucket was the first of the probe with
+// the units' hash, and used only while no collection has run and no bucket
+// of any table has changed (bucket_edits). The probe would then walk the
+// same buckets, pass the earlier ones by their stored hashes whatever
+// their keys now hold, and stop at that bucket if its key still holds the
+// units, which is checked: the answer is the probe's under any edit of the
+// map, of its keys or of the text sought.
+struct Answer {
     Ref table = 0;
     uint32_t cycle = 0;
-    int32_t item = -1;
+    uint64_t edits = 0;
     uint32_t length = UINT32_MAX;
+    uint32_t item = 0;
     UnitWords words;
 };
-FoundKey found_key;
+constexpr uint32_t answer_slot_bits = 6;
+Answer answers[1u << answer_slot_bits];
 
-// Whether two runs of bytes of one length are the same: up to 16 bytes by
-// their words, without a call.
-inline bool same_bytes(const unsigned char* a, const unsigned char* b, uint32_t length) {
-    if (length > unit_words_longest) return std::memcmp(a, b, length) == 0;
-    return unit_words(a, length) == unit_words(b, length);
+inline Answer& answer_slot(const UnitWords& w, uint32_t length) {
+    uint64_t mixed = (w.first ^ (w.last + length) * 0x9E3779B97F4A7C15u) * 0xC2B2AE3D27D4EB4Fu;
+    return answers[mixed >> (64 - answer_slot_bits)];
 }
 
-inline void remember_found(Ref table, int32_t item, const unsigned char* units, uint32_t length) {
-    if (length > unit_words_longest) return;
-    found_key.table = table;
-    found_key.cycle = gc::cycle();
-    found_key.item = item;
-    found_key.length = length;
-    found_key.words = unit_words(units, length);
-}
-
-// The item found_key answers for these units under strict comparison, or -1.
-inline int32_t remembered_item(Ref table, const Table* t, const unsigned char* units,
-                               uint32_t length) {
-    if (found_key.table != table || found_key.length != length || found_key.cycle != gc::cycle())
+// The answer kept for these units when it still holds, or -1.
+inline int32_t kept_answer(Ref table, const Answer& a, const UnitWords& w,
+                           const unsigned char* units, uint32_t length) {
+    if (a.table != table || a.edits != bucket_edits || a.cycle != gc::cycle() ||
+        a.length != length || !(a.words == w))
         return -1;
-    UnitWords sought = unit_words(units, length);
-    if (!(sought == found_key.words)) return -1;
-    int32_t item = found_key.item;
-    if (static_cast<uint32_t>(item) + 1 >= item_count(t)) return -1;
-    const Cell* stored = data_cells(t) + item;
+    const Table* t = table_at(table);
+    if (a.item + 1 >= item_count(t)) return -1;
+    const Cell* stored = data_cells(t) + a.item;
     const unsigned char* stored_units;
     uint32_t stored_length;
     if (cell_type(stored) != type_id::string ||
         !byte_units(stored, &stored_units, &stored_length) || stored_length != length ||
-        !(unit_words(stored_units, length) == sought))
+        !same_bytes(stored_units, units, length))
         return -1;
-    return item;
+    return static_cast<int32_t>(a.item);
 }
 
 // find_map_item's probe for the units of a one-byte string! key (nothing in
-// it allocates, so the units stay where they are).
+// it allocates, so the units stay where they are). With an answer slot
+// (ignoring case), a key found with the very units sought at the first
+// bucket of their hash is kept there.
 int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned char* units,
-                      uint32_t length, int code) {
+                      uint32_t length, int code, Answer* slot, const UnitWords& words) {
     uint32_t h = lowered_bytes_hash(units, length, case_::lower_bytes.map, seed);
     const uint32_t* flags = flag_words(t);
     const uint32_t* hashes = stored_hashes(t);
-    const int32_t* entries = key_entries(t);
-    const Cell* cells = data_cells(t);
     uint32_t mask = t->buckets - 1;
     uint32_t i = h & mask;
     for (uint32_t step = 1; step <= t->buckets; ++step) {
         uint32_t f = flag_of(flags, i);
         if (f == flag_empty) return -1;
         if (f == flag_live && hashes[i] == h) {
-            int32_t entry = entries[i];
-            const Cell* stored = cells + entry;
+            int32_t entry = key_entries(t)[i];
+            const Cell* stored = data_cells(t) + entry;
             const unsigned char* stored_units;
             uint32_t stored_length;
             int difference = -1;
@@ -602,7 +662,19 @@ int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned
                 if (stored_length != length) {
                     difference = 1;
                 } else if (same_bytes(stored_units, units, length)) {
-                    if (code == code_equal) remember_found(table, entry, units, length);
+                    if (code == code_equal) {
+                        found_key.table = table;
+                        found_key.cycle = gc::cycle();
+                        found_key.item = static_cast<uint32_t>(entry);
+                        if (slot) {
+                            slot->table = table;
+                            slot->cycle = gc::cycle();
+                            slot->edits = bucket_edits;
+                            slot->length = length;
+                            slot->item = static_cast<uint32_t>(entry);
+                            slot->words = words;
+                        }
+                    }
                     return entry;
                 } else {
                     difference =
@@ -610,29 +682,58 @@ int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned
                 }
             }
             if (difference == 0 || (difference < 0 && same_key(stored, key, code))) return entry;
+            // A later bucket of this hash is not the first: not kept.
+            slot = nullptr;
         }
         i = (i + step) & mask;
     }
     return -1;
 }
 
-} // namespace
-
-int32_t find_map_item(Ref table, const Cell* key, int code) {
-    Table* t = table_at(table);
-    const unsigned char* units;
-    uint32_t length;
-    if (cell_type(key) != type_id::string || (code != code_equal && code != code_strict_equal) ||
-        t->kind != kind::map || (t->stamp != 0 && t->stamp != gc::cycle() + 1) ||
-        !byte_units(key, &units, &length))
+// find_map_item past the kept answers, out of line so that a kept answer
+// costs none of the probe's registers.
+[[gnu::noinline]] int32_t probe_map_item(Ref table, const Cell* key, const unsigned char* units,
+                                         uint32_t length, int code, Answer* slot,
+                                         const UnitWords& words) {
+    const Table* t = table_at(table);
+    if (t->kind != kind::map || (t->stamp != 0 && t->stamp != gc::cycle() + 1))
         return item_of(table, get(table, key, 0, 1, code, false, false));
     // Removed entries keep their buckets and are found too.
     if (t->occupied == 0) return -1;
-    if (code == code_strict_equal && length <= unit_words_longest) {
-        int32_t item = remembered_item(table, t, units, length);
-        if (item >= 0) return item;
+    return find_byte_key(table, t, key, units, length, code, slot, words);
+}
+
+} // namespace
+
+// A one-byte string! key under the equality codes is probed straight from
+// its units; anything else (and a table due for its rehash after a
+// collection) takes get.
+int32_t find_map_item(Ref table, const Cell* key, int code) {
+    const unsigned char* units;
+    uint32_t length;
+    if (cell_type(key) != type_id::string || (code != code_equal && code != code_strict_equal) ||
+        !byte_units(key, &units, &length))
+        return item_of(table, get(table, key, 0, 1, code, false, false));
+    UnitWords words;
+    Answer* slot = nullptr;
+    if (code == code_equal && length <= unit_words_longest) {
+        // A kept answer was found in this table, as it is now, by a probe.
+        words = unit_words(units, length);
+        slot = &answer_slot(words, length);
+        int32_t kept = kept_answer(table, *slot, words, units, length);
+        if (kept >= 0) {
+            // The strict lookup that follows (put) takes it as the probe's.
+            found_key.table = table;
+            found_key.cycle = gc::cycle();
+            found_key.item = static_cast<uint32_t>(kept);
+            return kept;
+        }
     }
-    return find_byte_key(table, t, key, units, length, code);
+    return probe_map_item(table, key, units, length, code, slot, words);
+}
+
+int32_t remembered_map_item(Ref table, const Cell* key) {
+    return cell_type(key) == type_id::string ? remembered_item(table, key) : -1;
 }
 
 Cell* find_from(Ref table, const Cell* key, int32_t* cursor, int32_t* step) {

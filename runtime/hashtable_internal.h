@@ -95,6 +95,11 @@ inline bool index_shared(const Table* t) {
 }
 void own_index(Ref table);
 
+// Counts the bucket changes made here (a bucket taken or vacated, fresh or
+// cleared flag arrays), which are all a map's table ever sees: a map
+// lookup remembered while it holds would walk the same buckets.
+extern uint64_t bucket_edits;
+
 // Marks a free bucket live with an entry; counts it.
 void occupy(Table* t, uint32_t bucket, int32_t entry);
 // Marks a live bucket deleted; uncounts it.

@@ -185,3 +185,32 @@ put s "alpha" 2
 put s "alpha" 3
 expect 2 [length? s]
 expect [1 3] [values-of s]
+
+; A lookup ignoring case answers as the first lookup in a copy of the map
+; does (the copy has the same buckets), however the map's buckets, its
+; stored keys or the text sought changed since the same lookup was made.
+v: make map! ["alpha" 1]
+select v "alpha"
+put v "ALPHA" 2
+expect (select copy v "alpha") [select v "alpha"]
+repeat i 40 [put v rejoin ["k" i] i]
+foreach p ["alpha" "ALPHA" "Alpha" "k7" "K7"] [
+	select v p
+	expect (select copy v p) [select v p]
+]
+sought: copy "k12"
+select v sought
+change sought "k13"
+expect 13 [select v sought]
+select v "alpha"
+change first find/case words-of v "alpha" "omega"
+foreach p ["alpha" "ALPHA" "omega"] [expect (select copy v p) [select v p]]
+; cleared and filled again: the text sought is back at the same item, but
+; the first key of its probe is another
+c: make map! ["x" 0 "k1" 1]
+select c "k1"
+clear c
+put c "K1" 3
+put c "k1" 4
+expect (select copy c "k1") [select c "k1"]
+expect [3 4] [reduce [select/case c "K1" select/case c "k1"]]
