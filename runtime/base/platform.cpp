@@ -27,8 +27,9 @@ namespace {
 // Makes the pages of the executable's zero-filled data present in one call:
 // start-up writes most of them (tables, module state), and one call costs
 // less than a page fault for each of them. A larger area (an instrumented
-// build's) is left to fault as it is used.
-void populate_zero_data() {
+// build's) is left to fault as it is used. Runs before the static
+// constructors, which write some of those pages.
+[[gnu::constructor(101)]] void populate_zero_data() {
 #ifdef MADV_POPULATE_WRITE
     constexpr uintptr_t page = 4096;
     constexpr uintptr_t most = uintptr_t{1} << 20;
@@ -42,7 +43,6 @@ void populate_zero_data() {
 } // namespace
 
 void init(int argc, char** argv) {
-    populate_zero_data();
     install_fault_handlers();
     reset_floating_point();
     std::signal(SIGPIPE, SIG_IGN);
