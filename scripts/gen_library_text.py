@@ -148,9 +148,10 @@ def payload_names(data):
     """The names of the payload's symbol table, in table order: a compact
     image (flag bit 0) with a symbol table (bit 2) after the 8-byte header,
     LEB128 root count, record length, name count and names size, then an
-    offset (4 bytes, little-endian) per name into NUL-terminated names."""
+    offset (4 bytes, little-endian) per name into NUL-terminated names.
+    Any other form answers no names: start-up then hashes them itself."""
     if len(data) < 8 or data[:6] != b"ZEPBIN" or (data[7] & 5) != 5 or data[7] & 2:
-        raise SystemExit("gen_library_text.py: the payload is not a compact image with symbols")
+        return []
     pos = 8
 
     def varint():
@@ -193,7 +194,7 @@ def render_payload(data):
         lines.append('    ""')
     lines[-1] += ";"
     lines.append(f"const uint32_t payload_size = {len(data)};")
-    hashes = [name_hash(name) for name in payload_names(data)] if data else []
+    hashes = [name_hash(name) for name in payload_names(data)]
     lines.append("const uint32_t payload_name_hashes[] = {")
     for start in range(0, len(hashes), 8):
         lines.append("    " + " ".join(f"0x{h:08X}u," for h in hashes[start:start + 8]))
