@@ -25,6 +25,8 @@ namespace {
 
 const unsigned char* payload_data = nullptr;
 size_t payload_size = 0;
+const uint32_t* payload_name_hashes = nullptr;
+uint32_t payload_name_hash_count = 0;
 
 // The payload's block, in this order.
 namespace part {
@@ -130,9 +132,12 @@ class MakingLibrary {
 
 void (*make_front_end_routines)() = nullptr;
 
-void set_payload(const unsigned char* data, size_t size) {
+void set_payload(const unsigned char* data, size_t size, const uint32_t* name_hashes,
+                 uint32_t name_hash_count) {
     payload_data = data;
     payload_size = size;
+    payload_name_hashes = name_hashes;
+    payload_name_hash_count = name_hash_count;
 }
 
 void run_library_files(bool every_start) {
@@ -196,7 +201,8 @@ bool run_payload() {
     gc::Root keep(&decoded);
     Cell* saved_top = stack::arguments.top;
     block::make_at(&decoded, 1);
-    zepbin::decode_snapshot(payload_data, payload_size, &decoded, true);
+    zepbin::decode_snapshot(payload_data, payload_size, &decoded, true, payload_name_hashes,
+                            payload_name_hash_count);
     Ref node = value::series_node(&decoded);
     if (node_cell_count(node) != 1 || cell_type(&node_cells(node)[0]) != type_id::block)
         error::fire(error::Category::internal, "zep-system");

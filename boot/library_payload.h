@@ -11,8 +11,10 @@
 namespace zep::boot {
 
 // The payload the executable carries (its entry point sets it before
-// start-up; the first stage and the tests have none).
-void set_payload(const unsigned char* data, size_t size);
+// start-up; the first stage and the tests have none), and the hashes of its
+// symbol table's names made with it (or none: they are then computed).
+void set_payload(const unsigned char* data, size_t size, const uint32_t* name_hashes = nullptr,
+                 uint32_t name_hash_count = 0);
 
 // Whether start-up boots from the payload: there is one and the
 // environment does not ask for the source files.

@@ -20,5 +20,9 @@ extern const uint32_t file_count;
 // generated from the first stage's output by the same script.
 extern const unsigned char payload[];
 extern const uint32_t payload_size;
+// The name hash of each name of the payload's symbol table, in table order
+// (hash::name_hash), so that start-up interns them without hashing.
+extern const uint32_t payload_name_hashes[];
+extern const uint32_t payload_name_count;
 
 } // namespace zep::library

@@ -45,7 +45,8 @@ void run() {
     // start-up, the same at every run, is tortured only when asked, so that
     // a growing library does not multiply the time of every script test.
     zep::memory::torture_paused = std::getenv("ZEP_TORTURE_STARTUP") == nullptr;
-    zep::boot::set_payload(zep::library::payload, zep::library::payload_size);
+    zep::boot::set_payload(zep::library::payload, zep::library::payload_size,
+                           zep::library::payload_name_hashes, zep::library::payload_name_count);
     zep::boot::init_interpreter();
     // The payload holds the terminal GUI's routines made: their code is
     // known before it is decoded.

@@ -180,7 +180,7 @@ void reserve(uint32_t count) {
     if (needed > b->size) series::expand(b, needed);
 }
 
-void intern_all(const Spelling* names, uint32_t count, uint32_t* ids) {
+void intern_all(const Spelling* names, uint32_t count, uint32_t* ids, const uint32_t* hashes) {
     // Room first: the hash table below its growth bound and the symbol
     // block's cells for every name, so that no add below grows either.
     reserve(count);
@@ -192,7 +192,8 @@ void intern_all(const Spelling* names, uint32_t count, uint32_t* ids) {
         // One probe finds the exact spelling or, failing it, the first case
         // variant met: the alias of a new symbol.
         int32_t variant = -1;
-        Probe exact = probe(t, hash::name_hash(name, length), [&](int32_t item) {
+        uint32_t h = hashes ? hashes[i] : hash::name_hash(name, length);
+        Probe exact = probe(t, h, [&](int32_t item) {
             if (same_spelling(entries + item, name, length)) return true;
             if (variant < 0 && same_name(entries + item, name, length, true)) variant = item;
             return false;

@@ -39,8 +39,10 @@ struct Spelling {
 // Interns every name of a ready-made table at once, as intern(table, name,
 // length, false) would one after the other: room for all of them is made
 // first, then each is probed once and added without further growth. ids[i]
-// receives the id of names[i]. Allocates.
-void intern_all(const Spelling* names, uint32_t count, uint32_t* ids);
+// receives the id of names[i]. hashes, when given, holds hash::name_hash of
+// each name, computed ahead (the executable's own payload). Allocates.
+void intern_all(const Spelling* names, uint32_t count, uint32_t* ids,
+                const uint32_t* hashes = nullptr);
 // Makes room for `count` more symbols, so that interning that many (at
 // once or in parts) grows neither the table nor its symbol block. Allocates.
 void reserve(uint32_t count);

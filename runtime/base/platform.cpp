@@ -8,15 +8,39 @@
 #include <cstring>
 #include <ctime>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "runtime/base/console_output.h"
 #include "runtime/base/heap.h"
 #include "runtime/base/record.h"
 
+// The executable's zero-filled data, as the linker bounds it.
+extern "C" char __bss_start[], _end[];
+
 namespace zep::platform {
 
 bool input_ended = false;
+
+namespace {
+
+// Makes the pages of the executable's zero-filled data present in one call:
+// start-up writes most of them (tables, module state), and one call costs
+// less than a page fault for each of them. A larger area (an instrumented
+// build's) is left to fault as it is used. Runs before the static
+// constructors, which write some of those pages.
+[[gnu::constructor(101)]] void populate_zero_data() {
+#ifdef MADV_POPULATE_WRITE
+    constexpr uintptr_t page = 4096;
+    constexpr uintptr_t most = uintptr_t{1} << 20;
+    uintptr_t first = (reinterpret_cast<uintptr_t>(__bss_start) + page - 1) & ~(page - 1);
+    uintptr_t last = reinterpret_cast<uintptr_t>(_end);
+    if (last > first && last - first <= most)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
+} // namespace
 
 void init(int argc, char** argv) {
     install_fault_handlers();

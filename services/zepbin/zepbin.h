@@ -74,7 +74,11 @@ void decode(const uint8_t* data, size_t length, Cell* target, bool boot);
 // written in their deferred form stay where they lie until first needed
 // (function::body_cell reads them); the data must then stay in memory for
 // the whole run, and a corrupt deferred body raises zb-invalid-record when
-// it is read. Allocates.
-void decode_snapshot(const uint8_t* data, size_t length, Cell* target, bool defer_bodies = false);
+// it is read. name_hashes, when given with as many entries as the symbol
+// table has names, holds hash::name_hash of each name in table order, made
+// when the payload was built, so that start-up does not hash them again
+// (another count is passed over). Allocates.
+void decode_snapshot(const uint8_t* data, size_t length, Cell* target, bool defer_bodies = false,
+                     const uint32_t* name_hashes = nullptr, uint32_t name_hash_count = 0);
 
 } // namespace zep::zepbin

@@ -308,7 +308,7 @@ class Decoder {
     // one probe and no growth. A bad name fails at its offset entry.
     // The names go in parts through a small array on the stack: a list of
     // them all would take fresh heap pages at every start.
-    void intern_symbols() {
+    void intern_symbols(const uint32_t* hashes) {
         Symbols& table = *symbols_;
         symbol::reserve(table.count);
         constexpr uint32_t part = 256;
@@ -317,7 +317,7 @@ class Decoder {
             uint32_t n = std::min(part, table.count - first);
             for (uint32_t i = 0; i < n; ++i)
                 names[i] = spelling(first + i, table.offsets + size_t{first + i} * 4);
-            symbol::intern_all(names, n, table.ids + first);
+            symbol::intern_all(names, n, table.ids + first, hashes ? hashes + first : nullptr);
         }
     }
 
@@ -1583,8 +1583,14 @@ namespace {
 void load_deferred_body(const Cell* fn);
 void load_unmade_words(Ref context);
 
+// The symbol table's name hashes made ahead, in table order (or none).
+struct NameHashes {
+    const uint32_t* values = nullptr;
+    uint32_t count = 0;
+};
+
 void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, bool payload,
-                  bool defer) {
+                  bool defer, NameHashes hashes) {
     CollectorOff off;
     DecodeScope scope;
     Cell* saved_top = stack::arguments.top;
@@ -1639,7 +1645,7 @@ void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, b
         context::make_unmade_words = load_unmade_words;
     }
     decoder.symbols(offsets, names, count, size);
-    if (payload) decoder.intern_symbols();
+    if (payload) decoder.intern_symbols(hashes.count == count ? hashes.values : nullptr);
     decoder.records();
     if (defer) {
         decoder.keep_for_deferred(data, length);
@@ -1704,11 +1710,12 @@ void load_deferred_body(const Cell* fn) {
 } // namespace
 
 void decode(const uint8_t* data, size_t length, Cell* target, bool boot) {
-    decode_image(data, length, target, boot, false, false);
+    decode_image(data, length, target, boot, false, false, {});
 }
 
-void decode_snapshot(const uint8_t* data, size_t length, Cell* target, bool defer_bodies) {
-    decode_image(data, length, target, false, true, defer_bodies);
+void decode_snapshot(const uint8_t* data, size_t length, Cell* target, bool defer_bodies,
+                     const uint32_t* name_hashes, uint32_t name_hash_count) {
+    decode_image(data, length, target, false, true, defer_bodies, {name_hashes, name_hash_count});
 }
 
 } // namespace zep::zepbin
