@@ -374,6 +374,10 @@ int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t po
         value::set_none(value);
         return known.after;
     }
+    // The caller holds its code before a block that needs the frame goes
+    // on: without room for it, nothing runs here, so its overflow comes
+    // before anything in the block.
+    if (held_stack.top >= held_stack.end) return -1;
     // The block's leading plain expressions run now, as the call would run
     // them before marking its frame; the result is pushed where the call
     // leaves it.
