@@ -39,24 +39,39 @@ struct KnownSpec {
     uint32_t data2 = 0;
     uint32_t data3 = 0; // 0: none
     uint32_t moves = 0;
+    // The condition's types take every type but unset!: a plain value,
+    // never unset!, needs no type test.
+    bool any_condition = false;
     const Cell* specs = nullptr;
 };
 KnownSpec known_specs[natives::index::either + 1];
 
+// Whether the argument's types take every type but unset!.
+inline bool accepts_all_set(const Cell* types) {
+    for (uint32_t type = 0; type < 96; ++type)
+        if (type != type_id::unset && !accepts(types, static_cast<uint8_t>(type))) return false;
+    return true;
+}
+
 // The call spec's cells when it is the one the entry expects (the
 // condition and the blocks as plain evaluated arguments, no refinement,
-// the blocks accepted as such); null otherwise.
-inline const Cell* common_spec(const Cell* function, int32_t blocks, uint32_t* shape) {
+// the blocks accepted as such); null otherwise. *any_condition: the
+// condition needs no type test (KnownSpec).
+inline const Cell* common_spec(const Cell* function, int32_t blocks, uint32_t* shape,
+                               bool* any_condition) {
     *shape = call_shape::plain | static_cast<uint32_t>(1 + blocks);
     KnownSpec& known = known_specs[native::index_of(function)];
     if (known.data3 == function->data3 && known.data2 == function->data2 &&
-        known.moves == memory::buffer_moves)
+        known.moves == memory::buffer_moves) {
+        *any_condition = known.any_condition;
         return known.specs;
+    }
     const Cell* cached = call_spec_cache_cell(function);
     if (cell_type(cached) != type_id::block || cached->data3 != *shape) return nullptr;
     const Cell* specs = node_cells(value::series_node(cached));
     if (!blocks_accepted(specs, blocks)) return nullptr;
-    known = {function->data2, function->data3, memory::buffer_moves, specs};
+    *any_condition = accepts_all_set(specs);
+    known = {function->data2, function->data3, memory::buffer_moves, *any_condition, specs};
     return specs;
 }
 
@@ -151,14 +166,26 @@ struct PlainConditional {
     int32_t chosen; // the block run, by its argument index; 0 for none
 };
 
-// A condition that is an integer test of a plain integer (a word at
-// position) is as plain: its value goes into *out and the position after
-// it is answered; -1 otherwise.
-[[gnu::noinline]] int32_t integer_test_condition(const CodeCells& cells, int32_t position,
-                                                 int32_t limit, Cell* out) {
-    const Cell* found = bound_value(cells.cells + position);
-    if (!found || !is_integer_test(found)) return -1;
-    return eval_integer_test(found, cells, position + 1, limit, out);
+// The condition at position (below limit) when it is plain, computed into
+// *out: a plain expression, or an integer test of a plain integer. A
+// leading word is looked up once for both. Answers the position after it,
+// or -1 having done nothing.
+[[gnu::always_inline]] inline int32_t plain_condition(const CodeCells& cells, int32_t position,
+                                                      int32_t limit, PlainOutcome* out) {
+    const Cell* cell = cells.cells + position;
+    uint8_t type = cell_type(cell);
+    if (type == type_id::word) {
+        const Cell* found = bound_value(cell);
+        if (!found) return -1;
+        if (is_plain_word_value(cell_type(found)))
+            return finish_plain(cells.cells, limit, position, found, nullptr, false, out);
+        if (!is_integer_test(found)) return -1;
+        return eval_integer_test(found, cells, position + 1, limit, &out->value);
+    }
+    // An assignment is never tried as plain: it would be made again by the
+    // evaluation that follows a failed attempt.
+    if (type == type_id::set_word) return -1;
+    return eval_plain(cells.cells, limit, position, out);
 }
 
 // What analyse_plain found.
@@ -170,22 +197,15 @@ enum class Analysis { plain, evaluated, other };
 // condition that is not plain: Analysis::evaluated. Any other shape:
 // Analysis::other.
 template <int32_t blocks>
-[[gnu::always_inline]] inline Analysis analyse_plain(int32_t index, const Cell* specs,
-                                                     const CodeCells& cells, int32_t position,
-                                                     int32_t limit, PlainConditional* out) {
+[[gnu::always_inline]] inline Analysis
+analyse_plain(int32_t index, const Cell* specs, bool any_condition, const CodeCells& cells,
+              int32_t position, int32_t limit, PlainConditional* out) {
     if (position >= limit) return Analysis::other;
-    // An assignment is never tried as plain: it would be made again by the
-    // evaluation that follows a failed attempt.
-    const Cell* cell = cells.cells + position;
-    int32_t first = cell_type(cell) == type_id::set_word
-                        ? -1
-                        : eval_plain(cells.cells, limit, position, &out->condition);
-    if (first < 0 && cell_type(cell) == type_id::word)
-        first = integer_test_condition(cells, position, limit, &out->condition.value);
+    int32_t first = plain_condition(cells, position, limit, &out->condition);
     if (first < 0) return Analysis::evaluated;
     // common_spec found the blocks accepted.
     if (!literal_blocks(cells, first, blocks, limit) ||
-        !accepts(specs, cell_type(&out->condition.value)))
+        (!any_condition && !accepts(specs, cell_type(&out->condition.value))))
         return Analysis::other;
     // Room for what the general call pushes and marks, which would
     // overflow there.
@@ -245,6 +265,40 @@ template <int32_t blocks>
     return run_plain_branch(code, head, found, push);
 }
 
+// Where the chosen block of an analysed conditional goes on
+// (plain_branch_start), its leading plain expressions having run.
+struct ChosenBlock {
+    CodeCells cells;
+    int32_t head;  // the block's clamped head
+    int32_t start; // plain_branch_start's answer
+};
+
+template <int32_t blocks>
+[[gnu::always_inline]] inline ChosenBlock start_chosen(const PlainConditional& known,
+                                                       const CodeCells& cells, bool push) {
+    const Cell* block = cells.cells + known.first + known.chosen - 1;
+    ChosenBlock chosen{code_cells(block), value::series_head(block), 0};
+    if (chosen.head < 0) chosen.head = 0;
+    if (chosen.head > chosen.cells.count) chosen.head = chosen.cells.count;
+    chosen.start = plain_branch_start<blocks>(chosen.cells, chosen.head, push);
+    return chosen;
+}
+
+// Marks the analysed conditional's frame and runs its chosen block in it
+// from where start_chosen left it, with the stack layout of the general
+// call. Nothing allocated since the cells were found.
+template <int32_t blocks>
+[[gnu::always_inline]] inline int32_t
+run_chosen_in_frame(const PlainConditional& known, const ChosenBlock& chosen, const Cell* function,
+                    const Cell* word, const Cell* code, const CodeCells& cells, bool push) {
+    Cell* result_slot = stack::push(word);
+    stack::push(function); // just below the frame, where errors look for it
+    mark_polling_frame(result_slot, stack::frame_header::interp_native);
+    stack::push(&known.condition.value);
+    return run_chosen(code, cells, known.first, blocks, known.chosen, push, result_slot,
+                      chosen.start, &chosen.cells, chosen.head);
+}
+
 // Runs an analysed conditional whose block runs, with the frame and stack
 // layout of the general call. The block's leading plain expressions run
 // before the frame is marked (nothing in them could fail or be traced, and
@@ -255,24 +309,15 @@ template <int32_t blocks>
 [[gnu::always_inline]] inline int32_t run_known(const PlainConditional& known, const Cell* function,
                                                 const Cell* word, const Cell* code,
                                                 const CodeCells& cells, bool push) {
-    const Cell* block = cells.cells + known.first + known.chosen - 1;
-    CodeCells chosen_cells = code_cells(block);
-    int32_t head = value::series_head(block);
-    if (head < 0) head = 0;
-    if (head > chosen_cells.count) head = chosen_cells.count;
-    int32_t start = plain_branch_start<blocks>(chosen_cells, head, push);
-    if (start == branch_done) return known.after;
-    // Nothing allocated: the code's cells are where they were.
-    Cell* result_slot = stack::push(word);
-    stack::push(function); // just below the frame, where errors look for it
-    mark_polling_frame(result_slot, stack::frame_header::interp_native);
-    stack::push(&known.condition.value);
-    return run_chosen(code, cells, known.first, blocks, known.chosen, push, result_slot, start,
-                      &chosen_cells, head);
+    ChosenBlock chosen = start_chosen<blocks>(known, cells, push);
+    if (chosen.start == branch_done) return known.after;
+    return run_chosen_in_frame<blocks>(known, chosen, function, word, code, cells, push);
 }
 
-// The if or unless skip_untaken_if analysed last, whose block runs.
+// The if or unless skip_untaken_if analysed last, whose block goes on in
+// its frame, and where it goes on (plain_branch_start's answer).
 PlainConditional kept_if;
+int32_t kept_start;
 
 // call_conditional for the entries taking the given number of blocks.
 template <int32_t blocks>
@@ -282,12 +327,13 @@ call_conditional_of(int32_t index, const Cell* function, const Cell* word, const
     // As the general call, which checks the native stack first.
     check_native_depth();
     uint32_t shape;
-    const Cell* specs = common_spec(function, blocks, &shape);
+    bool any_condition;
+    const Cell* specs = common_spec(function, blocks, &shape, &any_condition);
     if (!specs) return -1;
     CodeCells cells = code_cells(code);
     int32_t limit = end < cells.count ? end : cells.count;
     PlainConditional known;
-    switch (analyse_plain<blocks>(index, specs, cells, position, limit, &known)) {
+    switch (analyse_plain<blocks>(index, specs, any_condition, cells, position, limit, &known)) {
     case Analysis::evaluated:
         return call_with_evaluated_condition(function, word, code, position, end, push, index,
                                              shape);
@@ -312,23 +358,47 @@ int32_t call_conditional(const Cell* function, const Cell* word, const Cell* cod
     return -1;
 }
 
-int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t position) {
+int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t position,
+                        Cell* value) {
     int32_t index = native::index_of(function);
     if (index != natives::index::if_ && index != natives::index::unless) return -1;
     uint32_t shape;
-    const Cell* specs = common_spec(function, 1, &shape);
+    bool any_condition;
+    const Cell* specs = common_spec(function, 1, &shape, &any_condition);
     // Analysed into a local (kept in registers), kept only when it runs.
     PlainConditional known;
-    if (!specs ||
-        analyse_plain<1>(index, specs, cells, position, cells.count, &known) != Analysis::plain)
+    if (!specs || analyse_plain<1>(index, specs, any_condition, cells, position, cells.count,
+                                   &known) != Analysis::plain)
         return -1;
-    if (known.chosen == 0) return known.after;
+    if (known.chosen == 0) {
+        value::set_none(value);
+        return known.after;
+    }
+    // The caller holds its code before a block that needs the frame goes
+    // on: without room for it, nothing runs here, so its overflow comes
+    // before anything in the block.
+    if (held_stack.top >= held_stack.end) return -1;
+    // The block's leading plain expressions run now, as the call would run
+    // them before marking its frame; the result is pushed where the call
+    // leaves it.
+    ChosenBlock chosen = start_chosen<1>(known, cells, true);
+    if (chosen.start == branch_done) {
+        if (is_exit_pending()) return if_exit_taken;
+        *value = *--stack::arguments.top;
+        return known.after;
+    }
     kept_if = known;
+    kept_start = chosen.start;
     return if_block_runs;
 }
 
 int32_t run_kept_if(const Cell* function, const Cell* word, const Cell* code, bool push) {
-    return run_known<1>(kept_if, function, word, code, code_cells(code), push);
+    CodeCells cells = code_cells(code);
+    const Cell* block = cells.cells + kept_if.first;
+    ChosenBlock chosen{code_cells(block), value::series_head(block), kept_start};
+    if (chosen.head < 0) chosen.head = 0;
+    if (chosen.head > chosen.cells.count) chosen.head = chosen.cells.count;
+    return run_chosen_in_frame<1>(kept_if, chosen, function, word, code, cells, push);
 }
 
 } // namespace zep::interp::detail

@@ -15,20 +15,26 @@ int32_t call_conditional(const Cell* function, const Cell* word, const Cell* cod
                          int32_t end, bool push);
 
 // What skip_untaken_if answers for an if or unless in its shape whose
-// block runs.
+// block goes on in the call's frame, and for one whose block made an exit
+// pending.
 constexpr int32_t if_block_runs = -2;
+constexpr int32_t if_exit_taken = -3;
 
 // An if or unless (function, the value of the word before position) met
-// in the short way's shape with a plain condition: the position after it
-// when its block does not run, having done nothing else (its value is
-// none); if_block_runs when it does, the analysis being kept for
-// run_kept_if. -1 for any other call. The code reaches up to the cells'
-// end. Allocates nothing.
-int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t position);
+// in the short way's shape with a plain condition, taken without a frame
+// as far as it can be. Answers the position after it when it is done,
+// its value in *value: its block did not run (none), or ran to its end as
+// plain expressions. if_exit_taken when its block made an exit pending at
+// once; if_block_runs when the rest of the block needs the call's frame,
+// its leading plain expressions having run and the analysis kept for
+// run_kept_if. -1 having done nothing for any other call. The code reaches
+// up to the cells' end. Allocates nothing.
+int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t position,
+                        Cell* value);
 
-// Runs the if or unless skip_untaken_if last found with a block to run,
-// named by word in code, as call_conditional would; nothing may have run
-// or allocated since the analysis. Answers the position after it.
+// Runs the rest of the if or unless skip_untaken_if last found with a block
+// to run, named by word in code, as call_conditional would; nothing may
+// have run or allocated since the analysis. Answers the position after it.
 // Allocates.
 int32_t run_kept_if(const Cell* function, const Cell* word, const Cell* code, bool push);
 

@@ -340,22 +340,23 @@ template <bool code_held>
             callee = found;
         }
     }
-    // A leading if or unless whose block does not run is taken like a plain
-    // expression: nothing in it could fail or be traced. One whose block
-    // runs is run from its analysis below.
+    // A leading if or unless whose block does not run, or runs as plain
+    // expressions or a pending exit, is taken like a plain expression:
+    // nothing in it could fail or be traced. One whose block needs its
+    // frame goes on from its analysis below.
     bool kept_if = false;
     if (callee && cell_type(callee) == type_id::native &&
         native::index_of(callee) <= natives::index::unless) {
-        int32_t next = skip_untaken_if(callee, cells, position + 1);
+        Cell value;
+        int32_t next = skip_untaken_if(callee, cells, position + 1, &value);
+        if (next == if_exit_taken) return;
         kept_if = next == if_block_runs;
         if (next >= 0) {
             callee = found = nullptr;
             position = next;
             if (position >= cells.count) {
-                Cell none;
-                value::set_none(&none);
-                stack::push(&none);
-                if (!push) *stack::base() = none;
+                stack::push(&value);
+                if (!push) *stack::base() = value;
                 return;
             }
         }

@@ -177,3 +177,38 @@ e: try [either 1 > 2 [1] [o/b]]
 expect [unset-path either [o/b]] [reduce [e/id e/where e/near]]
 e: try [either true [twice "a"] [0]]
 expect [expect-arg * [x * 2]] [reduce [e/id e/where e/near]]
+
+; A leading if or unless whose block is plain to its end runs it without a
+; frame, and the expressions after it go on; one whose block starts plain
+; and goes on with a call keeps what the plain part did.
+total: 0
+expect 3 [(if 2 > 1 [total: total + 3] total)]
+expect 9 [(unless 2 > 3 [4 + 5])]
+expect reduce [1 6] [reduce [(if even? 4 [total: total - 2 1]) total + 5]]
+expect 10 [(if odd? 3 [total: 5 twice total])]
+expect 5 [total]
+e: try [(if true [total: 6 undefined-word])]
+expect reduce ['if [undefined-word] 6] [reduce [e/where e/near total]]
+e: try [if even? 2 [total: 7 twice "a"]]
+expect reduce ['expect-arg '* [x * 2] 7] [reduce [e/id e/where e/near total]]
+
+; The condition's first word is looked up once, for the test of an
+; integer and for a plain value alike; a word redefined between runs takes
+; its new value, a test that is no longer one takes the general call.
+body: [if even? n [return 'even] if n [return 'set] 'none]
+classify: func [n] body
+expect reduce ['even 'set] [reduce [classify 2 classify 3]]
+saved-even: :even?
+even?: func [x] [x = 3]
+expect reduce ['set 'even] [reduce [classify 2 classify 3]]
+even?: :odd?
+expect reduce ['set 'even] [reduce [classify 2 classify 3]]
+even?: :saved-even
+expect 'even [classify 4]
+n: 4
+if-probe: [if n [1]]
+expect 1 [do if-probe]
+n: none
+expect none [do if-probe]
+n: false
+expect none [do if-probe]
