@@ -59,14 +59,23 @@ struct TracingGuard {
 // marks and rewrites: when a throw or an error ends the body, the stack cell
 // that held the function may already be reused, and node compaction may
 // have moved the context. A held cell costs less than a root entry.
+// Points the function's context at the current arguments base; answers the
+// pointer it had.
+inline uint32_t activate(const Cell* function) {
+    Cell* header = context::header(function::context_of(function));
+    uint32_t saved = header->data2;
+    context::set_stack_values(header, stack::index_of(stack::base()));
+    return saved;
+}
+
+inline void deactivate(const Cell* function, uint32_t saved) {
+    context::header(function::context_of(function))->data2 = saved;
+}
+
 class ActivationGuard {
   public:
-    explicit ActivationGuard(const Cell* function) : held_(*function) {
-        Cell* header = context::header(function::context_of(function));
-        saved_ = header->data2;
-        context::set_stack_values(header, stack::index_of(stack::base()));
-    }
-    ~ActivationGuard() { context::header(function::context_of(held_.get()))->data2 = saved_; }
+    explicit ActivationGuard(const Cell* function) : held_(*function), saved_(activate(function)) {}
+    ~ActivationGuard() { deactivate(held_.get(), saved_); }
     ActivationGuard(const ActivationGuard&) = delete;
     ActivationGuard& operator=(const ActivationGuard&) = delete;
 
@@ -79,12 +88,9 @@ class ActivationGuard {
 // run: one held pair instead of two held cells.
 class CalledActivation {
   public:
-    explicit CalledActivation(const Cell* function) : held_(*function, *function) {
-        Cell* header = context::header(function::context_of(function));
-        saved_ = header->data2;
-        context::set_stack_values(header, stack::index_of(stack::base()));
-    }
-    ~CalledActivation() { context::header(function::context_of(held_.get()))->data2 = saved_; }
+    explicit CalledActivation(const Cell* function)
+        : held_(*function, *function), saved_(activate(function)) {}
+    ~CalledActivation() { deactivate(held_.get(), saved_); }
     CalledActivation(const CalledActivation&) = delete;
     CalledActivation& operator=(const CalledActivation&) = delete;
     // The held cell for the body.

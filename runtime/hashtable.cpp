@@ -503,27 +503,25 @@ int32_t item_of(Ref table, const Cell* found) {
     return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
 }
 
+// Whether two runs of one length, at least sizeof(Word) bytes and at most
+// twice that, are the same: one load from each end (they overlap below
+// twice the size).
+template <class Word>
+inline bool same_ends(const unsigned char* a, const unsigned char* b, uint32_t length) {
+    Word a0, a1, b0, b1;
+    std::memcpy(&a0, a, sizeof(Word));
+    std::memcpy(&b0, b, sizeof(Word));
+    std::memcpy(&a1, a + length - sizeof(Word), sizeof(Word));
+    std::memcpy(&b1, b + length - sizeof(Word), sizeof(Word));
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 // Whether two runs of bytes of one length are the same: up to 16 bytes by
-// two loads from each end (they overlap below 16; below 4 byte by byte),
-// without a call.
+// two loads from each end (below 4 byte by byte), without a call.
 inline bool same_bytes(const unsigned char* a, const unsigned char* b, uint32_t length) {
-    if (length >= 8) {
-        if (length > 16) return std::memcmp(a, b, length) == 0;
-        uint64_t a0, a1, b0, b1;
-        std::memcpy(&a0, a, 8);
-        std::memcpy(&b0, b, 8);
-        std::memcpy(&a1, a + length - 8, 8);
-        std::memcpy(&b1, b + length - 8, 8);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
-    if (length >= 4) {
-        uint32_t a0, a1, b0, b1;
-        std::memcpy(&a0, a, 4);
-        std::memcpy(&b0, b, 4);
-        std::memcpy(&a1, a + length - 4, 4);
-        std::memcpy(&b1, b + length - 4, 4);
-        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
+    if (length > 16) return std::memcmp(a, b, length) == 0;
+    if (length >= 8) return same_ends<uint64_t>(a, b, length);
+    if (length >= 4) return same_ends<uint32_t>(a, b, length);
     for (uint32_t i = 0; i < length; ++i)
         if (a[i] != b[i]) return false;
     return true;
