@@ -52,13 +52,6 @@ struct TracingGuard {
     ~TracingGuard() { tracing = saved; }
 };
 
-// Points a function context's values at the current arguments base for one
-// activation and puts the previous pointer back however the body ends (the
-// previous activation of a recursive function sees its own arguments again).
-// The function is held on the interpreter's held stack, which the collector
-// marks and rewrites: when a throw or an error ends the body, the stack cell
-// that held the function may already be reused, and node compaction may
-// have moved the context. A held cell costs less than a root entry.
 // Points the function's context at the current arguments base; answers the
 // pointer it had.
 inline uint32_t activate(const Cell* function) {
@@ -72,6 +65,13 @@ inline void deactivate(const Cell* function, uint32_t saved) {
     context::header(function::context_of(function))->data2 = saved;
 }
 
+// Points a function context's values at the current arguments base for one
+// activation and puts the previous pointer back however the body ends (the
+// previous activation of a recursive function sees its own arguments again).
+// The function is held on the interpreter's held stack, which the collector
+// marks and rewrites: when a throw or an error ends the body, the stack cell
+// that held the function may already be reused, and node compaction may
+// have moved the context. A held cell costs less than a root entry.
 class ActivationGuard {
   public:
     explicit ActivationGuard(const Cell* function) : held_(*function), saved_(activate(function)) {}
