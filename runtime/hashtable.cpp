@@ -527,6 +527,16 @@ inline bool same_bytes(const unsigned char* a, const unsigned char* b, uint32_t 
     return true;
 }
 
+// Whether the item's key is a one-byte string! holding exactly these units.
+inline bool item_holds(const Table* t, uint32_t item, const unsigned char* units, uint32_t length) {
+    const Cell* stored = data_cells(t) + item;
+    const unsigned char* stored_units;
+    uint32_t stored_length;
+    return cell_type(stored) == type_id::string &&
+           byte_units(stored, &stored_units, &stored_length) && stored_length == length &&
+           same_bytes(stored_units, units, length);
+}
+
 // The item of the last one-byte string! key a map lookup ignoring case
 // found stored with the very units sought, and its table, kept while no
 // collection has run (until one runs, the node names the same table and
@@ -554,14 +564,7 @@ inline int32_t remembered_item(Ref table, const Cell* key) {
     const Table* t = table_at(table);
     uint32_t item = found_key.item;
     if (item + 1 >= item_count(t)) return -1;
-    const Cell* stored = data_cells(t) + item;
-    const unsigned char* stored_units;
-    uint32_t stored_length;
-    if (cell_type(stored) != type_id::string ||
-        !byte_units(stored, &stored_units, &stored_length) || stored_length != length ||
-        !same_bytes(stored_units, units, length))
-        return -1;
-    return static_cast<int32_t>(item);
+    return item_holds(t, item, units, length) ? static_cast<int32_t>(item) : -1;
 }
 
 // A run of at most 16 bytes as two words which, with its length, tell it
@@ -625,14 +628,7 @@ inline int32_t kept_answer(Ref table, const Answer& a, const UnitWords& w,
         return -1;
     const Table* t = table_at(table);
     if (a.item + 1 >= item_count(t)) return -1;
-    const Cell* stored = data_cells(t) + a.item;
-    const unsigned char* stored_units;
-    uint32_t stored_length;
-    if (cell_type(stored) != type_id::string ||
-        !byte_units(stored, &stored_units, &stored_length) || stored_length != length ||
-        !same_bytes(stored_units, units, length))
-        return -1;
-    return static_cast<int32_t>(a.item);
+    return item_holds(t, a.item, units, length) ? static_cast<int32_t>(a.item) : -1;
 }
 
 // find_map_item's probe for the units of a one-byte string! key (nothing in
