@@ -46,9 +46,10 @@ struct KnownSpec {
 };
 KnownSpec known_specs[natives::index::either + 1];
 
-// Whether the argument's types take every type but unset!.
+// Whether the argument's types take every type but unset! (every id a value
+// can have, from datatype! to event!).
 inline bool accepts_all_set(const Cell* types) {
-    for (uint32_t type = 0; type < 96; ++type)
+    for (uint32_t type = type_id::datatype; type <= type_id::event; ++type)
         if (type != type_id::unset && !accepts(types, static_cast<uint8_t>(type))) return false;
     return true;
 }
