@@ -4,8 +4,6 @@
 // paths taken before it are in evaluator/interp_fast.cpp.
 #include "evaluator/interp.h"
 
-#include <pthread.h>
-
 #include "datatypes/context.h"
 #include "datatypes/error_value.h"
 #include "datatypes/evaluation.h"
@@ -23,6 +21,7 @@
 #include "evaluator/library_code.h"
 #include "evaluator/natives.h"
 #include "runtime/base/error_exit.h"
+#include "runtime/base/platform.h"
 #include "runtime/base/raise.h"
 #include "runtime/collector.h"
 #include "runtime/gc_roots.h"
@@ -82,13 +81,11 @@ void set_native_stack_limit() {
     // Stop well before the thread's stack ends: raising the error, the
     // handlers and the collector need room of their own.
     constexpr size_t reserve = size_t{1} << 20;
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
-    void* low = nullptr;
-    size_t size = 0;
-    if (pthread_attr_getstack(&attr, &low, &size) == 0 && size > 2 * reserve)
-        native_stack_limit = static_cast<const char*>(low) + reserve;
-    pthread_attr_destroy(&attr);
+    // Code that set up no stack of its own (unit tests) gets its thread's.
+    if (platform::stack_bounds().low == 0) platform::init_stack_bounds();
+    platform::StackBounds bounds = platform::stack_bounds();
+    if (bounds.low != 0 && bounds.size > 2 * reserve)
+        native_stack_limit = reinterpret_cast<const char*>(bounds.low) + reserve;
 }
 
 Cell* object_field_slot(Ref context, int32_t index) {

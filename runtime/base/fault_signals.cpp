@@ -92,6 +92,10 @@ void set_stack_low(uintptr_t low) {
     stack_low = low;
 }
 
+uintptr_t stack_low_bound() {
+    return stack_low;
+}
+
 void install_signal_stack() {
     if (signal_stack) return;
     long minimum = sysconf(_SC_SIGSTKSZ);
@@ -107,15 +111,6 @@ void install_signal_stack() {
     }
     signal_stack = memory;
     signal_stack_size = size;
-}
-
-void release_signal_stack() {
-    if (!signal_stack) return;
-    stack_t off{};
-    off.ss_flags = SS_DISABLE;
-    sigaltstack(&off, nullptr);
-    munmap(signal_stack, signal_stack_size);
-    signal_stack = nullptr;
 }
 
 void install_fault_handlers() {

@@ -13,7 +13,7 @@ namespace zep::platform {
 // stack), resets the floating-point environment, ignores SIGPIPE (write
 // failures are ignored, not fatal) and stores the arguments in the runtime
 // record. The calling thread's stack bounds are not recorded here:
-// run_on_large_stack records those of the thread that runs the body, and
+// run_on_large_stack records those of the stack it runs the body on, and
 // code that runs on the main thread itself calls init_stack_bounds (for the
 // main thread that reads /proc/self/maps, a sizeable part of start-up).
 void init(int argc, char** argv);
@@ -49,11 +49,13 @@ char* build_command_line(int argc, const char* const* argv);
 
 constexpr size_t large_stack_size = size_t{512} << 20;
 
-// Runs body(context) on a new thread whose stack has `stack_size` bytes (with
-// a guard region below it, its own signal stack and the floating-point
-// environment reset), waits for it and answers the body's result. When the
-// thread cannot be made, the body runs on the calling thread, whose stack
-// bounds are recorded first.
+// Runs body(context) on the calling thread, switched onto a fresh stack of
+// `stack_size` bytes (with a guard region below it, an alternate signal stack
+// and the floating-point environment reset), and answers the body's result;
+// the caller's stack bounds and floating-point environment are restored
+// after. When the stack cannot be made, the body runs on the calling
+// thread's own stack, whose bounds are recorded first. The body must not let
+// an exception escape.
 int run_on_large_stack(int (*body)(void*), void* context, size_t stack_size = large_stack_size);
 
 template <class F> int run_on_large_stack(F& body, size_t stack_size = large_stack_size) {
@@ -63,6 +65,15 @@ template <class F> int run_on_large_stack(F& body, size_t stack_size = large_sta
 // Records the calling thread's stack bounds: the depth guard's limit and the
 // region in which a fault counts as a stack overflow.
 void init_stack_bounds();
+
+struct StackBounds {
+    uintptr_t low;
+    size_t size;
+};
+
+// The bounds recorded for the stack the calling code runs on ({0, 0} when
+// none were).
+StackBounds stack_bounds();
 
 namespace detail {
 extern thread_local constinit uintptr_t stack_limit;

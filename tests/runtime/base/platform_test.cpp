@@ -80,33 +80,35 @@ TEST(Platform, NowUtcIsTheSecondOfTheDay) {
     EXPECT_TRUE(std::fabs(whole - expected) <= 1 || std::fabs(whole - expected) >= 86399);
 }
 
-TEST(Platform, LargeStackThread) {
+TEST(Platform, LargeStack) {
     struct Seen {
-        size_t stack_size = 0;
+        uintptr_t room = 0;
         bool guard_at_start = true;
         int masked = 0;
     } seen;
-    // The creating thread's unmasked exception does not reach the interpreter.
+    uintptr_t limit_before = platform::detail::stack_limit;
+    // The caller's unmasked exception does not reach the interpreter, and
+    // comes back to the caller after.
     feenableexcept(FE_DIVBYZERO);
     int result = platform::run_on_large_stack(
         [](void* context) {
             auto* s = static_cast<Seen*>(context);
-            pthread_attr_t attr;
-            pthread_getattr_np(pthread_self(), &attr);
-            void* low;
-            pthread_attr_getstack(&attr, &low, &s->stack_size);
-            pthread_attr_destroy(&attr);
+            // Room between this frame and the depth guard's limit.
+            s->room = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) -
+                      platform::detail::stack_limit;
             s->guard_at_start = platform::stack_guard_exceeded();
             s->masked = fegetexcept();
             return 7;
         },
         &seen);
+    EXPECT_EQ(fegetexcept(), FE_DIVBYZERO);
     platform::reset_floating_point();
     EXPECT_EQ(fegetexcept(), 0);
     EXPECT_EQ(result, 7);
-    EXPECT_GE(seen.stack_size, platform::large_stack_size);
+    EXPECT_GE(seen.room, platform::large_stack_size - (size_t{8} << 20));
     EXPECT_FALSE(seen.guard_at_start);
     EXPECT_EQ(seen.masked, 0);
+    EXPECT_EQ(platform::detail::stack_limit, limit_before);
 }
 
 TEST(Platform, EnvironmentAndCurrentDirectory) {
