@@ -1,5 +1,6 @@
 // The interpreter runs on a stack large enough for the deepest frame stack.
-// The calling thread switches onto it and back (a context switch, no thread):
+// The calling thread switches onto it and back (its stack pointer moved by a
+// small routine of our own, no thread):
 // a thread of its own cost about 0.8 ms of every run's wall-clock time on the
 // machines measured, waking a second processor to start it and the first
 // again to join it.
@@ -7,7 +8,6 @@
 #include <cfenv>
 #include <pthread.h>
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include "runtime/base/fault_signals.h"
@@ -47,63 +47,56 @@ void record_stack_bounds(uintptr_t low, size_t size) {
     set_stack_low(low);
 }
 
-// What the body's context needs: makecontext passes only int arguments, so
-// the one switch in progress is reached through this pointer.
+// Calls fn(argument) with the stack pointer at `top` (16-byte aligned) and
+// puts the caller's back when it returns. The frame pointer keeps the chain
+// to the caller's frames, and the unwind table describes the frame through
+// it, so debuggers and the unwinder walk across the switch.
+extern "C" void zep_call_on_stack(void* top, void (*fn)(void*), void* argument);
+asm(R"(
+    .text
+    .p2align 4
+    .globl zep_call_on_stack
+    .hidden zep_call_on_stack
+    .type zep_call_on_stack, @function
+zep_call_on_stack:
+    .cfi_startproc
+    endbr64
+    pushq %rbp
+    .cfi_def_cfa_offset 16
+    .cfi_offset %rbp, -16
+    movq %rsp, %rbp
+    .cfi_def_cfa_register %rbp
+    movq %rdi, %rsp
+    movq %rdx, %rdi
+    callq *%rsi
+    movq %rbp, %rsp
+    popq %rbp
+    .cfi_def_cfa %rsp, 8
+    ret
+    .cfi_endproc
+    .size zep_call_on_stack, .-zep_call_on_stack
+)");
+
 struct Launch {
     int (*body)(void*);
     void* context;
     int result;
-    void* stack;
-    size_t stack_size;
-    ucontext_t caller;
     // The caller's stack, for the address sanitizer's bookkeeping.
     const void* caller_bottom;
     size_t caller_size;
-    void* fake_stack;
 };
 
-Launch* launching = nullptr;
-
-void begin_on_new_stack([[maybe_unused]] Launch* launch) {
+void body_entry(void* argument) {
+    auto* launch = static_cast<Launch*>(argument);
 #ifdef ZEP_ANNOTATE_STACK_SWITCH
     __sanitizer_finish_switch_fiber(nullptr, &launch->caller_bottom, &launch->caller_size);
 #endif
-}
-
-void leave_new_stack([[maybe_unused]] Launch* launch) {
-#ifdef ZEP_ANNOTATE_STACK_SWITCH
-    // The new stack is not used again once the body returns.
-    __sanitizer_start_switch_fiber(nullptr, launch->caller_bottom, launch->caller_size);
-#endif
-}
-
-void body_entry() {
-    Launch* launch = launching;
-    begin_on_new_stack(launch);
     reset_floating_point();
     launch->result = launch->body(launch->context);
-    leave_new_stack(launch);
-    // Returning resumes the caller through uc_link.
-}
-
-// Switches onto the launch's stack, where body_entry runs the body, and back
-// once it returns; false when the switch cannot be made. Apart from its caller
-// because getcontext returns twice in the compiler's eyes.
-[[gnu::noinline]] bool switch_onto(Launch* launch) {
-    ucontext_t on_stack;
-    if (getcontext(&on_stack) != 0) return false;
-    on_stack.uc_stack.ss_sp = launch->stack;
-    on_stack.uc_stack.ss_size = launch->stack_size;
-    on_stack.uc_link = &launch->caller;
-    makecontext(&on_stack, body_entry, 0);
 #ifdef ZEP_ANNOTATE_STACK_SWITCH
-    __sanitizer_start_switch_fiber(&launch->fake_stack, launch->stack, launch->stack_size);
+    // The stack is not used again once the body returns.
+    __sanitizer_start_switch_fiber(nullptr, launch->caller_bottom, launch->caller_size);
 #endif
-    bool switched = swapcontext(&launch->caller, &on_stack) == 0;
-#ifdef ZEP_ANNOTATE_STACK_SWITCH
-    __sanitizer_finish_switch_fiber(launch->fake_stack, nullptr, nullptr);
-#endif
-    return switched;
 }
 
 // The fallback when no stack can be made: the body runs on the calling
@@ -136,7 +129,7 @@ int run_on_large_stack(int (*body)(void*), void* context, size_t stack_size) {
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (region == MAP_FAILED) return run_here(body, context);
     auto* stack = static_cast<char*>(region) + guard_size;
-    Launch launch{body, context, 0, stack, stack_size, {}, nullptr, 0, nullptr};
+    Launch launch{body, context, 0, nullptr, 0};
     if (mprotect(region, guard_size, PROT_NONE) != 0) {
         munmap(region, stack_size + guard_size);
         return run_here(body, context);
@@ -150,16 +143,19 @@ int run_on_large_stack(int (*body)(void*), void* context, size_t stack_size) {
     fegetenv(&saved_environment);
     record_stack_bounds(reinterpret_cast<uintptr_t>(stack), stack_size);
     install_signal_stack();
-    Launch* outer = launching;
-    launching = &launch;
-    bool switched = switch_onto(&launch);
-    launching = outer;
+#ifdef ZEP_ANNOTATE_STACK_SWITCH
+    void* fake_stack = nullptr;
+    __sanitizer_start_switch_fiber(&fake_stack, stack, stack_size);
+#endif
+    zep_call_on_stack(stack + stack_size, body_entry, &launch);
+#ifdef ZEP_ANNOTATE_STACK_SWITCH
+    __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
+#endif
     detail::stack_limit = saved_limit;
     recorded_bounds = saved_bounds;
     set_stack_low(saved_low);
     fesetenv(&saved_environment);
     munmap(region, stack_size + guard_size);
-    if (!switched) return run_here(body, context);
     return launch.result;
 }
 
