@@ -5,6 +5,7 @@
 // what the engine's library code did with find/same/skip, pick, same?, =,
 // append, clear, try/all and print.
 #include "datatypes/block.h"
+#include "datatypes/context.h"
 #include "datatypes/function.h"
 #include "datatypes/registry.h"
 #include "datatypes/runtime_words.h"
@@ -19,8 +20,10 @@
 #include "runtime/base/catch.h"
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/value_make.h"
+#include <cstring>
 
 namespace zep::natives {
 
@@ -44,6 +47,40 @@ int32_t head_of(const Cell* block) {
     int32_t head = value::series_head(block);
     int32_t total = series::total_length(block);
     return head < 0 ? 0 : head > total ? total : head;
+}
+
+// The value of a word bound to an object's context (the runner's words are
+// bound to the engine's object), read at the word's index: contexts only
+// grow, so a bound index stays valid. Any other word through word::get.
+Cell* word_value(Cell* word) {
+    Ref ctx = value::word_context(word);
+    int32_t index = value::word_index(word);
+    if (ctx && index >= 0 && !(context::header(ctx)->header & context::flag::values_on_stack))
+        return context::values(ctx) + index;
+    return word::get(word);
+}
+
+// word_value, raising no-value (through word::get_checked) when unset.
+Cell* word_value_checked(Cell* word) {
+    Cell* value = word_value(word);
+    return cell_type(value) == type_id::unset ? word::get_checked(word) : value;
+}
+
+// The relation's field equals the changed one: the same word at once, else
+// compared as = compares them.
+bool is_same_field(const Cell* field, const Cell* word) {
+    if (cell_type(field) == cell_type(word) && field->data2 == word->data2 &&
+        cell_type(field) == type_id::word)
+        return true;
+    return actions::compare(field, word, compare_code::equal);
+}
+
+// Appends the four values of a record to the queue (a block!, which no
+// hash table indexes) in one step. record is held by the caller.
+void append_record(const Cell* queue, const Cell* record) {
+    unsigned char* tail =
+        series::alloc_tail_bytes(node_buffer(queue->data2), record_size * sizeof(Cell));
+    std::memcpy(tail, record, record_size * sizeof(Cell));
 }
 
 bool is_truthy(const Cell* value) {
@@ -93,7 +130,7 @@ int32_t queue_from(const Cell* args, int32_t at) {
         if (!is_same_source(&source, reactor)) continue;
         if (by_field) {
             Cell word = value_at(relations, at + 1);
-            if (!actions::compare(field, &word, compare_code::equal)) continue;
+            if (!is_same_field(field, &word)) continue;
         }
         Cell record[record_size] = {
             *reactor, value_at(relations, at + 2), value_at(relations, at + 3), {}};
@@ -101,7 +138,7 @@ int32_t queue_from(const Cell* args, int32_t at) {
         value::set_logic(&record[3], queue_empty);
         gc::Root keep(record, record_size);
         if (!queue_empty && is_pending(queue, reactor, &record[1])) continue;
-        for (const Cell& value : record) block::append_value(queue, &value);
+        append_record(queue, record);
         if (queue_empty) return at;
     }
     return -1;
@@ -205,8 +242,8 @@ bool run_engine_reaction(const Cell* runner, const Cell* call) {
         if (cell_type(&words[i]) != type_id::word) return false;
     }
     gc::Root keep(words, runner_reporter + 1);
-    if (!is_library_function(word::get(&words[runner_eval_reaction])) ||
-        !is_library_function(word::get(&words[runner_eval])))
+    if (!is_library_function(word_value(&words[runner_eval_reaction])) ||
+        !is_library_function(word_value(&words[runner_eval])))
         return false;
     // eval-reaction reactor reaction target, /mark off.
     stack::mark_interp_func(&words[runner_eval_reaction]);
@@ -234,7 +271,7 @@ void run_record(Cell* args, const Cell* block, int32_t at, int32_t skip) {
     if (!run_engine_reaction(&args[4], call)) {
         Cell name = *block::cell_at(&args[4], head_of(&args[4]) + runner_eval_reaction);
         call[3] = name;
-        Cell runner = *word::get_checked(&call[3]);
+        Cell runner = *word_value_checked(&call[3]);
         call[3] = runner;
         Cell names[1] = {name};
         gc::Root keep_name(names, 1);
@@ -266,7 +303,7 @@ void run_reactions(bool, const int32_t*) {
         error::fire(error::Category::script, "invalid-arg", &args[4]);
     for (int32_t i : {runner_relations, runner_queue}) {
         Cell word = *block::cell_at(&args[4], words + i);
-        Cell* value = word::get_checked(&word);
+        Cell* value = word_value_checked(&word);
         if (cell_type(value) != type_id::block)
             error::fire(error::Category::script, "invalid-arg", value);
         args[i == runner_relations ? 0 : 3] = *value;
