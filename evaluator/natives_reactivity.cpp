@@ -32,12 +32,25 @@ namespace {
 // A queue record and a relation record are four values each.
 constexpr int32_t record_size = 4;
 
+// The cell at index of the block's buffer (below its tail). Valid until the
+// next allocation.
+inline Cell* cell_at(const Cell* block, int32_t index) {
+    return reinterpret_cast<Cell*>(buffer_head(node_buffer(block->data2))) + index;
+}
+
+// Cuts the queue (a block!, which no hash table indexes) back to index,
+// which is not past its tail.
+inline void cut_queue(Cell* queue, int32_t index) {
+    SeriesBuffer* b = node_buffer(queue->data2);
+    b->tail = b->head + static_cast<uint32_t>(index) * sizeof(Cell);
+}
+
 // The value at index of the block's buffer, none past its tail (as pick
 // answers).
 Cell value_at(const Cell* block, int32_t index) {
     Cell value;
     if (index < series::total_length(block))
-        value = *block::cell_at(block, index);
+        value = *cell_at(block, index);
     else
         value::set_none(&value);
     return value;
@@ -101,7 +114,7 @@ bool is_same_source(const Cell* a, const Cell* b) {
 bool is_pending(const Cell* queue, const Cell* source, const Cell* reaction) {
     int32_t total = series::total_length(queue);
     for (int32_t at = head_of(queue); at < total; at += record_size) {
-        Cell queued = *block::cell_at(queue, at);
+        Cell queued = *cell_at(queue, at);
         if (!is_same_source(&queued, source)) continue;
         Cell queued_reaction = value_at(queue, at + 1);
         if (is_same_value(&queued_reaction, reaction)) return true;
@@ -126,7 +139,7 @@ int32_t queue_from(const Cell* args, int32_t at) {
     const Cell* queue = &args[3];
     bool by_field = cell_type(field) != type_id::none;
     for (; at < series::total_length(relations); at += record_size) {
-        Cell source = *block::cell_at(relations, at);
+        Cell source = *cell_at(relations, at);
         if (!is_same_source(&source, reactor)) continue;
         if (by_field) {
             Cell word = value_at(relations, at + 1);
@@ -156,9 +169,9 @@ int32_t next_from(Cell* queue, int32_t ran) {
         int32_t total = series::total_length(queue);
         if (ran < total) {
             if (total <= ran + record_size)
-                block::set_tail_index(queue, ran);
+                cut_queue(queue, ran);
             else if (ran + 3 < total)
-                value::set_logic(block::cell_at(queue, ran + 3), true);
+                value::set_logic(cell_at(queue, ran + 3), true);
         }
     }
     for (;;) {
@@ -167,7 +180,7 @@ int32_t next_from(Cell* queue, int32_t ran) {
         int32_t last = total > record_size ? total - record_size : 0;
         Cell flag = value_at(queue, last + 3);
         if (!is_truthy(&flag)) return last;
-        block::set_tail_index(queue, last);
+        cut_queue(queue, last);
     }
 }
 
@@ -238,7 +251,7 @@ bool run_engine_reaction(const Cell* runner, const Cell* call) {
         return false;
     Cell words[runner_reporter + 1];
     for (int32_t i = 0; i <= runner_reporter; ++i) {
-        words[i] = *block::cell_at(runner, head_of(runner) + i);
+        words[i] = *cell_at(runner, head_of(runner) + i);
         if (cell_type(&words[i]) != type_id::word) return false;
     }
     gc::Root keep(words, runner_reporter + 1);
@@ -269,7 +282,7 @@ void run_record(Cell* args, const Cell* block, int32_t at, int32_t skip) {
     value::set_none(&call[3]);
     gc::Root keep(call, 4);
     if (!run_engine_reaction(&args[4], call)) {
-        Cell name = *block::cell_at(&args[4], head_of(&args[4]) + runner_eval_reaction);
+        Cell name = *cell_at(&args[4], head_of(&args[4]) + runner_eval_reaction);
         call[3] = name;
         Cell runner = *word_value_checked(&call[3]);
         call[3] = runner;
@@ -302,7 +315,7 @@ void run_reactions(bool, const int32_t*) {
     if (series::total_length(&args[4]) - words < runner_words)
         error::fire(error::Category::script, "invalid-arg", &args[4]);
     for (int32_t i : {runner_relations, runner_queue}) {
-        Cell word = *block::cell_at(&args[4], words + i);
+        Cell word = *cell_at(&args[4], words + i);
         Cell* value = word_value_checked(&word);
         if (cell_type(value) != type_id::block)
             error::fire(error::Category::script, "invalid-arg", value);
