@@ -103,14 +103,16 @@ Cell* set_field(Cell* object, int32_t index, const Cell* new_value) {
     *word = context::word_of(held->data1, index);
     context::mark_assigned(held->data1, static_cast<uint32_t>(index));
     word->header = type_id::word;
-    if (held->data3) {
-        Cell* old_value = stack::push(context::value_at(held->data1, index));
-        *context::value_at(held->data1, index) = *fresh;
-        fire_on_change(held, word, old_value, fresh);
-    } else {
-        *context::value_at(held->data1, index) = *fresh;
-    }
+    // The slot stays put until the handler runs (pushes allocate nothing).
     Cell* slot = context::value_at(held->data1, index);
+    if (held->data3) {
+        Cell* old_value = stack::push(slot);
+        *slot = *fresh;
+        fire_on_change(held, word, old_value, fresh);
+        slot = context::value_at(held->data1, index);
+    } else {
+        *slot = *fresh;
+    }
     stack::arguments.top = saved_top;
     return slot;
 }

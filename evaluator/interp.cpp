@@ -58,6 +58,16 @@ const Cell* refresh_context_header(Ref ctx) {
     return last.header[0];
 }
 
+const Cell* bound_self(const Cell* word, Ref ctx) {
+    if (value::word_symbol(word) != words::symbol_of(words::symbol::self)) return nullptr;
+    const Cell* header = context_header(ctx);
+    if (((header->header & context::flag::kind_mask) >> context::flag::kind_shift) !=
+        context::kind::object)
+        return nullptr;
+    // The owner cell follows the header (context::owner).
+    return header + 1;
+}
+
 const char* native_stack_limit = nullptr;
 HeldStack held_stack;
 CurrentExpression current_expression;

@@ -184,10 +184,15 @@ inline bool is_exit_native(const Cell* value) {
 // unresolved, or a function context outside a call of its function): the
 // interpreter's fast word lookup. Contexts only grow, by a word and its
 // value together, so a resolved index stays valid.
+// `self` bound to an object's context (it has no index there) stands for
+// the object, as get_word_value answers; null for any other word.
+[[gnu::noinline]] const Cell* bound_self(const Cell* word, Ref ctx);
+
 [[gnu::always_inline]] inline const Cell* bound_value(const Cell* word) {
     Ref ctx = value::word_context(word);
     int32_t index = value::word_index(word);
-    if (!ctx || index < 0) return nullptr;
+    if (!ctx) return nullptr;
+    if (index < 0) return bound_self(word, ctx);
     if (Cell* global = cached_global_values(ctx)) return global + index;
     const Cell* header = context_header(ctx);
     const Cell* values;

@@ -5,6 +5,7 @@
 // what the engine's library code did with find/same/skip, pick, same?, =,
 // append, clear, try/all and print.
 #include "datatypes/block.h"
+#include "datatypes/context.h"
 #include "datatypes/function.h"
 #include "datatypes/registry.h"
 #include "datatypes/runtime_words.h"
@@ -19,8 +20,10 @@
 #include "runtime/base/catch.h"
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
+#include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/value_make.h"
+#include <cstring>
 
 namespace zep::natives {
 
@@ -29,12 +32,25 @@ namespace {
 // A queue record and a relation record are four values each.
 constexpr int32_t record_size = 4;
 
+// The cell at index of the block's buffer (below its tail). Valid until the
+// next allocation.
+inline Cell* cell_at(const Cell* block, int32_t index) {
+    return reinterpret_cast<Cell*>(buffer_head(node_buffer(block->data2))) + index;
+}
+
+// Cuts the queue (a block!, which no hash table indexes) back to index,
+// which is not past its tail.
+inline void cut_queue(Cell* queue, int32_t index) {
+    SeriesBuffer* b = node_buffer(queue->data2);
+    b->tail = b->head + static_cast<uint32_t>(index) * sizeof(Cell);
+}
+
 // The value at index of the block's buffer, none past its tail (as pick
 // answers).
 Cell value_at(const Cell* block, int32_t index) {
     Cell value;
     if (index < series::total_length(block))
-        value = *block::cell_at(block, index);
+        value = *cell_at(block, index);
     else
         value::set_none(&value);
     return value;
@@ -44,6 +60,40 @@ int32_t head_of(const Cell* block) {
     int32_t head = value::series_head(block);
     int32_t total = series::total_length(block);
     return head < 0 ? 0 : head > total ? total : head;
+}
+
+// The value of a word bound to an object's context (the runner's words are
+// bound to the engine's object), read at the word's index: contexts only
+// grow, so a bound index stays valid. Any other word through word::get.
+Cell* word_value(Cell* word) {
+    Ref ctx = value::word_context(word);
+    int32_t index = value::word_index(word);
+    if (ctx && index >= 0 && !(context::header(ctx)->header & context::flag::values_on_stack))
+        return context::values(ctx) + index;
+    return word::get(word);
+}
+
+// word_value, raising no-value (through word::get_checked) when unset.
+Cell* word_value_checked(Cell* word) {
+    Cell* value = word_value(word);
+    return cell_type(value) == type_id::unset ? word::get_checked(word) : value;
+}
+
+// The relation's field equals the changed one: the same word at once, else
+// compared as = compares them.
+bool is_same_field(const Cell* field, const Cell* word) {
+    if (cell_type(field) == cell_type(word) && field->data2 == word->data2 &&
+        cell_type(field) == type_id::word)
+        return true;
+    return actions::compare(field, word, compare_code::equal);
+}
+
+// Appends the four values of a record to the queue (a block!, which no
+// hash table indexes) in one step. record is held by the caller.
+void append_record(const Cell* queue, const Cell* record) {
+    unsigned char* tail =
+        series::alloc_tail_bytes(node_buffer(queue->data2), record_size * sizeof(Cell));
+    std::memcpy(tail, record, record_size * sizeof(Cell));
 }
 
 bool is_truthy(const Cell* value) {
@@ -64,7 +114,7 @@ bool is_same_source(const Cell* a, const Cell* b) {
 bool is_pending(const Cell* queue, const Cell* source, const Cell* reaction) {
     int32_t total = series::total_length(queue);
     for (int32_t at = head_of(queue); at < total; at += record_size) {
-        Cell queued = *block::cell_at(queue, at);
+        Cell queued = *cell_at(queue, at);
         if (!is_same_source(&queued, source)) continue;
         Cell queued_reaction = value_at(queue, at + 1);
         if (is_same_value(&queued_reaction, reaction)) return true;
@@ -89,11 +139,11 @@ int32_t queue_from(const Cell* args, int32_t at) {
     const Cell* queue = &args[3];
     bool by_field = cell_type(field) != type_id::none;
     for (; at < series::total_length(relations); at += record_size) {
-        Cell source = *block::cell_at(relations, at);
+        Cell source = *cell_at(relations, at);
         if (!is_same_source(&source, reactor)) continue;
         if (by_field) {
             Cell word = value_at(relations, at + 1);
-            if (!actions::compare(field, &word, compare_code::equal)) continue;
+            if (!is_same_field(field, &word)) continue;
         }
         Cell record[record_size] = {
             *reactor, value_at(relations, at + 2), value_at(relations, at + 3), {}};
@@ -101,7 +151,7 @@ int32_t queue_from(const Cell* args, int32_t at) {
         value::set_logic(&record[3], queue_empty);
         gc::Root keep(record, record_size);
         if (!queue_empty && is_pending(queue, reactor, &record[1])) continue;
-        for (const Cell& value : record) block::append_value(queue, &value);
+        append_record(queue, record);
         if (queue_empty) return at;
     }
     return -1;
@@ -119,9 +169,9 @@ int32_t next_from(Cell* queue, int32_t ran) {
         int32_t total = series::total_length(queue);
         if (ran < total) {
             if (total <= ran + record_size)
-                block::set_tail_index(queue, ran);
+                cut_queue(queue, ran);
             else if (ran + 3 < total)
-                value::set_logic(block::cell_at(queue, ran + 3), true);
+                value::set_logic(cell_at(queue, ran + 3), true);
         }
     }
     for (;;) {
@@ -130,7 +180,7 @@ int32_t next_from(Cell* queue, int32_t ran) {
         int32_t last = total > record_size ? total - record_size : 0;
         Cell flag = value_at(queue, last + 3);
         if (!is_truthy(&flag)) return last;
-        block::set_tail_index(queue, last);
+        cut_queue(queue, last);
     }
 }
 
@@ -201,12 +251,12 @@ bool run_engine_reaction(const Cell* runner, const Cell* call) {
         return false;
     Cell words[runner_reporter + 1];
     for (int32_t i = 0; i <= runner_reporter; ++i) {
-        words[i] = *block::cell_at(runner, head_of(runner) + i);
+        words[i] = *cell_at(runner, head_of(runner) + i);
         if (cell_type(&words[i]) != type_id::word) return false;
     }
     gc::Root keep(words, runner_reporter + 1);
-    if (!is_library_function(word::get(&words[runner_eval_reaction])) ||
-        !is_library_function(word::get(&words[runner_eval])))
+    if (!is_library_function(word_value(&words[runner_eval_reaction])) ||
+        !is_library_function(word_value(&words[runner_eval])))
         return false;
     // eval-reaction reactor reaction target, /mark off.
     stack::mark_interp_func(&words[runner_eval_reaction]);
@@ -232,9 +282,9 @@ void run_record(Cell* args, const Cell* block, int32_t at, int32_t skip) {
     value::set_none(&call[3]);
     gc::Root keep(call, 4);
     if (!run_engine_reaction(&args[4], call)) {
-        Cell name = *block::cell_at(&args[4], head_of(&args[4]) + runner_eval_reaction);
+        Cell name = *cell_at(&args[4], head_of(&args[4]) + runner_eval_reaction);
         call[3] = name;
-        Cell runner = *word::get_checked(&call[3]);
+        Cell runner = *word_value_checked(&call[3]);
         call[3] = runner;
         Cell names[1] = {name};
         gc::Root keep_name(names, 1);
@@ -265,8 +315,8 @@ void run_reactions(bool, const int32_t*) {
     if (series::total_length(&args[4]) - words < runner_words)
         error::fire(error::Category::script, "invalid-arg", &args[4]);
     for (int32_t i : {runner_relations, runner_queue}) {
-        Cell word = *block::cell_at(&args[4], words + i);
-        Cell* value = word::get_checked(&word);
+        Cell word = *cell_at(&args[4], words + i);
+        Cell* value = word_value_checked(&word);
         if (cell_type(value) != type_id::block)
             error::fire(error::Category::script, "invalid-arg", value);
         args[i == runner_relations ? 0 : 3] = *value;

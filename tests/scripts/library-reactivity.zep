@@ -174,11 +174,23 @@ expect [[#(true)] [#(true) #(false) #(false)] [#(true) #(false)] [#(true)]] [see
 clear seen
 system/reactivity/check/only qa to set-word! 'w
 expect [[#(true)]] [seen]
+; And a word spelled in another case.
+clear seen
+system/reactivity/check/only qa 'W
+expect [[#(true)]] [seen]
 ; The walk starts at the relations' position (no-react sets it to the tail).
 clear seen
 no-react [qa/v: 3]
 expect [] [seen]
 expect 16 [length? system/reactivity/relations]
+; One change queuing more records than the queue has room for: each runs.
+clear-reactions
+spokes: collect [repeat i 30 [keep reactor [v: 0 seen: none relate seen: [v * 2]]]]
+hub: reactor [v: 0]
+react/later [foreach s spokes [s/v: hub/v]]
+hub/v: 21
+expect [42] [unique collect [foreach s spokes [keep s/seen]]]
+expect [] [system/reactivity/queue]
 ; A record left short by code that edits the queue is run once (its missing
 ; values none) and does not keep the drain going.
 clear-reactions

@@ -24,6 +24,27 @@ expect 3 [get in make p2 next [a: 2 a: 3] 'a]
 c4: make p2 [c: a + 1]
 expect [a b c] [words-of c4]
 expect 2 [c4/c]
+; self stands for its object wherever it is read: alone, as an argument or
+; operand, in a condition, at a path's head; in an inner object, the inner one.
+so: make object! [
+	a: 1
+	me: func [] [self]
+	parts: func [] [reduce [self self/a type? self]]
+	test: func [] [either self [self = so] [false]]
+	kept: self
+	inner: make object! [outer?: func [] [same? self so]]
+]
+expect true [same? so so/me]
+expect true [same? so first so/parts]
+expect [1 #(object!)] [next so/parts]
+expect true [so/test]
+expect true [same? so so/kept]
+expect false [so/inner/outer?]
+expect true [same? so do bind [self] so]
+; Outside an object it has no value.
+expect-error 'script 'no-value [self]
+no-self: func [x] [self]
+expect-error 'script 'no-value [no-self 1]
 
 ; copy is independent; deep copy copies series.
 d: copy/deep p
