@@ -109,7 +109,7 @@ void clear_assigned(Ref context);
 inline Cell* values(Ref context) {
     Cell* h = header(context);
     if (h->header & (flag::values_on_stack | flag::values_inline)) {
-        if (h->header & flag::values_inline) return h + 2;
+        if (!(h->header & flag::values_on_stack)) return h + 2;
         return h->data2 ? stack::cell_at(h->data2 - 1) : nullptr;
     }
     return node_cells(h->data2);

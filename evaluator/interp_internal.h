@@ -191,10 +191,11 @@ inline bool is_exit_native(const Cell* value) {
     if (Cell* global = cached_global_values(ctx)) return global + index;
     const Cell* header = context_header(ctx);
     const Cell* values;
-    if (header->header & (context::flag::values_on_stack | context::flag::values_inline)) {
-        if (header->header & context::flag::values_inline) return header + 2 + index;
+    if (header->header & context::flag::values_on_stack) {
         if (!header->data2) return nullptr;
         values = stack::cell_at(header->data2 - 1);
+    } else if (header->header & context::flag::values_inline) {
+        values = header + 2;
     } else {
         values = node_cells(header->data2);
     }
