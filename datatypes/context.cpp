@@ -115,9 +115,30 @@ bool values_live_on_stack(Ref context) {
     return (header(context)->header & flag::values_on_stack) != 0;
 }
 
+// Moves values kept in the context's own buffer to a values series of
+// their own, with room for one more (a word is being added), before the
+// values grow. Cells kept at the old place are stale from here on: the
+// move counts as a buffer move. The context is rooted. Allocates.
+void separate_values(Ref context) {
+    if (!(header(context)->header & flag::values_inline)) return;
+    uint32_t count = node_cell_count(context) - 2;
+    Ref values_node = series::alloc_cells(count + 1);
+    SeriesBuffer* v = node_buffer(values_node);
+    Cell* h = header(context);
+    std::copy_n(h + 2, count, reinterpret_cast<Cell*>(buffer_head(v)));
+    v->tail = v->head + count * sizeof(Cell);
+    h->data2 = values_node;
+    h->header &= ~flag::values_inline;
+    SeriesBuffer* b = node_buffer(context);
+    b->tail = b->head + 2 * sizeof(Cell);
+    ++memory::buffer_moves;
+}
+
 // Appends an unset! value for a new word unless the values live on the stack.
 void append_value(Ref context) {
     if (values_live_on_stack(context)) return;
+    gc::RootRef keep(context);
+    separate_values(context);
     series::alloc_tail_cell(node_buffer(header(context)->data2));
 }
 
@@ -458,6 +479,7 @@ uint32_t add_symbols(Ref context, const uint32_t* symbols, uint32_t count) {
     Ref table = own_word_table(context);
     uint32_t added = hash::put_words(table, symbols, count, context);
     if (values_live_on_stack(context)) return added;
+    separate_values(context);
     SeriesBuffer* v = node_buffer(header(context)->data2);
     uint64_t used = v->tail - v->head;
     uint64_t needed = used + uint64_t{added} * sizeof(Cell);
@@ -645,6 +667,11 @@ struct BindMemo {
     uint32_t cell_count = 0;
     uint32_t start = 0;
     uint32_t self_id = 0;
+    // The word list last found to hold the words, while no collection has
+    // run since (a node is renumbered or reused only by one): a shared
+    // list never changes, so finding it again needs no comparison.
+    Ref table = 0;
+    uint32_t collections = 0;
     uint32_t words[max_words];
     uint8_t types[max_cells];
     uint32_t symbols[max_cells];
@@ -658,29 +685,40 @@ BindMemo& memo_for(Ref node) {
     return bind_memos[node % memo_slots];
 }
 
-bool memo_words_match(const BindMemo& memo, Ref context) {
+bool memo_words_match(BindMemo& memo, Ref context) {
+    Ref table = word_table(context);
+    if (table == memo.table && memory::collections_done == memo.collections &&
+        hash::word_list_shared(table))
+        return true;
     uint32_t count = word_count(context);
     if (count != memo.word_count) return false;
     const Cell* words = node_cells(word_block(context));
     for (uint32_t i = 0; i < count; ++i)
         if (words[i].data2 != memo.words[i]) return false;
+    memo.table = table;
+    memo.collections = memory::collections_done;
     return true;
 }
 
-bool replay_memo(const BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t self_id) {
+// One pass checks each cell against the entry and writes the binding of
+// those it binds: a cell that matches gets the binding a bind would give it
+// (same type, symbol and words), so a mismatch found later leaves only such
+// bindings behind, and the caller's bind redoes them alike.
+bool replay_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t self_id) {
     if (memo.start != start || memo.self_id != self_id) return false;
     uint32_t count = node_cell_count(node);
     if (count != memo.cell_count || !memo_words_match(memo, context)) return false;
     Cell* cells = node_cells(node);
     for (uint32_t i = 0; i < count; ++i) {
-        uint8_t type = cell_type(cells + i);
+        Cell* cell = cells + i;
+        uint8_t type = cell_type(cell);
         if (type != memo.types[i]) return false;
-        if (is_bindable_word(type) && cells[i].data2 != memo.symbols[i]) return false;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        if (memo.index[i] == BindMemo::unbound) continue;
-        cells[i].data1 = context;
-        cells[i].data3 = static_cast<uint32_t>(memo.index[i]);
+        if (!is_bindable_word(type)) continue;
+        if (cell->data2 != memo.symbols[i]) return false;
+        int32_t index = memo.index[i];
+        if (index == BindMemo::unbound) continue;
+        cell->data1 = context;
+        cell->data3 = static_cast<uint32_t>(index);
     }
     return true;
 }
@@ -710,6 +748,7 @@ void record_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t
     memo.cell_count = count;
     memo.start = start;
     memo.self_id = self_id;
+    memo.table = 0;
     memo.word_count = words;
 }
 
@@ -801,6 +840,32 @@ Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32
     return context;
 }
 
+namespace {
+
+// clone for an object context of at most assigned_in_header words: one
+// buffer holding the header, the owner and the values, the word list
+// shared with the source (its words and their index stay as they are
+// until one of the contexts adds a word: own_word_table; the assigned
+// marks live in each context's header). Allocates.
+Ref clone_shared(Cell* value, uint32_t flags, uint32_t count) {
+    Ref copy = series::alloc_cells(2 + count);
+    // Nothing allocates from here on: the source (rooted by the caller)
+    // and the copy stay where they are.
+    Ref source = value->data1;
+    SeriesBuffer* b = node_buffer(copy);
+    b->tail = b->head + (2 + count) * sizeof(Cell);
+    auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
+    Ref words = word_table(source);
+    hash::share_word_list(words);
+    cells[0] = Cell{flags | flag::values_inline, words, 0, header(source)->data3};
+    cells[1] = Cell{type_id::unset, 0, 0, 0};
+    std::copy_n(values(source), count, cells + 2);
+    value->data1 = copy;
+    return copy;
+}
+
+} // namespace
+
 Ref clone(Cell* value, uint32_t kind) {
     // The value cell is rooted: after each allocation its node names the
     // source, however the collection renumbered it. Each new buffer goes
@@ -808,38 +873,32 @@ Ref clone(Cell* value, uint32_t kind) {
     // node alone keeps them.
     const uint32_t source_flags = header(value->data1)->header;
     const bool on_stack = (source_flags & flag::values_on_stack) != 0;
+    uint32_t flags = type_id::context | ((kind << flag::kind_shift) & flag::kind_mask) |
+                     (source_flags & (flag::values_on_stack | flag::object));
+    const bool objects = kind == kind::object && kind_of(value->data1) == kind::object;
+    if (objects && !on_stack) {
+        uint32_t count = word_count(value->data1);
+        if (count <= assigned_in_header) return clone_shared(value, flags, count);
+    }
     Ref copy = series::alloc_cells(2);
     gc::RootRef keep(copy);
     SeriesBuffer* b = node_buffer(copy);
     b->tail = b->head + 2 * sizeof(Cell);
     auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
-    uint32_t flags = type_id::context | ((kind << flag::kind_shift) & flag::kind_mask) |
-                     (source_flags & (flag::values_on_stack | flag::object));
-    const bool objects = kind == kind::object && kind_of(value->data1) == kind::object;
     // An object's assigned marks go along (the first ones live in data3).
     cells[0] = Cell{flags, 0, 0, objects ? header(value->data1)->data3 : 0};
     cells[1] = Cell{type_id::unset, 0, 0, 0};
     Ref source_words = word_table(value->data1);
     uint32_t count = word_count(value->data1);
-    // A short object word list is shared: its words and their index stay
-    // as they are until one of the contexts adds a word (own_word_table);
-    // the assigned marks live in each context's header.
-    const bool share = objects && !on_stack && count <= assigned_in_header;
-    if (share) {
-        hash::share_word_list(source_words);
-        header(copy)->data1 = source_words;
-    } else {
-        Ref words = hash::copy_word_list(source_words);
-        header(copy)->data1 = words;
-        Cell* word = node_cells(word_block(copy));
-        for (uint32_t i = 0; i < count; ++i) word[i].data1 = copy;
-    }
+    Ref words = hash::copy_word_list(source_words);
+    header(copy)->data1 = words;
+    Cell* word = node_cells(word_block(copy));
+    for (uint32_t i = 0; i < count; ++i) word[i].data1 = copy;
     if (!on_stack) {
         Ref values_node = series::alloc_cells(std::max(count, 1u));
         SeriesBuffer* v = node_buffer(values_node);
         v->tail = v->head + count * sizeof(Cell);
-        std::copy_n(node_cells(header(value->data1)->data2), count,
-                    reinterpret_cast<Cell*>(buffer_head(v)));
+        std::copy_n(values(value->data1), count, reinterpret_cast<Cell*>(buffer_head(v)));
         header(copy)->data2 = values_node;
     }
     value->data1 = copy;

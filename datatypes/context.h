@@ -23,6 +23,11 @@ constexpr uint32_t kind_shift = 11; // bits 11-12: 0 global, 1 function, 2 objec
 constexpr uint32_t kind_mask = 3u << kind_shift;
 constexpr uint32_t values_on_stack = cell_flag_values_on_stack;
 constexpr uint32_t object = 1u << 24;
+// The values follow the owner cell in the context's own buffer (data2 is
+// 0): an object copied from a prototype, whose word list it shares, is one
+// buffer instead of two. Its first added word moves them to a values
+// series of their own.
+constexpr uint32_t values_inline = 1u << 23;
 } // namespace flag
 namespace kind {
 constexpr uint32_t global = 0;
@@ -102,8 +107,11 @@ inline void mark_assigned(Ref context, uint32_t index) {
 void clear_assigned(Ref context);
 // The first value cell, or nullptr when the values are absent.
 inline Cell* values(Ref context) {
-    const Cell* h = header(context);
-    if (h->header & flag::values_on_stack) return h->data2 ? stack::cell_at(h->data2 - 1) : nullptr;
+    Cell* h = header(context);
+    if (h->header & (flag::values_on_stack | flag::values_inline)) {
+        if (!(h->header & flag::values_on_stack)) return h + 2;
+        return h->data2 ? stack::cell_at(h->data2 - 1) : nullptr;
+    }
     return node_cells(h->data2);
 }
 // Values on the argument stack: set while the function runs, cleared after.

@@ -112,24 +112,27 @@ FieldKinds field_kinds(const Cell* object) {
 }
 
 // A plain copy of the prototype (as duplicate without deep, types or
-// on-set record) into target, with what its fields hold. Allocates.
+// on-set record) made in target, a rooted cell, with what its fields hold.
+// The prototype may be any cell: it is read before anything allocates.
+// Allocates.
 FieldKinds clone_prototype(const Cell* prototype, Cell* target) {
-    Cell* copy = stack::push(prototype);
-    FieldKinds kinds = field_kinds(copy);
-    context::clone(copy, context::kind::object);
-    copy->data3 = 0;
-    *context::owner(copy->data1) = *copy;
-    if (kinds.functions) rebind_functions(copy);
-    *target = *copy;
-    stack::pop(1);
+    *target = *prototype;
+    FieldKinds kinds = field_kinds(target);
+    context::clone(target, context::kind::object);
+    target->data3 = 0;
+    *context::owner(target->data1) = *target;
+    if (kinds.functions) rebind_functions(target);
     return kinds;
 }
 
 // After a spec is evaluated: no field counts as set by it, and no value
 // keeps a new-line mark from the spec's layout.
 void clear_spec_marks(Ref context) {
-    context::clear_assigned(context);
     uint32_t count = context::word_count(context);
+    if (count <= context::assigned_in_header) [[likely]]
+        context::header(context)->data3 = 0;
+    else
+        context::clear_assigned(context);
     Cell* values = context::values(context);
     for (uint32_t i = 0; i < count; ++i) values[i].header &= ~cell_flag_new_line;
 }
@@ -275,12 +278,20 @@ Cell* make_from(Cell* out, const Cell* prototype, const Cell* spec_value) {
             context::bind_deep(spec, made->data1, true);
         }
         if (kinds.series) copy_proto_values(made);
-        *context::owner(made->data1) = *made;
+        // The owner cell already holds the object (written by the clone or
+        // by make_empty, and kept current by the collector).
         evaluate(spec);
         clear_spec_marks(made->data1);
     }
     made->data2 = static_cast<uint32_t>(grew || !has_proto ? next_class_id() : proto_class);
-    install_on_set(made);
+    // A word list marked as holding no handler words needs no record:
+    // install_on_set would only store the object in its owner cell.
+    if (hash::word_list_marked(context::word_table(made->data1))) {
+        made->data3 = 0;
+        *context::owner(made->data1) = *made;
+    } else {
+        install_on_set(made);
+    }
     Cell result = *made;
     stack::arguments.top = saved_top;
     *out = result;

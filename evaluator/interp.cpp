@@ -108,16 +108,20 @@ Cell* object_field_slot(Ref context, int32_t index) {
     if (cell_type(owner_cell) == type_id::object && owner_cell->data3 != 0 &&
         context::object_hooks.has_on_change && context::object_hooks.has_on_change(owner_cell))
         return nullptr;
-    // The values grow with the words, so their count bounds the index.
+    // The values grow with the words, so their count bounds the index
+    // (values kept after the owner cell fill the rest of the context's
+    // own buffer).
     auto at = static_cast<uint32_t>(index);
-    const SeriesBuffer* values = node_buffer(header->data2);
-    if (at >= (values->tail - values->head) / sizeof(Cell)) return nullptr;
+    const bool inline_values = (header->header & context::flag::values_inline) != 0;
+    Cell* values = inline_values ? const_cast<Cell*>(header) + 2 : node_cells(header->data2);
+    uint32_t count = inline_values ? node_cell_count(context) - 2 : node_cell_count(header->data2);
+    if (at >= count) return nullptr;
     // The first fields' marks are header bits (context::mark_assigned).
     if (at < context::assigned_in_header) [[likely]]
         const_cast<Cell*>(header)->data3 |= 1u << at;
     else
         context::word_at(context, index)->header |= context::field_assigned;
-    return node_cells(header->data2) + index;
+    return values + index;
 }
 
 int32_t clamped_index(const Cell* series) {

@@ -199,6 +199,8 @@ inline bool is_exit_native(const Cell* value) {
     if (header->header & context::flag::values_on_stack) {
         if (!header->data2) return nullptr;
         values = stack::cell_at(header->data2 - 1);
+    } else if (header->header & context::flag::values_inline) {
+        values = header + 2;
     } else {
         values = node_cells(header->data2);
     }

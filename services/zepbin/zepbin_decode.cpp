@@ -1412,9 +1412,14 @@ class Decoder {
     // Reads `count` records into the context's values from index `first`.
     // Each value goes straight into its slot, so that a container among
     // them is reachable by reference paths while it fills.
+    // Values kept in the context's own buffer (an error's, copied from its
+    // prototype) follow its header and owner cells there.
     void fill_fields(Ref context, uint32_t first, uint32_t count) {
-        Ref values = context::header(context)->data2;
-        for (uint32_t i = 0; i < count; ++i) record(Place{values, static_cast<int32_t>(first + i)});
+        const Cell* header = context::header(context);
+        const bool in_context = (header->header & context::flag::values_inline) != 0;
+        Ref values = in_context ? context : header->data2;
+        uint32_t at = first + (in_context ? 2 : 0);
+        for (uint32_t i = 0; i < count; ++i) record(Place{values, static_cast<int32_t>(at + i)});
     }
 
     Place error(Place place, bool is_shared, const uint8_t* at) {

@@ -170,3 +170,21 @@ p7: make pt body
 expect [[1 10 1] [0 10 0] #(true) #(true)] [
 	reduce [reduce [p6/x p6/y p6/z] reduce [p7/x p7/y p7/z] same? p6/me p6 same? p7/me p7]
 ]
+
+; A copy keeps its values in its own record until it gains a word (made
+; from it with a new word, or merged with another object): copies of
+; copies, and words taken from them before, keep each object's values.
+g0: make object! [a: 1 b: 2]
+g1: make g0 [a: 3]
+wa: in g1 'a
+g1/b: 20
+g2: make g1 [c: 4]
+g3: make g1 make object! [d: 5 a: 6]
+g4: copy g1
+set wa 7
+g2/a: 8
+g4/b: 9
+expect [[7 20] [8 20 4] [6 20 5] [3 9] [1 2] [a b] [a b c] [a b d]] [
+	reduce [values-of g1 values-of g2 values-of g3 values-of g4 values-of g0 words-of g4
+		words-of g2 words-of g3]
+]
