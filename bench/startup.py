@@ -6,7 +6,11 @@
 --zep defaults to build/zep. Each command runs N times (default 20) and the
 median counts, of the whole process's wall-clock time and of its CPU time
 (user + system). The commands are run in turn, one run of each a round, so
-that a change in the machine's load touches all of them alike. Python is the
+that a change in the machine's load touches all of them alike, and each
+round starts one command further on: the run that follows Python's was
+measured 0.6-1 ms slower than the same run after another command (Python's
+exit leaves the machine work to finish), and with a fixed order that was
+always the same command's. Python is the
 system's /usr/bin/python3 when there is one. Not part of ctest.
 """
 import argparse
@@ -46,8 +50,9 @@ def main():
                     ("python3", [python, "-c", "pass"])]
         walls = {name: [] for name, _ in commands}
         cpus = {name: [] for name, _ in commands}
-        for _ in range(args.runs):
-            for name, command in commands:
+        for round_number in range(args.runs):
+            shift = round_number % len(commands)
+            for name, command in commands[shift:] + commands[:shift]:
                 wall, cpu = run_once(command)
                 walls[name].append(wall)
                 cpus[name].append(cpu)
