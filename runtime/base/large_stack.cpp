@@ -1,9 +1,8 @@
 // The interpreter runs on a stack large enough for the deepest frame stack.
-// The calling thread switches onto it and back (its stack pointer moved by a
-// small routine of our own, no thread):
-// a thread of its own cost about 0.8 ms of every run's wall-clock time on the
-// machines measured, waking a second processor to start it and the first
-// again to join it.
+// The calling thread switches onto it and back, its stack pointer moved by a
+// small routine of our own: a thread of its own cost about 0.75 ms of every
+// run's wall-clock time on the machines measured, waking a second processor
+// to start it and the first again to join it.
 #include <algorithm>
 #include <cfenv>
 #include <pthread.h>
