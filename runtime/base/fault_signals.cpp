@@ -23,7 +23,6 @@ constexpr uintptr_t overflow_zone = uintptr_t{1} << 20;
 
 thread_local constinit uintptr_t stack_low = 0;
 thread_local constinit void* signal_stack = nullptr;
-thread_local constinit size_t signal_stack_size = 0;
 
 bool is_stack_overflow(uintptr_t address) {
     return stack_low != 0 && address < stack_low && stack_low - address <= overflow_zone;
@@ -110,7 +109,6 @@ void install_signal_stack() {
         return;
     }
     signal_stack = memory;
-    signal_stack_size = size;
 }
 
 void install_fault_handlers() {
