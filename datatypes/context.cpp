@@ -695,7 +695,9 @@ bool memo_words_match(BindMemo& memo, Ref context) {
     const Cell* words = node_cells(word_block(context));
     for (uint32_t i = 0; i < count; ++i)
         if (words[i].data2 != memo.words[i]) return false;
-    memo.table = table;
+    // Only a list shared already is known unchanged from here on: one not
+    // yet shared may still gain words before it is.
+    memo.table = hash::word_list_shared(table) ? table : 0;
     memo.collections = memory::collections_done;
     return true;
 }
