@@ -104,13 +104,6 @@ inline void run_native_entry(const Cell* function, const int32_t* refinements) {
     return next;
 }
 
-// The expression at position (below code.count) when it is a call named by
-// the word there, whose value found is not null: made and its value pushed
-// as eval_expression makes it when nothing traces; -1 with nothing done
-// when found is no function, native or routine. Allocates.
-int32_t eval_call_word(const Cell* found, const Cell* code_value, const CodeCells& code,
-                       int32_t position, int32_t end, bool no_infix);
-
 // One evaluated argument of an ordinary call (position below end); answers
 // the new position. Allocates.
 [[gnu::always_inline]] inline int32_t fetch_evaluated_arg(const Cell* code, int32_t position,

@@ -45,24 +45,13 @@ namespace zep::interp::detail {
 // fetch_native_args from argument i on, when that argument is a word whose
 // value (found) is no plain value (`append s form x`): the call is made at
 // once, as the general evaluation would make it, without a second lookup,
-// then the plain fetch loop takes the rest. Out of line: kept apart, it
-// leaves the plain arguments' loop its registers. Allocates.
-[[gnu::noinline]] inline int32_t fetch_native_args_from_call(const Cell* function,
-                                                             const Cell* found, const Cell* code,
-                                                             int32_t position, int32_t end,
-                                                             const Cell* specs, uint32_t shape,
-                                                             int32_t i) {
-    uint32_t collections = memory::collections_done;
-    int32_t next = eval_call_word(found, code, code_cells(code), position, end, false);
-    if (next < 0) next = eval_expression(code, position, end, false, true, false);
-    if (is_exit_pending()) return next;
-    if (memory::collections_done != collections) specs = node_cells(call_spec_of(function));
-    const Cell* argument = stack::arguments.top - 1;
-    if (!accepts(specs + i, cell_type(argument))) fire_expect_arg(function, i, argument);
-    // The rest (maybe none) from the code as the call left it.
-    return fetch_plain_args_loop<false>(function, true, code, next, end, false, specs, shape,
-                                        i + 1);
-}
+// then the plain fetch loop takes the rest. Out of line (interp_fast.cpp,
+// where the call's dispatch is inlined into it): kept apart, it leaves the
+// plain arguments' loop its registers. Allocates.
+[[gnu::noinline]] int32_t fetch_native_args_from_call(const Cell* function, const Cell* found,
+                                                      const Cell* code, int32_t position,
+                                                      int32_t end, const Cell* specs,
+                                                      uint32_t shape, int32_t i);
 
 // fetch_plain_args for a native! or action! (no argument taken literally)
 // called from code untraced: the leading arguments that plain_native_arg

@@ -217,7 +217,8 @@ void call_two(const Cell* function, const Cell* first, const Cell* second, Cell*
 int32_t detail::eval_assignment(const Cell* code, int32_t position, int32_t end, bool no_infix,
                                 bool push) {
     if (!tracing) {
-        int32_t next = eval_assignment_fast(code, position, end, no_infix, push);
+        const Cell* ahead = nullptr;
+        int32_t next = eval_assignment_fast(code, position, end, no_infix, push, &ahead);
         if (next >= 0) return next;
     }
     Cell* const start_top = stack::arguments.top;

@@ -16,6 +16,7 @@
 #include "evaluator/call.h"
 #include "evaluator/call_conditional.h"
 #include "evaluator/call_internal.h"
+#include "evaluator/call_native_args.h"
 #include "evaluator/fast_paths.h"
 #include "evaluator/interp_internal.h"
 #include "evaluator/interp_plain.h"
@@ -148,10 +149,12 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
 }
 
 // What follows a value or a call taken as an expression, as the full
-// evaluation ends it: the infix look-ahead and the expr trace event.
+// evaluation ends it: the infix look-ahead and the expr trace event. ahead:
+// as for eval_infix.
 [[gnu::always_inline]] inline int32_t end_expression(const Cell* code, int32_t next, int32_t end,
-                                                     bool no_infix, bool push, Cell* start_top) {
-    if (!no_infix && !is_exit_pending()) next = eval_infix(code, next, end, push, start_top);
+                                                     bool no_infix, bool push, Cell* start_top,
+                                                     const Cell** ahead = nullptr) {
+    if (!no_infix && !is_exit_pending()) next = eval_infix(code, next, end, push, start_top, ahead);
     if (!push && traces(trace_bit::expr) && !is_exit_pending())
         trace_event(trace_bit::expr, code, next, nullptr, stack::base());
     return next;
@@ -160,10 +163,11 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
 // The expression at position (below code.count) when it is a call of a
 // function, native or routine named by a word, made as eval_expression makes it
 // when nothing traces; -1 with nothing done for any other expression.
-// found is the word's value (not null).
+// found is the word's value (not null). ahead: as for eval_infix.
 [[gnu::always_inline]] inline int32_t eval_call_of(const Cell* found, const Cell* code_value,
                                                    const CodeCells& code, int32_t position,
-                                                   int32_t end, bool no_infix, bool push) {
+                                                   int32_t end, bool no_infix, bool push,
+                                                   const Cell** ahead = nullptr) {
     const Cell* word = code.cells + position;
     Cell* const start_top = stack::arguments.top;
     int32_t next;
@@ -180,7 +184,7 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     else
         return -1;
     if (next < 0) return -1;
-    return end_expression(code_value, next, end, no_infix, push, start_top);
+    return end_expression(code_value, next, end, no_infix, push, start_top, ahead);
 }
 // A paren at position (below code.count), evaluated as eval_expression
 // evaluates it when nothing traces.
@@ -232,10 +236,11 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
 // eval_assignment evaluates it: the set-word's frame, the value
 // dispatched by its first cell's kind without the general dispatch, then
 // the assignment. Tracing may start while the value is evaluated, so its
-// events are tested as there.
+// events are tested as there. ahead (not null): as for eval_infix.
 [[gnu::always_inline]] inline int32_t assign_of(const Cell* found, const Cell* code_value,
                                                 const CodeCells& code, int32_t position,
-                                                int32_t end, bool no_infix, bool push) {
+                                                int32_t end, bool no_infix, bool push,
+                                                const Cell** ahead) {
     Cell* const start_top = stack::arguments.top;
     // Nothing allocates before the word is copied onto the stack.
     mark_polling_native(code.cells + position);
@@ -249,41 +254,82 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     } else if (is_plain_word_value(cell_type(found))) {
         next = eval_plain_word_at(found, code_value, code, position + 1, end, false, true);
     } else {
-        next = eval_call_of(found, code_value, code, position + 1, end, false, true);
+        next = eval_call_of(found, code_value, code, position + 1, end, false, true, ahead);
         if (next < 0) next = eval_expression(code_value, position + 1, end, false, true, false);
     }
-    finish_set_word(code_value, next, push);
-    return end_expression(code_value, next, end, no_infix, push, start_top);
+    // The value's own look-ahead ran (an assignment's value takes its
+    // operators): after a direct store it would find the same again, and
+    // what it found for the next expression still holds.
+    if (finish_set_word(code_value, next, push)) {
+        if (!push && traces(trace_bit::expr))
+            trace_event(trace_bit::expr, code_value, next, nullptr, stack::base());
+        return next;
+    }
+    *ahead = nullptr;
+    return end_expression(code_value, next, end, no_infix, push, start_top, ahead);
+}
+
+// assign_of for a set-word whose value starts with a word naming a function
+// (found, its value, from the assignment's plain attempt): out of line, as
+// the loops that dispatch through eval_call_or_paren keep their registers
+// for calls.
+[[gnu::noinline]] int32_t assign_call_at(const Cell* found, const Cell* code_value,
+                                         const CodeCells& code, int32_t position, int32_t end,
+                                         bool no_infix, bool push, const Cell** ahead) {
+    return assign_of(found, code_value, code, position, end, no_infix, push, ahead);
 }
 
 // The expression at position (below code.count) when it is a call named by
 // a word, a paren or a path, evaluated as eval_expression evaluates it when
-// nothing traces; -1 with nothing done for any other expression.
+// nothing traces; -1 with nothing done for any other expression. known,
+// when not null, is the value of the word at position, found by the
+// look-ahead of the expression before with nothing run since; ahead: as
+// for eval_infix.
 [[gnu::always_inline]] inline int32_t eval_call_or_paren(const Cell* code_value,
                                                          const CodeCells& code, int32_t position,
-                                                         int32_t end, bool no_infix, bool push) {
+                                                         int32_t end, bool no_infix, bool push,
+                                                         const Cell* known = nullptr,
+                                                         const Cell** ahead = nullptr) {
     const Cell* cell = code.cells + position;
     if (cell_type(cell) == type_id::paren)
         return eval_paren_at(code_value, code, position, end, no_infix, push);
     if (cell_type(cell) == type_id::path)
         return eval_path_at(code_value, code, position, end, no_infix, push);
     if (cell_type(cell) != type_id::word) return -1;
-    const Cell* found = bound_value(cell);
+    const Cell* found = known ? known : bound_value(cell);
     if (!found) return -1;
     if (is_plain_word_value(cell_type(found)))
         return eval_plain_word_at(found, code_value, code, position, end, no_infix, push);
-    return eval_call_of(found, code_value, code, position, end, no_infix, push);
+    return eval_call_of(found, code_value, code, position, end, no_infix, push, ahead);
 }
 
 } // namespace
 
-int32_t detail::eval_call_word(const Cell* found, const Cell* code_value, const CodeCells& code,
-                               int32_t position, int32_t end, bool no_infix) {
-    return eval_call_of(found, code_value, code, position, end, no_infix, true);
+// The call an argument starts with is made through the quick dispatch.
+int32_t detail::fetch_native_args_from_call(const Cell* function, const Cell* found,
+                                            const Cell* code, int32_t position, int32_t end,
+                                            const Cell* specs, uint32_t shape, int32_t i) {
+    uint32_t collections = memory::collections_done;
+    int32_t next = eval_call_of(found, code, code_cells(code), position, end, false, true);
+    if (next < 0) next = eval_expression(code, position, end, false, true, false);
+    if (is_exit_pending()) return next;
+    if (memory::collections_done != collections) specs = node_cells(call_spec_of(function));
+    const Cell* argument = stack::arguments.top - 1;
+    if (!accepts(specs + i, cell_type(argument))) fire_expect_arg(function, i, argument);
+    if (i + 1 == call_shape::arguments(shape)) {
+        // The last argument (`put m k either ...`): the entry runs as the
+        // fetch loop would run it, without finding the code's cells again.
+        if (traces(trace_bit::call)) trace_native_call(code, next, function);
+        run_native_entry(function, (shape & call_shape::refinements) ? all_off() : nullptr);
+        return next;
+    }
+    // The rest from the code as the call left it.
+    return fetch_plain_args_loop<false>(function, true, code, next, end, false, specs, shape,
+                                        i + 1);
 }
 
 int32_t detail::eval_assignment_fast(const Cell* code, int32_t position, int32_t end, bool no_infix,
-                                     bool push) {
+                                     bool push, const Cell** ahead) {
     CodeCells cells = code_cells(code);
     int32_t limit = end < cells.count ? end : cells.count;
     if (position + 1 >= limit) return -1;
@@ -295,7 +341,7 @@ int32_t detail::eval_assignment_fast(const Cell* code, int32_t position, int32_t
     } else if (cell_type(value) != type_id::path && cell_type(value) != type_id::paren) {
         return -1;
     }
-    return assign_of(found, code, cells, position, end, no_infix, push);
+    return assign_of(found, code, cells, position, end, no_infix, push, ahead);
 }
 
 // Evaluates a paren; the result is pushed or stored. A traced paren runs
@@ -330,6 +376,9 @@ template <bool code_held>
     // expression.
     const Cell* callee = nullptr;
     const Cell* found = nullptr; // the first word's value
+    // The value of the word after a leading set-word whose value is no
+    // plain expression, when it names a function: the assignment of a call.
+    const Cell* assigned_callee = nullptr;
     if (position < cells.count && cell_type(cells.cells + position) == type_id::word) {
         found = bound_value(cells.cells + position);
         if (found && is_exit_native(found)) {
@@ -364,6 +413,7 @@ template <bool code_held>
     // Room for the value the first expression pushes.
     if (!callee && position < cells.count && stack::arguments.top + 1 < stack::arguments.end) {
         PlainOutcome last;
+        last.assigned_value = nullptr;
         if (found && is_plain_word_value(cell_type(found))) {
             // A word with a plain value first: its lookup is not made twice.
             int32_t next =
@@ -378,6 +428,9 @@ template <bool code_held>
             if (!push) *stack::base() = last.value;
             return;
         }
+        // Set only by the failed plain attempt of an assignment at position,
+        // which looked its value's word up.
+        assigned_callee = last.assigned_value;
     }
     // Nothing allocated since the cells were found: they stay valid.
     std::conditional_t<code_held, AlreadyHeld, Held> locals(*paren);
@@ -394,8 +447,13 @@ template <bool code_held>
         // The expression at position was found not plain: an assignment
         // goes straight to its general path.
         bool assignment = cell_type(cells.cells + position) == type_id::set_word;
+        // The value of the word at position when the look-ahead that ended
+        // the expression before found it (nothing ran since), else null.
+        const Cell* ahead = nullptr;
         for (;;) {
             current.at(position);
+            const Cell* known = ahead;
+            ahead = nullptr;
             int32_t next;
             if (kept_if) {
                 // Nothing ran or allocated since the analysis.
@@ -405,15 +463,21 @@ template <bool code_held>
                 callee = nullptr;
             } else if (callee) {
                 // Still the word's value: nothing ran since it was found.
-                next = eval_call_of(callee, code, cells, position, tail, false, true);
+                next = eval_call_of(callee, code, cells, position, tail, false, true, &ahead);
                 callee = nullptr;
             } else if (tracing) {
                 next = -1;
+            } else if (assigned_callee) {
+                // Still the word's value: nothing ran since it was found.
+                next = assign_call_at(assigned_callee, code, cells, position, tail, false, true,
+                                      &ahead);
+                assigned_callee = nullptr;
             } else {
                 // An assignment takes its fast path here, not through the
                 // general one's own test of it.
-                next = assignment ? eval_assignment_fast(code, position, tail, false, true)
-                                  : eval_call_or_paren(code, cells, position, tail, false, true);
+                next = assignment ? eval_assignment_fast(code, position, tail, false, true, &ahead)
+                                  : eval_call_or_paren(code, cells, position, tail, false, true,
+                                                       known, &ahead);
             }
             if (next < 0)
                 next = assignment ? eval_assignment(code, position, tail, false, true)

@@ -249,15 +249,22 @@ Cell* object_field_slot(Ref context, int32_t index);
 // the set-word on the stack: the set event traced, the value stored (an
 // unset value or a guarded word through word::set, which raises), and the
 // set-word's cells dropped, its value kept as the result when push.
-[[gnu::always_inline]] inline void finish_set_word(const Cell* code, int32_t next, bool push) {
+// Answers true when nothing but a direct store ran (no exit pending, no set
+// event traced) and the value is no op!: the word after the expression
+// then means what the value's own infix look-ahead found it to mean (only
+// the assigned word changed, and it holds no operator now).
+[[gnu::always_inline]] inline bool finish_set_word(const Cell* code, int32_t next, bool push) {
+    bool stored = false;
     if (!is_exit_pending()) {
-        if (traces(trace_bit::set))
-            trace_event(trace_bit::set, code, next, stack::base(), stack::base() + 1);
+        bool traced = traces(trace_bit::set);
+        if (traced) trace_event(trace_bit::set, code, next, stack::base(), stack::base() + 1);
         Cell* assigned = stack::base() + 1;
-        Cell* slot = cell_type(assigned) == type_id::unset ? nullptr : plain_slot(stack::base());
+        uint8_t type = cell_type(assigned);
+        Cell* slot = type == type_id::unset ? nullptr : plain_slot(stack::base());
         if (slot) {
             *slot = *assigned;
             *stack::base() = *assigned;
+            stored = !traced && type != type_id::op;
         } else {
             word::set_checked();
         }
@@ -266,6 +273,7 @@ Cell* object_field_slot(Ref context, int32_t index);
         stack::unwind();
     else
         stack::unwind_last();
+    return stored;
 }
 
 constexpr uint64_t type_bit(uint8_t type) {
@@ -311,7 +319,7 @@ inline bool is_plain_word_value(uint8_t type) {
     return (code_class::table.flags[type] & code_class::not_plain) == 0;
 }
 
-inline bool is_function_type(uint8_t type) {
+[[gnu::always_inline]] inline bool is_function_type(uint8_t type) {
     return type == type_id::native || type == type_id::action || type == type_id::function ||
            type == type_id::routine;
 }
@@ -392,8 +400,10 @@ int32_t eval_assignment(const Cell* code, int32_t position, int32_t end, bool no
 // a paren, evaluated as eval_assignment evaluates it when nothing traces,
 // the value dispatched by its first cell without the general dispatch; -1
 // with nothing done for any other value. Allocates.
+// ahead: as for eval_infix (the value of the word the next expression
+// starts with, when the assignment's end found it; never null).
 int32_t eval_assignment_fast(const Cell* code, int32_t position, int32_t end, bool no_infix,
-                             bool push);
+                             bool push, const Cell** ahead);
 // A block in its eval frame, from position start (-1: from its head). Allocates.
 [[gnu::noinline]] void eval_block_framed(const Cell* block, bool chain, int32_t start);
 // Evaluates a paren; the result is pushed or stored (see interp_fast.cpp). Allocates.
@@ -440,11 +450,15 @@ int32_t call_infix_operator(const Cell* found, const Cell* word, const Cell* cod
 // began. The inline test spares the call when no word, or a word of a value
 // other than an operator, follows (most expressions are followed by the
 // next one); found, when given, is the value of the word at position.
+// ahead, when given, receives the value of a word found to be no operator
+// (the next expression starts with it; left as it is otherwise), for a
+// block's loop that goes on from there with nothing run in between.
 // Allocates.
 int32_t eval_infix_from(const Cell* code, int32_t position, int32_t end, bool push, Cell* start_top,
                         const Cell* found = nullptr);
-inline int32_t eval_infix(const Cell* code, int32_t position, int32_t end, bool push,
-                          Cell* start_top) {
+[[gnu::always_inline]] inline int32_t eval_infix(const Cell* code, int32_t position, int32_t end,
+                                                 bool push, Cell* start_top,
+                                                 const Cell** ahead = nullptr) {
     if (position >= end) return position;
     SeriesBuffer* b = node_buffer(value::series_node(code));
     const Cell* head = reinterpret_cast<const Cell*>(buffer_head(b));
@@ -453,7 +467,10 @@ inline int32_t eval_infix(const Cell* code, int32_t position, int32_t end, bool 
         return position;
     // A word of a value other than an operator starts the next expression.
     const Cell* found = bound_value(head + position);
-    if (found && cell_type(found) != type_id::op) return position;
+    if (found && cell_type(found) != type_id::op) {
+        if (ahead) *ahead = found;
+        return position;
+    }
     return eval_infix_from(code, position, end, push, start_top, found);
 }
 

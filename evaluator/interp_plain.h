@@ -181,6 +181,10 @@ enum class PlainShape : uint8_t { value, word_value, combined, assigned };
 struct PlainOutcome {
     Cell value;
     PlainShape shape;
+    // Set only when an assignment turned out not plain: the value of the
+    // word after its set-word when it names a function (the assignment of
+    // a call), else null.
+    const Cell* assigned_value;
 };
 
 // Applies the operators that follow a plain value while each combines two
@@ -237,12 +241,33 @@ struct PlainOutcome {
 }
 
 // A set-word (at position, below limit) followed by a plain expression.
+// When it is not, out->assigned_value tells what a word after the
+// set-word was found to stand for, so that the assignment of a call needs
+// no second lookup.
 [[gnu::always_inline]] inline int32_t assign_plain(const Cell* cells, int32_t limit,
                                                    int32_t position, PlainOutcome* out) {
-    if (position + 1 >= limit) return -1;
-    const Cell* found = plain_operand(cells + position + 1);
-    if (!found) return -1;
-    return finish_plain(cells, limit, position + 1, found, cells + position, false, out);
+    if (position + 1 >= limit) {
+        out->assigned_value = nullptr;
+        return -1;
+    }
+    const Cell* operand = cells + position + 1;
+    const Cell* found;
+    if (cell_type(operand) == type_id::word) {
+        found = bound_value(operand);
+        if (!found || !is_plain_word_value(cell_type(found))) {
+            out->assigned_value = found && is_function_type(cell_type(found)) ? found : nullptr;
+            return -1;
+        }
+    } else {
+        found = plain_operand(operand);
+        if (!found) {
+            out->assigned_value = nullptr;
+            return -1;
+        }
+    }
+    int32_t next = finish_plain(cells, limit, position + 1, found, cells + position, false, out);
+    if (next < 0) out->assigned_value = nullptr;
+    return next;
 }
 
 // The expression at position (below limit) when it needs no call and
