@@ -66,6 +66,22 @@ inline bool accepts(const Cell* types, uint8_t type) {
     return ((word >> ((type & 31) ^ 7)) & 1) != 0;
 }
 
+// Pushes a call's name and function and marks its frame on them, polling
+// exits (the layout of every call from code: the function just below the
+// frame, where errors look for it); answers the name's cell, which receives
+// the result. The room is tested once; without it the checked steps raise
+// the overflow where they always did.
+[[gnu::noinline]] Cell* push_call_checked(const Cell* word, const Cell* function, uint32_t header);
+[[gnu::always_inline]] inline Cell* push_call(const Cell* word, const Cell* function,
+                                              uint32_t header) {
+    if (!stack::room_for_frame_after(2)) [[unlikely]]
+        return push_call_checked(word, function, header);
+    Cell* result_slot = stack::push_in_room(word);
+    stack::push_in_room(function);
+    stack::mark_frame_in_room(result_slot, header | frame_polls_exit);
+    return result_slot;
+}
+
 // Runs the entry of the native or action whose arguments fill the top
 // frame; the frame stops promising to poll (natives that poll say so again).
 // Allocates.

@@ -222,6 +222,13 @@ void call_function_stable(const Cell* function, const Cell* name, uint32_t trace
     if (traces(trace_bit::return_)) trace_body_return(code, name);
 }
 
+Cell* detail::push_call_checked(const Cell* word, const Cell* function, uint32_t header) {
+    Cell* result_slot = stack::push(word);
+    stack::push(function);
+    mark_polling_frame(result_slot, header);
+    return result_slot;
+}
+
 int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const Cell* code,
                                    int32_t position, int32_t end, bool push) {
     // The more block's cells stay put until something allocates.
@@ -232,9 +239,8 @@ int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const
     // The name's cell receives the result; the function sits just below the
     // call's frame, where errors look for it. Both are copied before
     // anything allocates.
-    Cell* result_slot = stack::push(word);
-    const Cell* fn = stack::push(function);
-    mark_polling_frame(result_slot, stack::frame_header::interp_function);
+    Cell* result_slot = push_call(word, function, stack::frame_header::interp_function);
+    const Cell* fn = result_slot + 1;
     const Cell* cached = more + function::more::call_spec;
     if (!tracing && cell_type(cached) == type_id::block && (cached->data3 & call_shape::plain))
         position = fetch_plain_args(fn, false, code, position, end, false,
@@ -357,9 +363,8 @@ int32_t call_refined_from_code(const Cell* function, const Cell* word, const Cel
     check_native_depth();
     // As call_interpreted_from_code: the name's cell receives the result,
     // the function sits just below the call's frame.
-    Cell* result_slot = stack::push(word);
-    const Cell* fn = stack::push(function);
-    mark_polling_frame(result_slot, stack::frame_header::interp_function);
+    Cell* result_slot = push_call(word, function, stack::frame_header::interp_function);
+    const Cell* fn = result_slot + 1;
     Cell* frame_base = stack::base();
     position = fetch_plain_args(fn, false, code, position, end, false,
                                 node_cells(value::series_node(cached)), shape);
@@ -406,9 +411,8 @@ int32_t call_refined_native_from_code(const Cell* function, const Cell* word, co
     check_native_depth();
     // As call_native_from_code, then the refinements' arguments follow the
     // leading ones in the path's order, each refinement's position noted.
-    Cell* result_slot = stack::push(word);
-    const Cell* fn = stack::push(function);
-    mark_polling_frame(result_slot, stack::frame_header::interp_native);
+    Cell* result_slot = push_call(word, function, stack::frame_header::interp_native);
+    const Cell* fn = result_slot + 1;
     int32_t positions[call_shape::max_refinements];
     for (int32_t k = 0; k < refinement_count; ++k) positions[k] = -1;
     int32_t pushed = 0;
@@ -451,9 +455,8 @@ int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell
             return next;
         }
     }
-    Cell* result_slot = stack::push(word);
-    const Cell* fn = stack::push(function);
-    mark_polling_frame(result_slot, stack::frame_header::interp_native);
+    Cell* result_slot = push_call(word, function, stack::frame_header::interp_native);
+    const Cell* fn = result_slot + 1;
     // Either fetch runs the entry too.
     const Cell* cached = call_spec_cache_cell(fn);
     uint32_t shape = cached->data3;
@@ -473,9 +476,8 @@ int32_t call_routine_from_code(const Cell* routine, const Cell* word, const Cell
                                int32_t position, int32_t end, bool push) {
     check_native_depth();
     // The stack layout and frame of the general call (eval_call).
-    Cell* result_slot = stack::push(word);
-    const Cell* fn = stack::push(routine);
-    mark_polling_frame(result_slot, stack::frame_header::interp_native);
+    Cell* result_slot = push_call(word, routine, stack::frame_header::interp_native);
+    const Cell* fn = result_slot + 1;
     const Cell* cached = call_spec_cache_cell(fn);
     if (!tracing && cell_type(cached) == type_id::block && (cached->data3 & call_shape::plain))
         position = fetch_plain_args(fn, false, code, position, end, false,

@@ -243,8 +243,15 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
                                                 const Cell** ahead) {
     Cell* const start_top = stack::arguments.top;
     // Nothing allocates before the word is copied onto the stack.
-    mark_polling_native(code.cells + position);
-    stack::push(code.cells + position);
+    if (stack::room_for_frame_after(0)) [[likely]] {
+        // The frame's own check leaves room for the set-word's cell.
+        stack::mark_frame_in_room(code.cells + position,
+                                  stack::frame_header::interp_native | frame_polls_exit);
+        stack::push_in_room(code.cells + position);
+    } else {
+        mark_polling_native(code.cells + position);
+        stack::push(code.cells + position);
+    }
     int32_t next;
     uint8_t type = cell_type(code.cells + position + 1);
     if (type == type_id::path) {

@@ -207,6 +207,32 @@ inline uint8_t top_type() {
 // top. Raises stack-overflow when the frame stack is full, or when fewer
 // than overflow_slack argument cells are left above the new base (the room
 // the error is built in). Allocates.
+// Whether a frame can be marked after pushing that many more cells: the
+// checks of push and mark_frame_with made at once.
+inline bool room_for_frame_after(uint32_t cells) {
+    return frames.top < frames.end && arguments.top + cells + overflow_slack < arguments.end;
+}
+// Pushes a copy of the value when room_for_frame_after answered true for
+// it. Allocates nothing.
+inline Cell* push_in_room(const Cell* value) {
+    Cell copy = *value;
+    Cell* cell = arguments.top;
+    *cell = copy;
+    arguments.top = cell + 1;
+    return cell;
+}
+// mark_frame_with when room_for_frame_after(0) answered true. Allocates
+// nothing.
+inline void mark_frame_in_room(uint32_t name_bits, Ref word_context, uint32_t header) {
+    Frame* f = frames.top;
+    f->header = name_bits | header;
+    f->saved_base = index_of(arguments.base);
+    f->word_context = word_context;
+    f->function_context = 0;
+    f->saved_values = 0;
+    frames.top = f + 1;
+    arguments.base = arguments.top;
+}
 inline void mark_frame_with(uint32_t name_bits, Ref word_context, uint32_t header) {
     Frame* f = frames.top;
     if (f >= frames.end || arguments.top + overflow_slack >= arguments.end) overflow();
@@ -223,6 +249,10 @@ inline void mark_frame_with(uint32_t name_bits, Ref word_context, uint32_t heade
 inline void mark_frame(const Cell* word, uint32_t header) {
     // Only 16 bits of the symbol fit; a larger id must not spill into the type.
     mark_frame_with((value::word_symbol(word) & 0xFFFF) << 8, value::word_context(word), header);
+}
+// mark_frame when room_for_frame_after(0) answered true. Allocates nothing.
+inline void mark_frame_in_room(const Cell* word, uint32_t header) {
+    mark_frame_in_room((value::word_symbol(word) & 0xFFFF) << 8, value::word_context(word), header);
 }
 // A record named as the frame `named` is (an earlier record, which stays in
 // place). Allocates.
