@@ -68,10 +68,13 @@ namespace zep::interp::detail {
     bool looked_up = false;
     const Cell* known = nullptr;
     for (int32_t i = 0; i < count; ++i) {
-        if (position >= end) fire_no_arg_of(function, i);
         const Cell* next = nullptr;
-        const Cell* value =
-            cell < end_cell ? plain_native_arg(cell, end_cell, looked_up, known, &next) : nullptr;
+        const Cell* value = nullptr;
+        // Below end_cell the position is below end too.
+        if (cell < end_cell)
+            value = plain_native_arg(cell, end_cell, looked_up, known, &next);
+        else if (position >= end)
+            fire_no_arg_of(function, i);
         if (!value) {
             const Cell* found = nullptr;
             if (cell < end_cell && cell_type(cell) == type_id::word)
