@@ -8,6 +8,7 @@
 #include "datatypes/word.h"
 #include "evaluator/compiled/pure_loops.h"
 #include "evaluator/interp.h"
+#include "evaluator/interp_internal.h"
 #include "evaluator/natives_control_support.h"
 #include "runtime/base/raise.h"
 #include "runtime/memory.h"
@@ -73,11 +74,13 @@ enum class Pass {
 // One pass of a body (a stable cell) in the loop frame: the frame's stack
 // is reset and the body evaluated into its result slot. The common case, a
 // body that simply ends, costs one test. After Pass::left the native
-// returns at once.
+// returns at once. The body is an argument of the loop's call: a stack cell
+// that the collector keeps up to date and nothing writes while it runs, so
+// it is not held again for each pass.
 [[gnu::always_inline]] inline Pass run_pass(const Cell* body) {
     stack::reset();
-    uint32_t thrown =
-        catch_::receive(catch_::threshold_loop, [&] { interp::eval_block_in_frame(body); });
+    uint32_t thrown = catch_::receive(catch_::threshold_loop,
+                                      [&] { interp::detail::eval_held_block_in_frame(body); });
     if (!thrown && !interp::is_exit_pending()) return Pass::ended;
     return pass_after_exit(thrown);
 }

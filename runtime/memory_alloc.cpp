@@ -236,6 +236,11 @@ Ref alloc_static(uint32_t count, uint32_t unit, int32_t offset) {
     if (offset != -1) memory::head_offset(offset, size);
     Ref block =
         memory::alloc_virtual(uint64_t{size} + sizeof(SeriesBuffer) + sizeof(BigSeriesLink));
+#ifdef ZEP_GC_TORTURE
+    // Zeroed pages, as in the other builds (see arena::free_pages).
+    std::memset(arena::ptr(block), 0,
+                uint64_t{size} + sizeof(SeriesBuffer) + sizeof(BigSeriesLink));
+#endif
     auto* link = arena::at<BigSeriesLink>(block);
     link->next = memory::record.static_series;
     link->zero = 0;

@@ -123,6 +123,11 @@ void free_big_block(Ref block) {
 
 Ref alloc_big_series(uint64_t block_size) {
     Ref block = alloc_virtual(block_size + sizeof(BigSeriesLink));
+#ifdef ZEP_GC_TORTURE
+    // Pages freed before keep their contents in this build (see
+    // arena::free_pages); a big series gets zeroed pages, as elsewhere.
+    std::memset(arena::ptr(block), 0, block_size + sizeof(BigSeriesLink));
+#endif
     advise_huge_pages(block, true);
     auto* link = arena::at<BigSeriesLink>(block);
     link->next = 0;

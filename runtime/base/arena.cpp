@@ -78,11 +78,15 @@ Ref alloc_pages(uint64_t bytes) {
 
 void free_pages(Ref start, uint64_t bytes) {
     if (start == 0 || bytes == 0) return;
-    // Discard the contents: the pages read as zero when taken again.
-    madvise(base + start, bytes, MADV_DONTNEED);
 #ifdef ZEP_GC_TORTURE
     // Freed pages fault when touched, so a stale pointer is caught at once.
+    // They keep their memory, cleared when handed out again: this build
+    // frees the whole heap at every collection, and discarding it made every
+    // page of the next one fault in anew (most of the kernel's time there).
     mprotect(base + start, bytes, PROT_NONE);
+#else
+    // Discard the contents: the pages read as zero when taken again.
+    madvise(base + start, bytes, MADV_DONTNEED);
 #endif
     in_use -= bytes;
     uint64_t s = start, len = bytes;

@@ -39,10 +39,12 @@ inline bool contains(const void* p) {
 }
 
 // Takes `bytes` (a multiple of page_size) of zeroed pages; answers 0 when the
-// arena has no room left.
+// arena has no room left. In the collector's torture build, pages freed
+// before come back with their old contents.
 Ref alloc_pages(uint64_t bytes);
 
-// Gives pages taken by alloc_pages back; their contents are discarded.
+// Gives pages taken by alloc_pages back; their contents are discarded (in
+// the torture build they are made inaccessible instead).
 void free_pages(Ref start, uint64_t bytes);
 
 // Bytes of the arena currently handed out (for diagnostics and tests).
