@@ -4,6 +4,9 @@
 #include "datatypes/context.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include <emmintrin.h>
 #include <vector>
 
 #include "datatypes/cycles.h"
@@ -672,10 +675,17 @@ struct BindMemo {
     // list never changes, so finding it again needs no comparison.
     Ref table = 0;
     uint32_t collections = 0;
+    uint32_t bound_count = 0; // cells the binding gives the context
     uint32_t words[max_words];
     uint8_t types[max_cells];
+    uint8_t bound[max_cells]; // their positions
     uint32_t symbols[max_cells];
     int32_t index[max_cells]; // the word's index (-1 for self), or unbound
+    // The block's cells as the last bind or replay left them, bindings
+    // included. A block still holding them is unchanged but for the
+    // context its bound cells name: one comparison of the whole block
+    // stands for the checks of each cell.
+    Cell cells[max_cells];
 };
 
 constexpr uint32_t memo_slots = 8;
@@ -685,11 +695,8 @@ BindMemo& memo_for(Ref node) {
     return bind_memos[node % memo_slots];
 }
 
-bool memo_words_match(BindMemo& memo, Ref context) {
-    Ref table = word_table(context);
-    if (table == memo.table && memory::collections_done == memo.collections &&
-        hash::word_list_shared(table))
-        return true;
+// memo_words_match's comparison of each word. Allocates nothing.
+[[gnu::noinline]] bool memo_words_compare(BindMemo& memo, Ref context, Ref table) {
     uint32_t count = word_count(context);
     if (count != memo.word_count) return false;
     const Cell* words = node_cells(word_block(context));
@@ -702,15 +709,49 @@ bool memo_words_match(BindMemo& memo, Ref context) {
     return true;
 }
 
-// One pass checks each cell against the entry and writes the binding of
-// those it binds: a cell that matches gets the binding a bind would give it
-// (same type, symbol and words), so a mismatch found later leaves only such
-// bindings behind, and the caller's bind redoes them alike.
+bool memo_words_match(BindMemo& memo, Ref context) {
+    Ref table = word_table(context);
+    if (table == memo.table && memory::collections_done == memo.collections &&
+        hash::word_list_shared(table))
+        return true;
+    return memo_words_compare(memo, context, table);
+}
+
+// Keeps the block's cells as the binding left them (BindMemo::cells).
+void keep_cells(BindMemo& memo, const Cell* cells, uint32_t count) {
+    std::memcpy(memo.cells, cells, count * sizeof(Cell));
+}
+
+// Whether the cells are those kept: one 16-byte comparison a cell.
+bool same_cells(const Cell* cells, const Cell* kept, uint32_t count) {
+    __m128i differ = _mm_setzero_si128();
+    for (uint32_t i = 0; i < count; ++i)
+        differ = _mm_or_si128(
+            differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i))));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// A block left as the last binding left it takes the binding of its bound
+// cells alone. Otherwise one pass checks each cell against the entry and
+// writes the binding of those it binds: a cell that matches gets the
+// binding a bind would give it (same type, symbol and words), so a
+// mismatch found later leaves only such bindings behind, and the caller's
+// bind redoes them alike.
 bool replay_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t self_id) {
     if (memo.start != start || memo.self_id != self_id) return false;
     uint32_t count = node_cell_count(node);
     if (count != memo.cell_count || !memo_words_match(memo, context)) return false;
     Cell* cells = node_cells(node);
+    if (same_cells(cells, memo.cells, count)) {
+        const uint32_t bound = memo.bound_count;
+        for (uint32_t k = 0; k < bound; ++k) {
+            uint32_t i = memo.bound[k];
+            cells[i].data1 = context;
+            memo.cells[i].data1 = context;
+        }
+        return true;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         Cell* cell = cells + i;
         uint8_t type = cell_type(cell);
@@ -722,6 +763,7 @@ bool replay_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t
         cell->data1 = context;
         cell->data3 = static_cast<uint32_t>(index);
     }
+    keep_cells(memo, cells, count);
     return true;
 }
 
@@ -747,11 +789,35 @@ void record_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t
         if (bound && !self_id && static_cast<int32_t>(cells[i].data3) < 0) return; // not fresh
         memo.index[i] = bound ? static_cast<int32_t>(cells[i].data3) : BindMemo::unbound;
     }
+    memo.bound_count = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (memo.index[i] != BindMemo::unbound)
+            memo.bound[memo.bound_count++] = static_cast<uint8_t>(i);
+    keep_cells(memo, cells, count);
     memo.cell_count = count;
     memo.start = start;
     memo.self_id = self_id;
     memo.table = 0;
     memo.word_count = words;
+}
+
+} // namespace
+
+namespace {
+
+// bind_known_set_words when the memo does not apply: a bind with an index,
+// recorded when the context has every set-word. Allocates.
+[[gnu::noinline]] bool bind_known_general(Cell* block, Ref context, bool self, Ref node,
+                                          uint32_t start, uint32_t self_id, bool memo_usable) {
+    bool known;
+    if (word_count(context) <= short_word_list) {
+        known = bind_known_with(block, context, self, SmallIndex(context));
+    } else {
+        BindIndex index(context);
+        known = bind_known_with(block, context, self, index);
+    }
+    if (known && memo_usable) record_memo(memo_for(node), node, context, start, self_id);
+    return known;
 }
 
 } // namespace
@@ -766,15 +832,7 @@ bool bind_known_set_words(Cell* block, Ref context, bool self) {
     uint32_t start = node_cell_count(node) - count;
     uint32_t self_id = self ? self_symbol() : 0;
     if (memo_usable && replay_memo(memo_for(node), node, context, start, self_id)) return true;
-    bool known;
-    if (word_count(context) <= short_word_list) {
-        known = bind_known_with(block, context, self, SmallIndex(context));
-    } else {
-        BindIndex index(context);
-        known = bind_known_with(block, context, self, index);
-    }
-    if (known && memo_usable) record_memo(memo_for(node), node, context, start, self_id);
-    return known;
+    return bind_known_general(block, context, self, node, start, self_id, memo_usable);
 }
 
 bool add_set_words(Ref context, const Cell* block) {
