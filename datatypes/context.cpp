@@ -722,14 +722,18 @@ void keep_cells(BindMemo& memo, const Cell* cells, uint32_t count) {
     std::memcpy(memo.cells, cells, count * sizeof(Cell));
 }
 
-// Whether the cells are those kept: one 16-byte comparison a cell.
+// Whether the cells are those kept: one 16-byte comparison a cell, two
+// cells a step.
 bool same_cells(const Cell* cells, const Cell* kept, uint32_t count) {
-    __m128i differ = _mm_setzero_si128();
-    for (uint32_t i = 0; i < count; ++i)
-        differ = _mm_or_si128(
-            differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i))));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+    auto differ = [&](uint32_t i) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i)));
+    };
+    __m128i any = _mm_setzero_si128();
+    uint32_t i = 0;
+    for (; i + 2 <= count; i += 2) any = _mm_or_si128(any, _mm_or_si128(differ(i), differ(i + 1)));
+    if (i < count) any = _mm_or_si128(any, differ(i));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
 // A block left as the last binding left it takes the binding of its bound
@@ -744,11 +748,12 @@ bool replay_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t
     if (count != memo.cell_count || !memo_words_match(memo, context)) return false;
     Cell* cells = node_cells(node);
     if (same_cells(cells, memo.cells, count)) {
-        const uint32_t bound = memo.bound_count;
-        for (uint32_t k = 0; k < bound; ++k) {
-            uint32_t i = memo.bound[k];
-            cells[i].data1 = context;
-            memo.cells[i].data1 = context;
+        const uint8_t* bound = memo.bound;
+        const uint8_t* const end = bound + memo.bound_count;
+        Cell* kept = memo.cells;
+        for (; bound < end; ++bound) {
+            cells[*bound].data1 = context;
+            kept[*bound].data1 = context;
         }
         return true;
     }
@@ -902,29 +907,73 @@ Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32
 
 namespace {
 
+// The values of a context that keeps them in a buffer (inline or in a
+// series of their own). Allocates nothing.
+const Cell* buffer_values(const Cell* header) {
+    return header->header & flag::values_inline ? header + 2 : node_cells(header->data2);
+}
+
+// Copies a few cells in place rather than through a call.
+void copy_cells(Cell* to, const Cell* from, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+}
+
 // clone for an object context of at most assigned_in_header words: one
 // buffer holding the header, the owner and the values, the word list
 // shared with the source (its words and their index stay as they are
 // until one of the contexts adds a word: own_word_table; the assigned
-// marks live in each context's header). Allocates.
+// marks live in each context's header). The owner cell is left unset.
+// Allocates.
 Ref clone_shared(Cell* value, uint32_t flags, uint32_t count) {
     Ref copy = series::alloc_cells(2 + count);
     // Nothing allocates from here on: the source (rooted by the caller)
     // and the copy stay where they are.
-    Ref source = value->data1;
     SeriesBuffer* b = node_buffer(copy);
     b->tail = b->head + (2 + count) * sizeof(Cell);
     auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
-    Ref words = word_table(source);
+    const Cell* source_header = header(value->data1);
+    Ref words = source_header->data1;
     hash::share_word_list(words);
-    cells[0] = Cell{flags | flag::values_inline, words, 0, header(source)->data3};
+    cells[0] = Cell{flags | flag::values_inline, words, 0, source_header->data3};
     cells[1] = Cell{type_id::unset, 0, 0, 0};
-    std::copy_n(values(source), count, cells + 2);
+    copy_cells(cells + 2, buffer_values(source_header), count);
     value->data1 = copy;
     return copy;
 }
 
 } // namespace
+
+Ref clone_object(Cell* object) {
+    object->data3 = 0;
+    const Cell* h = header(object->data1);
+    const uint32_t source_flags = h->header;
+    constexpr uint32_t object_kind = kind::object << flag::kind_shift;
+    if ((source_flags & (flag::kind_mask | flag::values_on_stack)) == object_kind && h->data1) {
+        uint32_t count = hash::detail::item_count(hash::table_at(h->data1));
+        if (count <= assigned_in_header) {
+            // clone_shared, with the owner cell written at once.
+            Ref copy = series::alloc_cells(2 + count);
+            SeriesBuffer* b = node_buffer(copy);
+            b->tail = b->head + (2 + count) * sizeof(Cell);
+            auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
+            const Cell* source_header = header(object->data1);
+            Ref words = source_header->data1;
+            hash::share_word_list(words);
+            cells[0] = Cell{type_id::context | object_kind | (source_flags & flag::object) |
+                                flag::values_inline,
+                            words, 0, source_header->data3};
+            copy_cells(cells + 2, buffer_values(source_header), count);
+            object->data1 = copy;
+            cells[1] = *object;
+            return copy;
+        }
+    }
+    Ref copy = clone(object, kind::object);
+    *owner(copy) = *object;
+    return copy;
+}
 
 Ref clone(Cell* value, uint32_t kind) {
     // The value cell is rooted: after each allocation its node names the

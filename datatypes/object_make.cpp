@@ -118,9 +118,7 @@ FieldKinds field_kinds(const Cell* object) {
 FieldKinds clone_prototype(const Cell* prototype, Cell* target) {
     *target = *prototype;
     FieldKinds kinds = field_kinds(target);
-    context::clone(target, context::kind::object);
-    target->data3 = 0;
-    *context::owner(target->data1) = *target;
+    context::clone_object(target);
     if (kinds.functions) rebind_functions(target);
     return kinds;
 }
@@ -129,11 +127,13 @@ FieldKinds clone_prototype(const Cell* prototype, Cell* target) {
 // keeps a new-line mark from the spec's layout.
 void clear_spec_marks(Ref context) {
     uint32_t count = context::word_count(context);
+    Cell* header = context::header(context);
     if (count <= context::assigned_in_header) [[likely]]
-        context::header(context)->data3 = 0;
+        header->data3 = 0;
     else
         context::clear_assigned(context);
-    Cell* values = context::values(context);
+    Cell* values =
+        header->header & context::flag::values_inline ? header + 2 : context::values(context);
     for (uint32_t i = 0; i < count; ++i) values[i].header &= ~cell_flag_new_line;
 }
 
@@ -288,7 +288,7 @@ Cell* make_from(Cell* out, const Cell* prototype, const Cell* spec_value) {
     // install_on_set would only store the object in its owner cell.
     if (hash::word_list_marked(context::word_table(made->data1))) {
         made->data3 = 0;
-        *context::owner(made->data1) = *made;
+        context::header(made->data1)[1] = *made; // the owner cell
     } else {
         install_on_set(made);
     }
@@ -301,10 +301,8 @@ Cell* make_from(Cell* out, const Cell* prototype, const Cell* spec_value) {
 Cell* make(Cell* result, const Cell* spec, uint8_t type) {
     (void)type;
     // The first argument is either the datatype or a prototype object.
-    const Cell* prototype = cell_type(result) == type_id::object ? result : nullptr;
-    Cell proto;
-    if (prototype) proto = *prototype;
-    return make_from(result, prototype ? &proto : nullptr, spec);
+    // make_from reads the prototype before it writes the result.
+    return make_from(result, cell_type(result) == type_id::object ? result : nullptr, spec);
 }
 
 Cell* copy(Cell* series, Cell* destination, const Cell* part, bool deep, const Cell* types) {
