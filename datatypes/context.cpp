@@ -709,11 +709,12 @@ BindMemo& memo_for(Ref node) {
     return true;
 }
 
+// memo.table names a list that was shared when recorded, and a list once
+// shared stays so (a context adding a word copies it instead) until a
+// collection frees it.
 bool memo_words_match(BindMemo& memo, Ref context) {
     Ref table = word_table(context);
-    if (table == memo.table && memory::collections_done == memo.collections &&
-        hash::word_list_shared(table))
-        return true;
+    if (table == memo.table && memory::collections_done == memo.collections) return true;
     return memo_words_compare(memo, context, table);
 }
 
@@ -743,10 +744,12 @@ bool same_cells(const Cell* cells, const Cell* kept, uint32_t count) {
 // mismatch found later leaves only such bindings behind, and the caller's
 // bind redoes them alike.
 bool replay_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t self_id) {
-    if (memo.start != start || memo.self_id != self_id) return false;
-    uint32_t count = node_cell_count(node);
-    if (count != memo.cell_count || !memo_words_match(memo, context)) return false;
-    Cell* cells = node_cells(node);
+    const SeriesBuffer* b = node_buffer(node);
+    uint32_t count = (b->tail - b->head) / sizeof(Cell);
+    if (memo.start != start || memo.self_id != self_id || count != memo.cell_count ||
+        !memo_words_match(memo, context))
+        return false;
+    Cell* cells = reinterpret_cast<Cell*>(arena::at<unsigned char>(b->head));
     if (same_cells(cells, memo.cells, count)) {
         const uint8_t* bound = memo.bound;
         const uint8_t* const end = bound + memo.bound_count;
@@ -813,7 +816,8 @@ namespace {
 // bind_known_set_words when the memo does not apply: a bind with an index,
 // recorded when the context has every set-word. Allocates.
 [[gnu::noinline]] bool bind_known_general(Cell* block, Ref context, bool self, Ref node,
-                                          uint32_t start, uint32_t self_id, bool memo_usable) {
+                                          uint32_t start, uint32_t self_id) {
+    const bool memo_usable = cycles::depth() == 0;
     bool known;
     if (word_count(context) <= short_word_list) {
         known = bind_known_with(block, context, self, SmallIndex(context));
@@ -828,16 +832,16 @@ namespace {
 } // namespace
 
 bool bind_known_set_words(Cell* block, Ref context, bool self) {
-    // With a walk open (the block could be on its cycle stack) the binding
-    // takes the general path.
-    const bool memo_usable = cycles::depth() == 0;
     Ref node = value::series_node(block);
     uint32_t count;
     block_cells(block, &count);
     uint32_t start = node_cell_count(node) - count;
     uint32_t self_id = self ? self_symbol() : 0;
-    if (memo_usable && replay_memo(memo_for(node), node, context, start, self_id)) return true;
-    return bind_known_general(block, context, self, node, start, self_id, memo_usable);
+    // With a walk open (the block could be on its cycle stack) the binding
+    // takes the general path.
+    if (cycles::depth() == 0 && replay_memo(memo_for(node), node, context, start, self_id))
+        return true;
+    return bind_known_general(block, context, self, node, start, self_id);
 }
 
 bool add_set_words(Ref context, const Cell* block) {

@@ -98,10 +98,23 @@ struct FieldKinds {
     bool series = false;
 };
 
+// The values of an object whose context keeps them after its owner cell
+// (a copy of a prototype), and their count: null when it does not.
+const Cell* inline_values(const Cell* object, uint32_t* count) {
+    const Cell* header = context::header(object->data1);
+    if (!(header->header & context::flag::values_inline)) return nullptr;
+    *count = node_cell_count(object->data1) - 2;
+    return header + 2;
+}
+
 FieldKinds field_kinds(const Cell* object) {
     FieldKinds kinds;
-    uint32_t count = context::word_count(object->data1);
-    const Cell* values = context::values(object->data1);
+    uint32_t count;
+    const Cell* values = inline_values(object, &count);
+    if (!values) {
+        count = context::word_count(object->data1);
+        values = context::values(object->data1);
+    }
     if (!values) return {count != 0, count != 0};
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t t = cell_type(values + i);
@@ -117,23 +130,32 @@ FieldKinds field_kinds(const Cell* object) {
 // Allocates.
 FieldKinds clone_prototype(const Cell* prototype, Cell* target) {
     *target = *prototype;
-    FieldKinds kinds = field_kinds(target);
     context::clone_object(target);
+    // The copy holds the prototype's values.
+    FieldKinds kinds = field_kinds(target);
     if (kinds.functions) rebind_functions(target);
     return kinds;
 }
 
 // After a spec is evaluated: no field counts as set by it, and no value
 // keeps a new-line mark from the spec's layout.
-void clear_spec_marks(Ref context) {
-    uint32_t count = context::word_count(context);
-    Cell* header = context::header(context);
-    if (count <= context::assigned_in_header) [[likely]]
+void clear_spec_marks(const Cell* object) {
+    uint32_t count;
+    if (Cell* values = const_cast<Cell*>(inline_values(object, &count))) {
+        // At most assigned_in_header words: the marks are bits of the
+        // header, two cells before the values.
+        Cell* header = values - 2;
         header->data3 = 0;
+        for (uint32_t i = 0; i < count; ++i) values[i].header &= ~cell_flag_new_line;
+        return;
+    }
+    Ref context = object->data1;
+    count = context::word_count(context);
+    if (count <= context::assigned_in_header)
+        context::header(context)->data3 = 0;
     else
         context::clear_assigned(context);
-    Cell* values =
-        header->header & context::flag::values_inline ? header + 2 : context::values(context);
+    Cell* values = context::values(context);
     for (uint32_t i = 0; i < count; ++i) values[i].header &= ~cell_flag_new_line;
 }
 
@@ -281,7 +303,7 @@ Cell* make_from(Cell* out, const Cell* prototype, const Cell* spec_value) {
         // The owner cell already holds the object (written by the clone or
         // by make_empty, and kept current by the collector).
         evaluate(spec);
-        clear_spec_marks(made->data1);
+        clear_spec_marks(made);
     }
     made->data2 = static_cast<uint32_t>(grew || !has_proto ? next_class_id() : proto_class);
     // A word list marked as holding no handler words needs no record:
