@@ -678,7 +678,7 @@ struct BindMemo {
     uint32_t bound_count = 0; // cells the binding gives the context
     uint32_t words[max_words];
     uint8_t types[max_cells];
-    uint8_t bound[max_cells]; // their positions
+    uint16_t bound[max_cells]; // their offsets in bytes
     uint32_t symbols[max_cells];
     int32_t index[max_cells]; // the word's index (-1 for self), or unbound
     // The block's cells as the last bind or replay left them, bindings
@@ -737,26 +737,22 @@ bool same_cells(const Cell* cells, const Cell* kept, uint32_t count) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
-// A block left as the last binding left it takes the binding of its bound
-// cells alone. Otherwise one pass checks each cell against the entry and
+// The replay for a block whose cell count and head, and a context whose
+// words, match the entry. A block left as the last binding left it takes
+// the binding of its bound cells alone. Otherwise one pass checks each cell against the entry and
 // writes the binding of those it binds: a cell that matches gets the
 // binding a bind would give it (same type, symbol and words), so a
 // mismatch found later leaves only such bindings behind, and the caller's
 // bind redoes them alike.
-bool replay_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t self_id) {
-    const SeriesBuffer* b = node_buffer(node);
-    uint32_t count = (b->tail - b->head) / sizeof(Cell);
-    if (memo.start != start || memo.self_id != self_id || count != memo.cell_count ||
-        !memo_words_match(memo, context))
-        return false;
-    Cell* cells = reinterpret_cast<Cell*>(arena::at<unsigned char>(b->head));
+bool replay_memo(BindMemo& memo, Cell* cells, uint32_t count, Ref context) {
     if (same_cells(cells, memo.cells, count)) {
-        const uint8_t* bound = memo.bound;
-        const uint8_t* const end = bound + memo.bound_count;
-        Cell* kept = memo.cells;
+        const uint16_t* bound = memo.bound;
+        const uint16_t* const end = bound + memo.bound_count;
+        auto* block = reinterpret_cast<unsigned char*>(cells);
+        auto* kept = reinterpret_cast<unsigned char*>(memo.cells);
         for (; bound < end; ++bound) {
-            cells[*bound].data1 = context;
-            kept[*bound].data1 = context;
+            reinterpret_cast<Cell*>(block + *bound)->data1 = context;
+            reinterpret_cast<Cell*>(kept + *bound)->data1 = context;
         }
         return true;
     }
@@ -785,7 +781,11 @@ void record_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t
     const Cell* cells = node_cells(node);
     for (uint32_t i = 0; i < count; ++i)
         if (type_set::is_block_like(cell_type(cells + i))) return;
-    memo.word_count = UINT32_MAX; // filled in last, when the entry is whole
+    // Filled in last, when the entry is whole: until then it matches
+    // nothing.
+    memo.word_count = UINT32_MAX;
+    memo.cell_count = UINT32_MAX;
+    memo.table = 0;
     const Cell* word = node_cells(word_block(context));
     for (uint32_t i = 0; i < words; ++i) memo.words[i] = word[i].data2;
     for (uint32_t i = 0; i < count; ++i) {
@@ -800,7 +800,7 @@ void record_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t
     memo.bound_count = 0;
     for (uint32_t i = 0; i < count; ++i)
         if (memo.index[i] != BindMemo::unbound)
-            memo.bound[memo.bound_count++] = static_cast<uint8_t>(i);
+            memo.bound[memo.bound_count++] = static_cast<uint16_t>(i * sizeof(Cell));
     keep_cells(memo, cells, count);
     memo.cell_count = count;
     memo.start = start;
@@ -833,13 +833,18 @@ namespace {
 
 bool bind_known_set_words(Cell* block, Ref context, bool self) {
     Ref node = value::series_node(block);
-    uint32_t count;
-    block_cells(block, &count);
-    uint32_t start = node_cell_count(node) - count;
-    uint32_t self_id = self ? self_symbol() : 0;
+    const SeriesBuffer* b = node_buffer(node);
+    const uint32_t total = (b->tail - b->head) / sizeof(Cell);
+    const int32_t head = value::series_head(block);
+    const uint32_t start = head < 0 ? 0 : std::min(static_cast<uint32_t>(head), total);
+    const uint32_t self_id = self ? self_symbol() : 0;
+    BindMemo& memo = memo_for(node);
     // With a walk open (the block could be on its cycle stack) the binding
     // takes the general path.
-    if (cycles::depth() == 0 && replay_memo(memo_for(node), node, context, start, self_id))
+    if (memo.cell_count == total && memo.start == start && memo.self_id == self_id &&
+        cycles::depth() == 0 && memo_words_match(memo, context) &&
+        replay_memo(memo, reinterpret_cast<Cell*>(arena::at<unsigned char>(b->head)), total,
+                    context))
         return true;
     return bind_known_general(block, context, self, node, start, self_id);
 }
