@@ -813,11 +813,25 @@ void record_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t
 
 namespace {
 
+// The block's cells from its head on: the head (clamped) and the count of
+// all its cells. Allocates nothing.
+struct BlockSpan {
+    uint32_t start;
+    uint32_t total;
+};
+BlockSpan block_span(const Cell* block) {
+    const SeriesBuffer* b = node_buffer(value::series_node(block));
+    const uint32_t total = (b->tail - b->head) / sizeof(Cell);
+    const int32_t head = value::series_head(block);
+    return {head < 0 ? 0 : std::min(static_cast<uint32_t>(head), total), total};
+}
+
 // bind_known_set_words when the memo does not apply: a bind with an index,
-// recorded when the context has every set-word. Allocates.
-[[gnu::noinline]] bool bind_known_general(Cell* block, Ref context, bool self, Ref node,
-                                          uint32_t start, uint32_t self_id) {
-    const bool memo_usable = cycles::depth() == 0;
+// recorded (when usable) if the context has every set-word. Allocates.
+[[gnu::noinline]] bool bind_known_general(Cell* block, Ref context, bool self, bool memo_usable) {
+    const Ref node = value::series_node(block);
+    const uint32_t start = block_span(block).start;
+    const uint32_t self_id = self ? self_symbol() : 0;
     bool known;
     if (word_count(context) <= short_word_list) {
         known = bind_known_with(block, context, self, SmallIndex(context));
@@ -832,21 +846,18 @@ namespace {
 } // namespace
 
 bool bind_known_set_words(Cell* block, Ref context, bool self) {
-    Ref node = value::series_node(block);
-    const SeriesBuffer* b = node_buffer(node);
-    const uint32_t total = (b->tail - b->head) / sizeof(Cell);
-    const int32_t head = value::series_head(block);
-    const uint32_t start = head < 0 ? 0 : std::min(static_cast<uint32_t>(head), total);
+    // With a walk open (the block could be on its cycle stack) the binding
+    // takes the general path. Asked first, before anything is held across
+    // the call.
+    if (cycles::depth() != 0) return bind_known_general(block, context, self, false);
+    const Ref node = value::series_node(block);
+    const BlockSpan span = block_span(block);
     const uint32_t self_id = self ? self_symbol() : 0;
     BindMemo& memo = memo_for(node);
-    // With a walk open (the block could be on its cycle stack) the binding
-    // takes the general path.
-    if (memo.cell_count == total && memo.start == start && memo.self_id == self_id &&
-        cycles::depth() == 0 && memo_words_match(memo, context) &&
-        replay_memo(memo, reinterpret_cast<Cell*>(arena::at<unsigned char>(b->head)), total,
-                    context))
+    if (memo.cell_count == span.total && memo.start == span.start && memo.self_id == self_id &&
+        memo_words_match(memo, context) && replay_memo(memo, node_cells(node), span.total, context))
         return true;
-    return bind_known_general(block, context, self, node, start, self_id);
+    return bind_known_general(block, context, self, true);
 }
 
 bool add_set_words(Ref context, const Cell* block) {

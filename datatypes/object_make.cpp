@@ -1,6 +1,7 @@
 // Making objects: make object! from a spec block or another object, copy
 // (duplicate), construct, the helpers they share, and set on an object.
 #include <algorithm>
+#include <cstring>
 
 #include "datatypes/block.h"
 #include "datatypes/context.h"
@@ -18,6 +19,7 @@
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
 #include "runtime/type_sets.h"
+#include "runtime/type_table.h"
 #include "runtime/value_make.h"
 
 namespace zep::object {
@@ -38,7 +40,8 @@ Cell* value_cell(const Cell* object, uint32_t index) {
     return context::value_at(object->data1, static_cast<int32_t>(index));
 }
 
-// Series kinds whose values are copied into an object made from a prototype.
+// Series kinds whose values are copied into an object made from a prototype
+// (field_kinds tests the same family).
 bool is_proto_series(uint8_t type) {
     return type_set::is_series(type);
 }
@@ -116,11 +119,15 @@ FieldKinds field_kinds(const Cell* object) {
         values = context::values(object->data1);
     }
     if (!values) return {count != 0, count != 0};
+    // The family bits of every field gathered first, then tested once
+    // (is_proto_series).
+    uint32_t families = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t t = cell_type(values + i);
         kinds.functions |= is_function_field(t);
-        kinds.series |= is_proto_series(t);
+        families |= type_table::of(t).families;
     }
+    kinds.series = (families & type_table::family::series) != 0;
     return kinds;
 }
 
@@ -129,7 +136,8 @@ FieldKinds field_kinds(const Cell* object) {
 // The prototype may be any cell: it is read before anything allocates.
 // Allocates.
 FieldKinds clone_prototype(const Cell* prototype, Cell* target) {
-    *target = *prototype;
+    // One 16-byte move (a field-wise copy packs the fields first).
+    std::memcpy(static_cast<void*>(target), prototype, sizeof(Cell));
     context::clone_object(target);
     // The copy holds the prototype's values.
     FieldKinds kinds = field_kinds(target);
