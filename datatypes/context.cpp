@@ -971,16 +971,20 @@ Ref clone_object(Cell* object) {
     const uint32_t source_flags = h->header;
     constexpr uint32_t object_kind = kind::object << flag::kind_shift;
     if ((source_flags & (flag::kind_mask | flag::values_on_stack)) == object_kind && h->data1) {
-        uint32_t count = hash::detail::item_count(hash::table_at(h->data1));
+        hash::Table* table = hash::table_at(h->data1);
+        uint32_t count = hash::detail::item_count(table);
         if (count <= assigned_in_header) {
-            // clone_shared, with the owner cell written at once.
+            // clone_shared, with the owner cell written at once. The list
+            // is marked shared while its record is at hand (a mark without
+            // a sharer, should the copy fail, only makes the next word
+            // added copy the list).
+            table->item_buckets |= hash::word_list_shared_bit;
             Ref copy = series::alloc_cells(2 + count);
             SeriesBuffer* b = node_buffer(copy);
             b->tail = b->head + (2 + count) * sizeof(Cell);
             auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
             const Cell* source_header = header(object->data1);
             Ref words = source_header->data1;
-            hash::share_word_list(words);
             cells[0] = Cell{type_id::context | object_kind | (source_flags & flag::object) |
                                 flag::values_inline,
                             words, 0, source_header->data3};

@@ -316,9 +316,14 @@ Cell* make_from(Cell* out, const Cell* prototype, const Cell* spec_value) {
     made->data2 = static_cast<uint32_t>(grew || !has_proto ? next_class_id() : proto_class);
     // A word list marked as holding no handler words needs no record:
     // install_on_set would only store the object in its owner cell.
+    // A copy of a prototype that gained no word keeps the owner cell the
+    // copy wrote: the same class, no record (the collector keeps its node
+    // current as it does the stack's).
     if (hash::word_list_marked(context::word_table(made->data1))) {
-        made->data3 = 0;
-        context::header(made->data1)[1] = *made; // the owner cell
+        if (grew || !has_proto) {
+            made->data3 = 0;
+            context::header(made->data1)[1] = *made; // the owner cell
+        }
     } else {
         install_on_set(made);
     }
