@@ -4,6 +4,9 @@
 #include "datatypes/context.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include <emmintrin.h>
 #include <vector>
 
 #include "datatypes/cycles.h"
@@ -672,10 +675,17 @@ struct BindMemo {
     // list never changes, so finding it again needs no comparison.
     Ref table = 0;
     uint32_t collections = 0;
+    uint32_t bound_count = 0; // cells the binding gives the context
     uint32_t words[max_words];
     uint8_t types[max_cells];
+    uint16_t bound[max_cells]; // their offsets in bytes
     uint32_t symbols[max_cells];
     int32_t index[max_cells]; // the word's index (-1 for self), or unbound
+    // The block's cells as the last bind or replay left them, bindings
+    // included. A block still holding them is unchanged but for the
+    // context its bound cells name: one comparison of the whole block
+    // stands for the checks of each cell.
+    Cell cells[max_cells];
 };
 
 constexpr uint32_t memo_slots = 8;
@@ -685,11 +695,8 @@ BindMemo& memo_for(Ref node) {
     return bind_memos[node % memo_slots];
 }
 
-bool memo_words_match(BindMemo& memo, Ref context) {
-    Ref table = word_table(context);
-    if (table == memo.table && memory::collections_done == memo.collections &&
-        hash::word_list_shared(table))
-        return true;
+// memo_words_match's comparison of each word. Allocates nothing.
+[[gnu::noinline]] bool memo_words_compare(BindMemo& memo, Ref context, Ref table) {
     uint32_t count = word_count(context);
     if (count != memo.word_count) return false;
     const Cell* words = node_cells(word_block(context));
@@ -702,15 +709,53 @@ bool memo_words_match(BindMemo& memo, Ref context) {
     return true;
 }
 
-// One pass checks each cell against the entry and writes the binding of
-// those it binds: a cell that matches gets the binding a bind would give it
-// (same type, symbol and words), so a mismatch found later leaves only such
-// bindings behind, and the caller's bind redoes them alike.
-bool replay_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t self_id) {
-    if (memo.start != start || memo.self_id != self_id) return false;
-    uint32_t count = node_cell_count(node);
-    if (count != memo.cell_count || !memo_words_match(memo, context)) return false;
-    Cell* cells = node_cells(node);
+// memo.table names a list that was shared when recorded, and a list once
+// shared stays so (a context adding a word copies it instead) until a
+// collection frees it.
+bool memo_words_match(BindMemo& memo, Ref context) {
+    Ref table = word_table(context);
+    if (table == memo.table && memory::collections_done == memo.collections) return true;
+    return memo_words_compare(memo, context, table);
+}
+
+// Keeps the block's cells as the binding left them (BindMemo::cells).
+void keep_cells(BindMemo& memo, const Cell* cells, uint32_t count) {
+    std::memcpy(memo.cells, cells, count * sizeof(Cell));
+}
+
+// Whether the cells are those kept: one 16-byte comparison a cell, two
+// cells a step.
+bool same_cells(const Cell* cells, const Cell* kept, uint32_t count) {
+    auto differ = [&](uint32_t i) {
+        return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + i)));
+    };
+    __m128i any = _mm_setzero_si128();
+    uint32_t i = 0;
+    for (; i + 2 <= count; i += 2) any = _mm_or_si128(any, _mm_or_si128(differ(i), differ(i + 1)));
+    if (i < count) any = _mm_or_si128(any, differ(i));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The replay for a block whose cell count and head, and a context whose
+// words, match the entry. A block left as the last binding left it takes
+// the binding of its bound cells alone. Otherwise one pass checks each cell against the entry and
+// writes the binding of those it binds: a cell that matches gets the
+// binding a bind would give it (same type, symbol and words), so a
+// mismatch found later leaves only such bindings behind, and the caller's
+// bind redoes them alike.
+bool replay_memo(BindMemo& memo, Cell* cells, uint32_t count, Ref context) {
+    if (same_cells(cells, memo.cells, count)) {
+        const uint16_t* bound = memo.bound;
+        const uint16_t* const end = bound + memo.bound_count;
+        auto* block = reinterpret_cast<unsigned char*>(cells);
+        auto* kept = reinterpret_cast<unsigned char*>(memo.cells);
+        for (; bound < end; ++bound) {
+            reinterpret_cast<Cell*>(block + *bound)->data1 = context;
+            reinterpret_cast<Cell*>(kept + *bound)->data1 = context;
+        }
+        return true;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         Cell* cell = cells + i;
         uint8_t type = cell_type(cell);
@@ -722,6 +767,7 @@ bool replay_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t
         cell->data1 = context;
         cell->data3 = static_cast<uint32_t>(index);
     }
+    keep_cells(memo, cells, count);
     return true;
 }
 
@@ -735,7 +781,11 @@ void record_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t
     const Cell* cells = node_cells(node);
     for (uint32_t i = 0; i < count; ++i)
         if (type_set::is_block_like(cell_type(cells + i))) return;
-    memo.word_count = UINT32_MAX; // filled in last, when the entry is whole
+    // Filled in last, when the entry is whole: until then it matches
+    // nothing.
+    memo.word_count = UINT32_MAX;
+    memo.cell_count = UINT32_MAX;
+    memo.table = 0;
     const Cell* word = node_cells(word_block(context));
     for (uint32_t i = 0; i < words; ++i) memo.words[i] = word[i].data2;
     for (uint32_t i = 0; i < count; ++i) {
@@ -747,6 +797,11 @@ void record_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t
         if (bound && !self_id && static_cast<int32_t>(cells[i].data3) < 0) return; // not fresh
         memo.index[i] = bound ? static_cast<int32_t>(cells[i].data3) : BindMemo::unbound;
     }
+    memo.bound_count = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        if (memo.index[i] != BindMemo::unbound)
+            memo.bound[memo.bound_count++] = static_cast<uint16_t>(i * sizeof(Cell));
+    keep_cells(memo, cells, count);
     memo.cell_count = count;
     memo.start = start;
     memo.self_id = self_id;
@@ -756,16 +811,27 @@ void record_memo(BindMemo& memo, Ref node, Ref context, uint32_t start, uint32_t
 
 } // namespace
 
-bool bind_known_set_words(Cell* block, Ref context, bool self) {
-    // With a walk open (the block could be on its cycle stack) the binding
-    // takes the general path.
-    const bool memo_usable = cycles::depth() == 0;
-    Ref node = value::series_node(block);
-    uint32_t count;
-    block_cells(block, &count);
-    uint32_t start = node_cell_count(node) - count;
-    uint32_t self_id = self ? self_symbol() : 0;
-    if (memo_usable && replay_memo(memo_for(node), node, context, start, self_id)) return true;
+namespace {
+
+// The block's cells from its head on: the head (clamped) and the count of
+// all its cells. Allocates nothing.
+struct BlockSpan {
+    uint32_t start;
+    uint32_t total;
+};
+BlockSpan block_span(const Cell* block) {
+    const SeriesBuffer* b = node_buffer(value::series_node(block));
+    const uint32_t total = (b->tail - b->head) / sizeof(Cell);
+    const int32_t head = value::series_head(block);
+    return {head < 0 ? 0 : std::min(static_cast<uint32_t>(head), total), total};
+}
+
+// bind_known_set_words when the memo does not apply: a bind with an index,
+// recorded (when usable) if the context has every set-word. Allocates.
+[[gnu::noinline]] bool bind_known_general(Cell* block, Ref context, bool self, bool memo_usable) {
+    const Ref node = value::series_node(block);
+    const uint32_t start = block_span(block).start;
+    const uint32_t self_id = self ? self_symbol() : 0;
     bool known;
     if (word_count(context) <= short_word_list) {
         known = bind_known_with(block, context, self, SmallIndex(context));
@@ -775,6 +841,23 @@ bool bind_known_set_words(Cell* block, Ref context, bool self) {
     }
     if (known && memo_usable) record_memo(memo_for(node), node, context, start, self_id);
     return known;
+}
+
+} // namespace
+
+bool bind_known_set_words(Cell* block, Ref context, bool self) {
+    // With a walk open (the block could be on its cycle stack) the binding
+    // takes the general path. Asked first, before anything is held across
+    // the call.
+    if (cycles::depth() != 0) return bind_known_general(block, context, self, false);
+    const Ref node = value::series_node(block);
+    const BlockSpan span = block_span(block);
+    const uint32_t self_id = self ? self_symbol() : 0;
+    BindMemo& memo = memo_for(node);
+    if (memo.cell_count == span.total && memo.start == span.start && memo.self_id == self_id &&
+        memo_words_match(memo, context) && replay_memo(memo, node_cells(node), span.total, context))
+        return true;
+    return bind_known_general(block, context, self, true);
 }
 
 bool add_set_words(Ref context, const Cell* block) {
@@ -844,29 +927,77 @@ Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32
 
 namespace {
 
+// The values of a context that keeps them in a buffer (inline or in a
+// series of their own). Allocates nothing.
+const Cell* buffer_values(const Cell* header) {
+    return header->header & flag::values_inline ? header + 2 : node_cells(header->data2);
+}
+
+// Copies a few cells in place rather than through a call.
+void copy_cells(Cell* to, const Cell* from, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+}
+
 // clone for an object context of at most assigned_in_header words: one
 // buffer holding the header, the owner and the values, the word list
 // shared with the source (its words and their index stay as they are
 // until one of the contexts adds a word: own_word_table; the assigned
-// marks live in each context's header). Allocates.
+// marks live in each context's header). The owner cell is left unset.
+// Allocates.
 Ref clone_shared(Cell* value, uint32_t flags, uint32_t count) {
     Ref copy = series::alloc_cells(2 + count);
     // Nothing allocates from here on: the source (rooted by the caller)
     // and the copy stay where they are.
-    Ref source = value->data1;
     SeriesBuffer* b = node_buffer(copy);
     b->tail = b->head + (2 + count) * sizeof(Cell);
     auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
-    Ref words = word_table(source);
+    const Cell* source_header = header(value->data1);
+    Ref words = source_header->data1;
     hash::share_word_list(words);
-    cells[0] = Cell{flags | flag::values_inline, words, 0, header(source)->data3};
+    cells[0] = Cell{flags | flag::values_inline, words, 0, source_header->data3};
     cells[1] = Cell{type_id::unset, 0, 0, 0};
-    std::copy_n(values(source), count, cells + 2);
+    copy_cells(cells + 2, buffer_values(source_header), count);
     value->data1 = copy;
     return copy;
 }
 
 } // namespace
+
+Ref clone_object(Cell* object) {
+    object->data3 = 0;
+    const Cell* h = header(object->data1);
+    const uint32_t source_flags = h->header;
+    constexpr uint32_t object_kind = kind::object << flag::kind_shift;
+    if ((source_flags & (flag::kind_mask | flag::values_on_stack)) == object_kind && h->data1) {
+        hash::Table* table = hash::table_at(h->data1);
+        uint32_t count = hash::detail::item_count(table);
+        if (count <= assigned_in_header) {
+            // clone_shared, with the owner cell written at once. The list
+            // is marked shared while its record is at hand (a mark without
+            // a sharer, should the copy fail, only makes the next word
+            // added copy the list).
+            table->item_buckets |= hash::word_list_shared_bit;
+            Ref copy = series::alloc_cells(2 + count);
+            SeriesBuffer* b = node_buffer(copy);
+            b->tail = b->head + (2 + count) * sizeof(Cell);
+            auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
+            const Cell* source_header = header(object->data1);
+            Ref words = source_header->data1;
+            cells[0] = Cell{type_id::context | object_kind | (source_flags & flag::object) |
+                                flag::values_inline,
+                            words, 0, source_header->data3};
+            copy_cells(cells + 2, buffer_values(source_header), count);
+            object->data1 = copy;
+            cells[1] = *object;
+            return copy;
+        }
+    }
+    Ref copy = clone(object, kind::object);
+    *owner(copy) = *object;
+    return copy;
+}
 
 Ref clone(Cell* value, uint32_t kind) {
     // The value cell is rooted: after each allocation its node names the

@@ -201,6 +201,10 @@ Ref make_from_words(const Cell* block, bool values_on_stack, bool object, uint32
 // assigned_in_header words shares the original's word list until either
 // adds a word. Allocates.
 Ref clone(Cell* value, uint32_t kind);
+// clone (kind object) for an object made from a prototype: the object
+// cell (rooted) then names the copy, its data3 (on-set record) cleared,
+// and the copy's owner cell holds it. Allocates.
+Ref clone_object(Cell* object);
 
 // The seam to objects: whether an owner object has an on-change handler and
 // calling it with the word, the old and the new value. Installed by object!.

@@ -1,6 +1,7 @@
 // Making objects: make object! from a spec block or another object, copy
 // (duplicate), construct, the helpers they share, and set on an object.
 #include <algorithm>
+#include <cstring>
 
 #include "datatypes/block.h"
 #include "datatypes/context.h"
@@ -18,6 +19,7 @@
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
 #include "runtime/type_sets.h"
+#include "runtime/type_table.h"
 #include "runtime/value_make.h"
 
 namespace zep::object {
@@ -38,7 +40,8 @@ Cell* value_cell(const Cell* object, uint32_t index) {
     return context::value_at(object->data1, static_cast<int32_t>(index));
 }
 
-// Series kinds whose values are copied into an object made from a prototype.
+// Series kinds whose values are copied into an object made from a prototype
+// (field_kinds tests the same family).
 bool is_proto_series(uint8_t type) {
     return type_set::is_series(type);
 }
@@ -98,16 +101,33 @@ struct FieldKinds {
     bool series = false;
 };
 
+// The values of an object whose context keeps them after its owner cell
+// (a copy of a prototype), and their count: null when it does not.
+const Cell* inline_values(const Cell* object, uint32_t* count) {
+    const Cell* header = context::header(object->data1);
+    if (!(header->header & context::flag::values_inline)) return nullptr;
+    *count = node_cell_count(object->data1) - 2;
+    return header + 2;
+}
+
 FieldKinds field_kinds(const Cell* object) {
     FieldKinds kinds;
-    uint32_t count = context::word_count(object->data1);
-    const Cell* values = context::values(object->data1);
+    uint32_t count;
+    const Cell* values = inline_values(object, &count);
+    if (!values) {
+        count = context::word_count(object->data1);
+        values = context::values(object->data1);
+    }
     if (!values) return {count != 0, count != 0};
+    // The family bits of every field gathered first, then tested once
+    // (is_proto_series).
+    uint32_t families = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t t = cell_type(values + i);
         kinds.functions |= is_function_field(t);
-        kinds.series |= is_proto_series(t);
+        families |= type_table::of(t).families;
     }
+    kinds.series = (families & type_table::family::series) != 0;
     return kinds;
 }
 
@@ -116,20 +136,30 @@ FieldKinds field_kinds(const Cell* object) {
 // The prototype may be any cell: it is read before anything allocates.
 // Allocates.
 FieldKinds clone_prototype(const Cell* prototype, Cell* target) {
-    *target = *prototype;
+    // One 16-byte move (a field-wise copy packs the fields first).
+    std::memcpy(static_cast<void*>(target), prototype, sizeof(Cell));
+    context::clone_object(target);
+    // The copy holds the prototype's values.
     FieldKinds kinds = field_kinds(target);
-    context::clone(target, context::kind::object);
-    target->data3 = 0;
-    *context::owner(target->data1) = *target;
     if (kinds.functions) rebind_functions(target);
     return kinds;
 }
 
 // After a spec is evaluated: no field counts as set by it, and no value
 // keeps a new-line mark from the spec's layout.
-void clear_spec_marks(Ref context) {
-    uint32_t count = context::word_count(context);
-    if (count <= context::assigned_in_header) [[likely]]
+void clear_spec_marks(const Cell* object) {
+    uint32_t count;
+    if (Cell* values = const_cast<Cell*>(inline_values(object, &count))) {
+        // At most assigned_in_header words: the marks are bits of the
+        // header, two cells before the values.
+        Cell* header = values - 2;
+        header->data3 = 0;
+        for (uint32_t i = 0; i < count; ++i) values[i].header &= ~cell_flag_new_line;
+        return;
+    }
+    Ref context = object->data1;
+    count = context::word_count(context);
+    if (count <= context::assigned_in_header)
         context::header(context)->data3 = 0;
     else
         context::clear_assigned(context);
@@ -281,14 +311,19 @@ Cell* make_from(Cell* out, const Cell* prototype, const Cell* spec_value) {
         // The owner cell already holds the object (written by the clone or
         // by make_empty, and kept current by the collector).
         evaluate(spec);
-        clear_spec_marks(made->data1);
+        clear_spec_marks(made);
     }
     made->data2 = static_cast<uint32_t>(grew || !has_proto ? next_class_id() : proto_class);
     // A word list marked as holding no handler words needs no record:
     // install_on_set would only store the object in its owner cell.
+    // A copy of a prototype that gained no word keeps the owner cell the
+    // copy wrote: the same class, no record (the collector keeps its node
+    // current as it does the stack's).
     if (hash::word_list_marked(context::word_table(made->data1))) {
-        made->data3 = 0;
-        *context::owner(made->data1) = *made;
+        if (grew || !has_proto) {
+            made->data3 = 0;
+            context::header(made->data1)[1] = *made; // the owner cell
+        }
     } else {
         install_on_set(made);
     }
@@ -301,10 +336,8 @@ Cell* make_from(Cell* out, const Cell* prototype, const Cell* spec_value) {
 Cell* make(Cell* result, const Cell* spec, uint8_t type) {
     (void)type;
     // The first argument is either the datatype or a prototype object.
-    const Cell* prototype = cell_type(result) == type_id::object ? result : nullptr;
-    Cell proto;
-    if (prototype) proto = *prototype;
-    return make_from(result, prototype ? &proto : nullptr, spec);
+    // make_from reads the prototype before it writes the result.
+    return make_from(result, cell_type(result) == type_id::object ? result : nullptr, spec);
 }
 
 Cell* copy(Cell* series, Cell* destination, const Cell* part, bool deep, const Cell* types) {

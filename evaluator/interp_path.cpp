@@ -99,7 +99,7 @@ void store_back(Cell* changed, int32_t step, Cell* first_word, Cell* history,
 // a word of that spelling there is the field, in whatever context. Guesses
 // are kept by context and symbol (objects of other layouts apart) and by
 // symbol alone (an object made just now, from the same prototype as the
-// last one read).
+// last one read, whose word list it shares).
 struct FieldGuess {
     Ref context;
     uint32_t symbol;
@@ -109,10 +109,19 @@ struct FieldGuess {
 FieldGuess field_guesses[256];
 FieldGuess symbol_guesses[64];
 
-inline bool guess_holds(const FieldGuess& guess, uint32_t symbol, const hash::Table* words) {
+inline FieldGuess& symbol_guess_for(uint32_t symbol) {
+    return symbol_guesses[(symbol * 0x9E3779B1u) >> 26];
+}
+
+// Whether the guess names a field of this word list (its record).
+[[gnu::always_inline]] inline bool guess_holds(const FieldGuess& guess, uint32_t symbol,
+                                               const hash::Table* words) {
+    if (guess.symbol != symbol) return false;
+    const SeriesBuffer* b = node_buffer(words->data);
     uint32_t index = static_cast<uint32_t>(guess.index);
-    return guess.symbol == symbol && index < hash::detail::item_count(words) &&
-           value::word_symbol(node_cells(words->data) + index) == guess.word_symbol;
+    return index < (b->tail - b->head) / sizeof(Cell) &&
+           value::word_symbol(reinterpret_cast<const Cell*>(arena::at<unsigned char>(b->head)) +
+                              index) == guess.word_symbol;
 }
 
 // The index of the object's field named by a word, or -1 when it has none.
@@ -124,7 +133,7 @@ int32_t field_index(const Cell* object, const Cell* element) {
     // The guess by spelling first: it holds for every object of one layout
     // (objects made from one prototype), the guess by context only for one
     // object.
-    FieldGuess& by_symbol = symbol_guesses[(symbol * 0x9E3779B1u) >> 26];
+    FieldGuess& by_symbol = symbol_guess_for(symbol);
     if (guess_holds(by_symbol, symbol, words)) return by_symbol.index;
     FieldGuess& guess = field_guesses[((context * 0x9E3779B1u) ^ (symbol * 0x85EBCA6Bu)) >> 24];
     if (guess.context == context && guess_holds(guess, symbol, words)) return guess.index;
@@ -136,51 +145,77 @@ int32_t field_index(const Cell* object, const Cell* element) {
     return found;
 }
 
-// Where a field's value was last found, by context and the element's
-// symbol as spelled: its value cell, kept while no buffer or node moves
-// (memory::buffer_moves). Nodes are numbered again and freed only by a
-// collection, contexts never lose words, and a context's values buffer
-// moves only with a count of its own, so while the count holds the cell is
-// the field's. Values on the stack (a function's) move with calls and are
-// never kept.
-struct FieldSlot {
-    Ref context;
-    uint32_t symbol;
-    uint32_t moves;
-    const Cell* value;
+// Where a field named by a symbol as spelled was last found, kept while no
+// buffer or node moves (memory::buffer_moves): its index in a word list,
+// and its value cell in the context read. Nodes are numbered again and
+// freed only by a collection, word lists never lose words and a context's
+// values move only with a count of their own, so while the count holds the
+// cell is the field's, and the index is the field's in every context
+// naming that word list: the copies of one prototype share theirs, so a
+// copy made just now finds its fields where the last one read had them.
+// Values on the stack (a function's) move with calls and are never kept.
+struct FieldAt {
+    uint32_t symbol = UINT32_MAX; // none: no symbol has this id
+    uint32_t moves = 0;
+    Ref words = 0;
+    Ref context = 0;
+    const Cell* value = nullptr;
+    int32_t index = 0;
 };
-FieldSlot field_slots[64];
+FieldAt fields_at[64];
 
-inline FieldSlot& field_slot_for(Ref context, uint32_t symbol) {
-    return field_slots[((context ^ (symbol * 0x9E3779B1u)) * 0x85EBCA6Bu) >> 26];
+inline FieldAt& field_at_for(uint32_t symbol) {
+    return fields_at[(symbol * 0x9E3779B1u) >> 26];
 }
 
-// The field's value cell found through its index (field_index), kept in
-// its slot when its context's values are not on the stack; null when the
-// object has no such field or no values.
-[[gnu::noinline]] const Cell* find_field_cell(const Cell* object, const Cell* element,
-                                              FieldSlot& slot) {
+// find_field_cell's way when its entry misses: through field_index, the
+// entry filled for the next read unless the values live on the stack.
+// Allocates nothing.
+[[gnu::noinline]] const Cell* find_field_cell_slow(const Cell* object, const Cell* element,
+                                                   FieldAt& at) {
     int32_t index = field_index(object, element);
     if (index < 0) return nullptr;
     Ref context = object->data1;
     const Cell* values = context::values(context);
     if (!values) return nullptr;
     if (!(context::header(context)->header & context::flag::values_on_stack))
-        slot = {context, value::word_symbol(element), memory::buffer_moves, values + index};
+        at = {value::word_symbol(element),
+              memory::buffer_moves,
+              context::word_table(context),
+              context,
+              values + index,
+              index};
     return values + index;
+}
+
+// The field's value cell; null when the object has no such field or no
+// values. Allocates nothing.
+[[gnu::always_inline]] inline const Cell* find_field_cell(const Cell* object, const Cell* element) {
+    const Ref context = object->data1;
+    const uint32_t symbol = value::word_symbol(element);
+    FieldAt& at = field_at_for(symbol);
+    if (at.symbol == symbol && at.moves == memory::buffer_moves) [[likely]] {
+        if (at.context == context) return at.value;
+        // Another context with that word list (words not made yet name
+        // none, and values on the stack are not kept).
+        const Cell* header = context::header(context);
+        const uint32_t flags = header->header;
+        if (header->data1 == at.words && !(flags & context::flag::values_on_stack)) {
+            const Cell* values =
+                flags & context::flag::values_inline ? header + 2 : node_cells(header->data2);
+            at.context = context;
+            at.value = values + at.index;
+            return at.value;
+        }
+    }
+    return find_field_cell_slow(object, element, at);
 }
 
 // The value of the object's field named by a word, read as the object's
 // eval-path action reads it; null (nothing done) when the field is missing
 // or unset, which the action reports. Allocates nothing.
-inline const Cell* object_field(const Cell* object, const Cell* element) {
-    Ref context = object->data1;
-    uint32_t symbol = value::word_symbol(element);
-    FieldSlot& slot = field_slot_for(context, symbol);
-    const Cell* found =
-        slot.context == context && slot.symbol == symbol && slot.moves == memory::buffer_moves
-            ? slot.value
-            : find_field_cell(object, element, slot);
+[[gnu::always_inline]] inline const Cell* object_field(const Cell* object, const Cell* element) {
+    const Cell* found = find_field_cell(object, element);
     return found && cell_type(found) != type_id::unset ? found : nullptr;
 }
 

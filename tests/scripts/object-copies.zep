@@ -188,3 +188,30 @@ expect [[7 20] [8 20 4] [6 20 5] [3 9] [1 2] [a b] [a b c] [a b d]] [
 	reduce [values-of g1 values-of g2 values-of g3 values-of g4 values-of g0 words-of g4
 		words-of g2 words-of g3]
 ]
+
+; Fields read through paths: objects of other layouts naming the same
+; field in turn, fresh copies of one prototype, a copy that gained a word
+; and one whose prototype did, also across a collection.
+la: make object! [x: 1 y: 2]
+lb: make object! [y: 20 x: 10 z: 30]
+expect [1 10 2 20 1 10 30] [reduce [la/x lb/x la/y lb/y la/x lb/x lb/z]]
+r0: make object! [x: 1 y: 2]
+rs: collect [repeat n 3 [r: make r0 [x: n] keep r/x + r/y]]
+r1: make r0 [x: 5]
+r2: make r1 [w: 7]
+r3: make r2 [x: 9]
+expect [[3 4 5] 5 5 7 9 7 1] [reduce [rs r1/x r2/x r2/w r3/x r3/w r0/x]]
+recycle
+expect [5 2 7 9 2] [reduce [r1/x r1/y r2/w r3/x r3/y]]
+r1/y: 8
+expect [8 2 8] [reduce [r1/y r2/y (r1/y)]]
+
+; A spec block whose other words were bound elsewhere between makes: the
+; copies' fields are bound anew, the other words keep their new binding.
+v: 1
+sp: [x: v y: v + 1]
+o1: make r0 sp
+bind sp make object! [v: 50]
+o2: make r0 sp
+o3: make r0 sp
+expect [[1 2] [50 51] [50 51] 1] [reduce [values-of o1 values-of o2 values-of o3 v]]
