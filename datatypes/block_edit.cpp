@@ -110,7 +110,13 @@ Cell* insert_cells(Cell* series, const Cell* value, const Cell* cells, size_t co
     b->tail += static_cast<uint32_t>(n) * sizeof(Cell);
     Ref table = table_of(&block);
     bool rebuild = false;
-    if (table && at < total) rebuild = hash::shift_indexes(table, n, at, total - at, true) != 0;
+    if (table && at < total) {
+        // Shifting the index may allocate, and so collect, before the cells
+        // are written: until then the opened room holds none!, not whatever
+        // the buffer's memory held past the old tail.
+        for (int32_t k = 0; k < n; ++k) value::set_none(first + at + k);
+        rebuild = hash::shift_indexes(table, n, at, total - at, true) != 0;
+    }
     write_cells(&block, at, cells, count, dup);
     if (table) {
         for (int32_t k = 0; k < n && !rebuild; ++k) {
