@@ -14,10 +14,15 @@ TEST(Arena, PagesAreReusedAfterRelease) {
     EXPECT_EQ(arena::ref(arena::ptr(a)), a);
     *arena::at<uint32_t>(a) = 7;
     arena::free_pages(a, 3 * arena::page_size);
-    // A smaller request fits in the freed range and reads as zero.
+    // A smaller request fits in the freed range and reads as zero (in the
+    // collector's torture build freed pages keep their contents).
     Ref c = arena::alloc_pages(2 * arena::page_size);
     EXPECT_EQ(c, a);
+#ifdef ZEP_GC_TORTURE
+    EXPECT_EQ(*arena::at<uint32_t>(c), 7u);
+#else
     EXPECT_EQ(*arena::at<uint32_t>(c), 0u);
+#endif
     arena::free_pages(c, 2 * arena::page_size);
     arena::free_pages(b, arena::page_size);
     EXPECT_EQ(arena::pages_in_use(), before);
