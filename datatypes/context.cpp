@@ -944,9 +944,13 @@ void copy_cells(Cell* to, const Cell* from, uint32_t count) {
 // buffer holding the header, the owner and the values, the word list
 // shared with the source (its words and their index stay as they are
 // until one of the contexts adds a word: own_word_table; the assigned
-// marks live in each context's header). The owner cell is left unset.
-// Allocates.
-Ref clone_shared(Cell* value, uint32_t flags, uint32_t count) {
+// marks live in each context's header). The list is marked shared while
+// its record is at hand, before the allocation (a mark without a sharer,
+// should the copy fail, only makes the next word added copy the list).
+// The owner cell is the value itself, naming the copy, with_owner; else it
+// is left unset. Allocates.
+Ref clone_shared(Cell* value, uint32_t flags, uint32_t count, bool with_owner) {
+    hash::share_word_list(header(value->data1)->data1);
     Ref copy = series::alloc_cells(2 + count);
     // Nothing allocates from here on: the source (rooted by the caller)
     // and the copy stay where they are.
@@ -954,12 +958,10 @@ Ref clone_shared(Cell* value, uint32_t flags, uint32_t count) {
     b->tail = b->head + (2 + count) * sizeof(Cell);
     auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
     const Cell* source_header = header(value->data1);
-    Ref words = source_header->data1;
-    hash::share_word_list(words);
-    cells[0] = Cell{flags | flag::values_inline, words, 0, source_header->data3};
-    cells[1] = Cell{type_id::unset, 0, 0, 0};
+    cells[0] = Cell{flags | flag::values_inline, source_header->data1, 0, source_header->data3};
     copy_cells(cells + 2, buffer_values(source_header), count);
     value->data1 = copy;
+    cells[1] = with_owner ? *value : Cell{type_id::unset, 0, 0, 0};
     return copy;
 }
 
@@ -971,28 +973,11 @@ Ref clone_object(Cell* object) {
     const uint32_t source_flags = h->header;
     constexpr uint32_t object_kind = kind::object << flag::kind_shift;
     if ((source_flags & (flag::kind_mask | flag::values_on_stack)) == object_kind && h->data1) {
-        hash::Table* table = hash::table_at(h->data1);
-        uint32_t count = hash::detail::item_count(table);
-        if (count <= assigned_in_header) {
-            // clone_shared, with the owner cell written at once. The list
-            // is marked shared while its record is at hand (a mark without
-            // a sharer, should the copy fail, only makes the next word
-            // added copy the list).
-            table->item_buckets |= hash::word_list_shared_bit;
-            Ref copy = series::alloc_cells(2 + count);
-            SeriesBuffer* b = node_buffer(copy);
-            b->tail = b->head + (2 + count) * sizeof(Cell);
-            auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
-            const Cell* source_header = header(object->data1);
-            Ref words = source_header->data1;
-            cells[0] = Cell{type_id::context | object_kind | (source_flags & flag::object) |
-                                flag::values_inline,
-                            words, 0, source_header->data3};
-            copy_cells(cells + 2, buffer_values(source_header), count);
-            object->data1 = copy;
-            cells[1] = *object;
-            return copy;
-        }
+        uint32_t count = hash::detail::item_count(hash::table_at(h->data1));
+        if (count <= assigned_in_header)
+            return clone_shared(object,
+                                type_id::context | object_kind | (source_flags & flag::object),
+                                count, true);
     }
     Ref copy = clone(object, kind::object);
     *owner(copy) = *object;
@@ -1011,7 +996,7 @@ Ref clone(Cell* value, uint32_t kind) {
     const bool objects = kind == kind::object && kind_of(value->data1) == kind::object;
     if (objects && !on_stack) {
         uint32_t count = word_count(value->data1);
-        if (count <= assigned_in_header) return clone_shared(value, flags, count);
+        if (count <= assigned_in_header) return clone_shared(value, flags, count, false);
     }
     Ref copy = series::alloc_cells(2);
     gc::RootRef keep(copy);

@@ -234,15 +234,8 @@ inline void mark_frame_in_room(uint32_t name_bits, Ref word_context, uint32_t he
     arguments.base = arguments.top;
 }
 inline void mark_frame_with(uint32_t name_bits, Ref word_context, uint32_t header) {
-    Frame* f = frames.top;
-    if (f >= frames.end || arguments.top + overflow_slack >= arguments.end) overflow();
-    f->header = name_bits | header;
-    f->saved_base = index_of(arguments.base);
-    f->word_context = word_context;
-    f->function_context = 0;
-    f->saved_values = 0;
-    frames.top = f + 1;
-    arguments.base = arguments.top;
+    if (frames.top >= frames.end || arguments.top + overflow_slack >= arguments.end) overflow();
+    mark_frame_in_room(name_bits, word_context, header);
 }
 // A record named by the word. Marking is inline: every call, block and loop
 // marks a frame. Allocates.
