@@ -202,11 +202,6 @@ inline uint8_t top_type() {
 
 // --- Marking frames -------------------------------------------------------------
 
-// Pushes a record with the name bits (a symbol in bits 8-23), the naming
-// word's context and the given header bits; the new base is the current
-// top. Raises stack-overflow when the frame stack is full, or when fewer
-// than overflow_slack argument cells are left above the new base (the room
-// the error is built in). Allocates.
 // Whether a frame can be marked after pushing that many more cells: the
 // checks of push and mark_frame_with made at once.
 inline bool room_for_frame_after(uint32_t cells) {
@@ -233,6 +228,11 @@ inline void mark_frame_in_room(uint32_t name_bits, Ref word_context, uint32_t he
     frames.top = f + 1;
     arguments.base = arguments.top;
 }
+// Pushes a record with the name bits (a symbol in bits 8-23), the naming
+// word's context and the given header bits; the new base is the current
+// top. Raises stack-overflow when the frame stack is full, or when fewer
+// than overflow_slack argument cells are left above the new base (the room
+// the error is built in). Allocates.
 inline void mark_frame_with(uint32_t name_bits, Ref word_context, uint32_t header) {
     if (frames.top >= frames.end || arguments.top + overflow_slack >= arguments.end) overflow();
     mark_frame_in_room(name_bits, word_context, header);
