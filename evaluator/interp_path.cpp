@@ -145,16 +145,15 @@ int32_t field_index(const Cell* object, const Cell* element) {
     return found;
 }
 
-// Where a field named by a symbol as spelled in a word list was last found,
-// kept while no buffer or node moves (memory::buffer_moves): its index in
-// the word list, and its value cell in the context read. Nodes are
-// numbered again and freed only by a collection, word lists never lose
-// words and a context's values move only with a count of their own, so
-// while the count holds the cell is the field's, and the index is the
-// field's in every context naming that word list: the copies of one
-// prototype share theirs, so a copy made just now finds its fields where
-// the last one read had them. Values on the stack (a function's) move with
-// calls and are never kept.
+// Where a field named by a symbol as spelled was last found, kept while no
+// buffer or node moves (memory::buffer_moves): its index in a word list,
+// and its value cell in the context read. Nodes are numbered again and
+// freed only by a collection, word lists never lose words and a context's
+// values move only with a count of their own, so while the count holds the
+// cell is the field's, and the index is the field's in every context
+// naming that word list: the copies of one prototype share theirs, so a
+// copy made just now finds its fields where the last one read had them.
+// Values on the stack (a function's) move with calls and are never kept.
 struct FieldAt {
     uint32_t symbol = UINT32_MAX; // none: no symbol has this id
     uint32_t moves = 0;
@@ -165,10 +164,8 @@ struct FieldAt {
 };
 FieldAt fields_at[64];
 
-// Chosen by spelling and word list: objects of other word lists reading a
-// field of one name in turn keep entries of their own.
-inline FieldAt& field_at_for(uint32_t symbol, Ref words) {
-    return fields_at[((symbol * 0x9E3779B1u) ^ (words * 0x85EBCA6Bu)) >> 26];
+inline FieldAt& field_at_for(uint32_t symbol) {
+    return fields_at[(symbol * 0x9E3779B1u) >> 26];
 }
 
 // find_field_cell's way when its entry misses: through field_index, the
@@ -196,15 +193,14 @@ inline FieldAt& field_at_for(uint32_t symbol, Ref words) {
 [[gnu::always_inline]] inline const Cell* find_field_cell(const Cell* object, const Cell* element) {
     const Ref context = object->data1;
     const uint32_t symbol = value::word_symbol(element);
-    const Cell* header = context::header(context);
-    const Ref words = header->data1;
-    FieldAt& at = field_at_for(symbol, words);
-    if (at.symbol == symbol && at.words == words && at.moves == memory::buffer_moves) [[likely]] {
+    FieldAt& at = field_at_for(symbol);
+    if (at.symbol == symbol && at.moves == memory::buffer_moves) [[likely]] {
         if (at.context == context) return at.value;
         // Another context with that word list (words not made yet name
         // none, and values on the stack are not kept).
+        const Cell* header = context::header(context);
         const uint32_t flags = header->header;
-        if (!(flags & context::flag::values_on_stack)) {
+        if (header->data1 == at.words && !(flags & context::flag::values_on_stack)) {
             const Cell* values =
                 flags & context::flag::values_inline ? header + 2 : node_cells(header->data2);
             at.context = context;
