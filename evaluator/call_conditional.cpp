@@ -5,7 +5,8 @@
 // before anything is marked, and an if or unless whose block is not run
 // then marks no frame: nothing in the call could fail or be traced. Any
 // other condition is evaluated in the call's frame, as the fetch loop
-// evaluates it.
+// evaluates it. try and catch with a literal block are called the same
+// way, without the fetch loop.
 #include "evaluator/call_conditional.h"
 #include "datatypes/native.h"
 #include "evaluator/call.h"
@@ -32,11 +33,11 @@ inline bool blocks_accepted(const Cell* specs, int32_t blocks) {
 }
 
 // The last spec of if, unless and either (by native index) found to be the
-// common one, and where its cells were while no buffer moved: a native's
+// common one, by the node of the native's two-cell block (which holds the
+// cached spec), and where its cells were while no buffer moved: a native's
 // call spec never changes once built, so the walk to it and the tests need
 // not be made again.
 struct KnownSpec {
-    uint32_t data2 = 0;
     uint32_t data3 = 0; // 0: none
     uint32_t moves = 0;
     // The condition's types take every type but unset!: a plain value,
@@ -62,8 +63,7 @@ inline const Cell* common_spec(const Cell* function, int32_t blocks, uint32_t* s
                                bool* any_condition) {
     *shape = call_shape::plain | static_cast<uint32_t>(1 + blocks);
     KnownSpec& known = known_specs[native::index_of(function)];
-    if (known.data3 == function->data3 && known.data2 == function->data2 &&
-        known.moves == memory::buffer_moves) {
+    if (known.data3 == function->data3 && known.moves == memory::buffer_moves) {
         *any_condition = known.any_condition;
         return known.specs;
     }
@@ -72,7 +72,7 @@ inline const Cell* common_spec(const Cell* function, int32_t blocks, uint32_t* s
     const Cell* specs = node_cells(value::series_node(cached));
     if (!blocks_accepted(specs, blocks)) return nullptr;
     *any_condition = accepts_all_set(specs);
-    known = {function->data2, function->data3, memory::buffer_moves, *any_condition, specs};
+    known = {function->data3, memory::buffer_moves, *any_condition, specs};
     return specs;
 }
 
@@ -171,22 +171,47 @@ struct PlainConditional {
 // *out: a plain expression, or an integer test of a plain integer. A
 // leading word is looked up once for both. Answers the position after it,
 // or -1 having done nothing.
+// The most common conditions, a value alone or an operator combining two
+// numbers, are taken without the general loop over operators, which goes on
+// only when another operator follows.
 [[gnu::always_inline]] inline int32_t plain_condition(const CodeCells& cells, int32_t position,
                                                       int32_t limit, PlainOutcome* out) {
     const Cell* cell = cells.cells + position;
     uint8_t type = cell_type(cell);
+    const Cell* first;
     if (type == type_id::word) {
-        const Cell* found = bound_value(cell);
-        if (!found) return -1;
-        if (is_plain_word_value(cell_type(found)))
-            return finish_plain(cells.cells, limit, position, found, nullptr, false, out);
-        if (!is_integer_test(found)) return -1;
-        return eval_integer_test(found, cells, position + 1, limit, &out->value);
+        first = bound_value(cell);
+        if (!first) return -1;
+        if (!is_plain_word_value(cell_type(first))) {
+            if (!is_integer_test(first)) return -1;
+            return eval_integer_test(first, cells, position + 1, limit, &out->value);
+        }
+    } else if (is_self_evaluating(type)) {
+        first = cell;
+    } else {
+        // An assignment is never tried as plain: it would be made again by
+        // the evaluation that follows a failed attempt.
+        if (type == type_id::set_word) return -1;
+        return eval_plain(cells.cells, limit, position, out);
     }
-    // An assignment is never tried as plain: it would be made again by the
-    // evaluation that follows a failed attempt.
-    if (type == type_id::set_word) return -1;
-    return eval_plain(cells.cells, limit, position, out);
+    int32_t next = position + 1;
+    const Cell* op_value;
+    if (next >= limit || cell_type(cells.cells + next) != type_id::word ||
+        !(op_value = bound_value(cells.cells + next)) || cell_type(op_value) != type_id::op) {
+        out->value = *first;
+        return next;
+    }
+    if (next + 1 >= limit) return -1;
+    const Cell* right = plain_operand(cells.cells + next + 1);
+    if (!right || !number_infix(op::wrapped_type(op_value), native::index_of(op_value), first,
+                                right, &out->value))
+        return -1;
+    next += 2;
+    if (next < limit && cell_type(cells.cells + next) == type_id::word) {
+        out->shape = PlainShape::combined;
+        return combine_plain_operators(cells.cells, limit, next, out);
+    }
+    return next;
 }
 
 // What analyse_plain found.
@@ -347,7 +372,45 @@ call_conditional_of(int32_t index, const Cell* function, const Cell* word, const
     return run_known<blocks>(known, function, word, code, cells, push);
 }
 
+// try and catch whose call spec was last found to be the usual one (a
+// block argument, then only refinements), by the node of their two-cell
+// block while no buffer moves, as for KnownSpec.
+struct KnownReceiver {
+    uint32_t data3 = 0;
+    uint32_t moves = UINT32_MAX;
+};
+KnownReceiver known_try;
+KnownReceiver known_catch;
+
+inline bool usual_receiver_spec(const Cell* function, KnownReceiver& known) {
+    if (known.data3 == function->data3 && known.moves == memory::buffer_moves) return true;
+    const Cell* cached = call_spec_cache_cell(function);
+    if (cell_type(cached) != type_id::block ||
+        cached->data3 != (call_shape::plain | call_shape::refinements | 1u) ||
+        !accepts(node_cells(value::series_node(cached)), type_id::block))
+        return false;
+    known = {function->data3, memory::buffer_moves};
+    return true;
+}
+
 } // namespace
+
+int32_t call_receiver(const Cell* function, const Cell* word, const Cell* code, int32_t position,
+                      int32_t end, bool push) {
+    check_native_depth();
+    KnownReceiver& known =
+        native::index_of(function) == natives::index::try_ ? known_try : known_catch;
+    if ((function->header & native::flag::unlike_entry) || !usual_receiver_spec(function, known))
+        return -1;
+    CodeCells cells = code_cells(code);
+    int32_t limit = end < cells.count ? end : cells.count;
+    if (!literal_blocks(cells, position, 1, limit)) return -1;
+    Cell* result_slot = push_call(word, function, stack::frame_header::interp_native);
+    // Copied before anything allocates.
+    stack::push(cells.cells + position);
+    run_native_entry(result_slot + 1, all_off());
+    return end_own_call(code, position + 1, push, result_slot);
+}
 
 int32_t call_conditional(const Cell* function, const Cell* word, const Cell* code, int32_t position,
                          int32_t end, bool push) {

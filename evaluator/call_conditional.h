@@ -1,9 +1,11 @@
-// if, unless and either called from code with literal blocks: the short
-// way the interpreter takes them (evaluator/call_conditional.cpp).
+// if, unless and either called from code with literal blocks, and try and
+// catch with a literal block: the short way the interpreter takes them
+// (evaluator/call_conditional.cpp).
 #pragma once
 #include <cstdint>
 
 #include "evaluator/interp_internal.h"
+#include "evaluator/natives.h"
 #include "runtime/cell.h"
 
 namespace zep::interp::detail {
@@ -13,6 +15,19 @@ namespace zep::interp::detail {
 // done for any other call. Allocates.
 int32_t call_conditional(const Cell* function, const Cell* word, const Cell* code, int32_t position,
                          int32_t end, bool push);
+
+// Whether the native's index is try's or catch's.
+inline bool is_receiver_index(int32_t index) {
+    return index == natives::index::try_ || index == natives::index::catch_;
+}
+
+// try or catch (a native! of those indexes) called from code with a literal
+// block and no refinement: the call's name, function, frame and block
+// argument as the general call pushes them, and the entry run with every
+// refinement off, without the fetch loop; -1 with nothing done for any
+// other call (another spec or shape). Allocates.
+int32_t call_receiver(const Cell* function, const Cell* word, const Cell* code, int32_t position,
+                      int32_t end, bool push);
 
 // What skip_untaken_if answers for an if or unless in its shape whose
 // block goes on in the call's frame, and for one whose block made an exit

@@ -10,6 +10,7 @@
 #include "datatypes/runtime_words.h"
 #include "datatypes/stack_trace.h"
 #include "evaluator/interp.h"
+#include "evaluator/interp_internal.h"
 #include "evaluator/natives_control_support.h"
 #include "evaluator/natives_loops.h"
 #include "runtime/base/raise.h"
@@ -95,8 +96,9 @@ void catch_(bool check, const int32_t* refinements) {
     // A pending exit is never a throw: it passes the catch frame untouched.
     stack::mark_frame(words::global_word(words::global::catch_),
                       stack::frame_header::catch_ | interp::frame_polls_exit);
-    uint32_t code =
-        catch_::receive(catch_::threshold_catch, [&] { interp::eval_block_in_frame(block); });
+    // The block is an argument cell, which stays put while it runs.
+    uint32_t code = catch_::receive(catch_::threshold_catch,
+                                    [&] { interp::detail::eval_held_block_in_frame(block); });
     if (!code && interp::is_exit_pending()) {
         stack::unwind();
         return;
@@ -136,8 +138,9 @@ void try_(bool check, const int32_t* refinements) {
         poll_exits(check);
         stack::mark_frame(&name, stack::frame_header::try_ | interp::frame_polls_exit);
     }
-    uint32_t code =
-        catch_::receive(catch_::threshold_call, [&] { interp::eval_block_in_frame(block); });
+    // The block is an argument cell, which stays put while it runs.
+    uint32_t code = catch_::receive(catch_::threshold_call,
+                                    [&] { interp::detail::eval_held_block_in_frame(block); });
     if (!code && interp::is_exit_pending()) {
         stack::unwind();
         return;
