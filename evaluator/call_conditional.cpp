@@ -92,11 +92,15 @@ inline bool literal_blocks(const CodeCells& cells, int32_t first, int32_t blocks
 }
 
 // The block to run by its argument index (1 or 2), or 0 for none, for a
-// condition that is not unset!.
-inline int32_t chosen_block(int32_t index, const Cell* condition) {
-    bool truth = is_true(condition);
+// condition of the truth given.
+inline int32_t chosen_by_truth(int32_t index, bool truth) {
     if (index == natives::index::either) return truth ? 1 : 2;
     return truth == (index == natives::index::if_) ? 1 : 0;
+}
+
+// chosen_by_truth for a condition that is not unset!.
+inline int32_t chosen_block(int32_t index, const Cell* condition) {
+    return chosen_by_truth(index, is_true(condition));
 }
 
 // With the frame marked and the condition pushed: pushes the blocks (from
@@ -167,24 +171,64 @@ struct PlainConditional {
     int32_t chosen; // the block run, by its argument index; 0 for none
 };
 
+// A comparison of two integers (the operator's wrapped type and index): its
+// outcome in *truth. False for any other operator.
+inline bool integer_comparison(uint8_t wrapped, int32_t index, int32_t a, int32_t b, bool* truth) {
+    if (wrapped != type_id::native) return false;
+    switch (index) {
+    case natives::index::is_equal:
+    case natives::index::is_strict_equal:
+        *truth = a == b;
+        return true;
+    case natives::index::is_not_equal:
+        *truth = a != b;
+        return true;
+    case natives::index::is_lesser:
+        *truth = a < b;
+        return true;
+    case natives::index::is_greater:
+        *truth = a > b;
+        return true;
+    case natives::index::is_lesser_or_equal:
+        *truth = a <= b;
+        return true;
+    case natives::index::is_greater_or_equal:
+        *truth = a >= b;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// How plain_condition leaves the condition: its value computed, or a
+// comparison whose logic! value is made only when something reads it (the
+// chosen block's frame, a type test).
+enum class ConditionValue : uint8_t { computed, truth_only };
+
 // The condition at position (below limit) when it is plain, computed into
-// *out: a plain expression, or an integer test of a plain integer. A
-// leading word is looked up once for both. Answers the position after it,
-// or -1 having done nothing.
+// *out, and its truth into *truth: a plain expression, or an integer test
+// of a plain integer. A leading word is looked up once for both. Answers
+// the position after it, or -1 having done nothing.
 // The most common conditions, a value alone or an operator combining two
 // numbers, are taken without the general loop over operators, which goes on
-// only when another operator follows.
+// only when another operator follows; a comparison of two integers gives
+// its truth at once.
 [[gnu::always_inline]] inline int32_t plain_condition(const CodeCells& cells, int32_t position,
-                                                      int32_t limit, PlainOutcome* out) {
+                                                      int32_t limit, PlainOutcome* out, bool* truth,
+                                                      ConditionValue* made) {
+    *made = ConditionValue::computed;
     const Cell* cell = cells.cells + position;
     uint8_t type = cell_type(cell);
     const Cell* first;
+    int32_t next;
     if (type == type_id::word) {
         first = bound_value(cell);
         if (!first) return -1;
         if (!is_plain_word_value(cell_type(first))) {
             if (!is_integer_test(first)) return -1;
-            return eval_integer_test(first, cells, position + 1, limit, &out->value);
+            next = eval_integer_test(first, cells, position + 1, limit, &out->value);
+            *truth = out->value.data1 != 0; // a logic!
+            return next;
         }
     } else if (is_self_evaluating(type)) {
         first = cell;
@@ -192,25 +236,37 @@ struct PlainConditional {
         // An assignment is never tried as plain: it would be made again by
         // the evaluation that follows a failed attempt.
         if (type == type_id::set_word) return -1;
-        return eval_plain(cells.cells, limit, position, out);
+        next = eval_plain(cells.cells, limit, position, out);
+        *truth = is_true(&out->value);
+        return next;
     }
-    int32_t next = position + 1;
+    next = position + 1;
     const Cell* op_value;
     if (next >= limit || cell_type(cells.cells + next) != type_id::word ||
         !(op_value = bound_value(cells.cells + next)) || cell_type(op_value) != type_id::op) {
         out->value = *first;
+        *truth = is_true(first);
         return next;
     }
     if (next + 1 >= limit) return -1;
     const Cell* right = plain_operand(cells.cells + next + 1);
-    if (!right || !number_infix(op::wrapped_type(op_value), native::index_of(op_value), first,
-                                right, &out->value))
-        return -1;
+    if (!right) return -1;
+    uint8_t wrapped = op::wrapped_type(op_value);
+    int32_t op_index = native::index_of(op_value);
     next += 2;
-    if (next < limit && cell_type(cells.cells + next) == type_id::word) {
-        out->shape = PlainShape::combined;
-        return combine_plain_operators(cells.cells, limit, next, out);
+    bool more = next < limit && cell_type(cells.cells + next) == type_id::word;
+    if (!more && cell_type(first) == type_id::integer && cell_type(right) == type_id::integer &&
+        integer_comparison(wrapped, op_index, value::integer_of(first), value::integer_of(right),
+                           truth)) {
+        *made = ConditionValue::truth_only;
+        return next;
     }
+    if (!number_infix(wrapped, op_index, first, right, &out->value)) return -1;
+    if (more) {
+        out->shape = PlainShape::combined;
+        next = combine_plain_operators(cells.cells, limit, next, out);
+    }
+    *truth = is_true(&out->value);
     return next;
 }
 
@@ -227,21 +283,25 @@ template <int32_t blocks>
 analyse_plain(int32_t index, const Cell* specs, bool any_condition, const CodeCells& cells,
               int32_t position, int32_t limit, PlainConditional* out) {
     if (position >= limit) return Analysis::other;
-    int32_t first = plain_condition(cells, position, limit, &out->condition);
+    bool truth;
+    ConditionValue made;
+    int32_t first = plain_condition(cells, position, limit, &out->condition, &truth, &made);
     if (first < 0) return Analysis::evaluated;
     // common_spec found the blocks accepted.
-    if (!literal_blocks(cells, first, blocks, limit) ||
-        (!any_condition && !accepts(specs, cell_type(&out->condition.value))))
-        return Analysis::other;
+    if (!literal_blocks(cells, first, blocks, limit)) return Analysis::other;
     // Room for what the general call pushes and marks, which would
     // overflow there.
     if (stack::frames.top >= stack::frames.end ||
         stack::arguments.top + 3 + blocks + stack::overflow_slack >= stack::arguments.end)
         return Analysis::other;
+    // A plain value is never unset!.
+    int32_t chosen = chosen_by_truth(index, truth);
+    if (made == ConditionValue::truth_only && (chosen != 0 || !any_condition))
+        value::set_logic(&out->condition.value, truth);
+    if (!any_condition && !accepts(specs, cell_type(&out->condition.value))) return Analysis::other;
     out->first = first;
     out->after = first + blocks;
-    // A plain value is never unset!.
-    out->chosen = chosen_block(index, &out->condition.value);
+    out->chosen = chosen;
     return Analysis::plain;
 }
 
@@ -457,6 +517,7 @@ int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t po
 }
 
 int32_t run_kept_if(const Cell* function, const Cell* word, const Cell* code, bool push) {
+
     CodeCells cells = code_cells(code);
     const Cell* block = cells.cells + kept_if.first;
     ChosenBlock chosen{code_cells(block), value::series_head(block), kept_start};

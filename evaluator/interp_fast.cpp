@@ -414,7 +414,8 @@ template <bool code_held>
             callee = found = nullptr;
             position = next;
             if (position >= cells.count) {
-                stack::push(&value);
+                // The analysis found room for the call's cells.
+                stack::push_in_room(&value);
                 if (!push) *stack::base() = value;
                 return;
             }

@@ -191,6 +191,9 @@ inline bool is_exit_native(const Cell* value) {
 [[gnu::always_inline]] inline const Cell* bound_value(const Cell* word) {
     Ref ctx = value::word_context(word);
     int32_t index = value::word_index(word);
+    // Most words a program names are global: their test comes first.
+    if (ctx == context::global && memory::buffer_moves == global_values.moves && index >= 0)
+        return global_values.cells + index;
     if (!ctx) return nullptr;
     if (index < 0) return bound_self(word, ctx);
     if (Cell* global = cached_global_values(ctx)) return global + index;
