@@ -16,6 +16,7 @@
 #include "evaluator/interp_internal.h"
 #include "evaluator/interp_plain.h"
 #include "evaluator/natives.h"
+#include "evaluator/natives_control_support.h"
 #include "runtime/stack.h"
 
 namespace zep::interp::detail {
@@ -226,9 +227,8 @@ enum class ConditionValue : uint8_t { computed, truth_only };
         if (!first) return -1;
         if (!is_plain_word_value(cell_type(first))) {
             if (!is_integer_test(first)) return -1;
-            next = eval_integer_test(first, cells, position + 1, limit, &out->value);
-            *truth = out->value.data1 != 0; // a logic!
-            return next;
+            *made = ConditionValue::truth_only;
+            return integer_test_truth(first, cells, position + 1, limit, truth);
         }
     } else if (is_self_evaluating(type)) {
         first = cell;
@@ -237,7 +237,7 @@ enum class ConditionValue : uint8_t { computed, truth_only };
         // the evaluation that follows a failed attempt.
         if (type == type_id::set_word) return -1;
         next = eval_plain(cells.cells, limit, position, out);
-        *truth = is_true(&out->value);
+        if (next >= 0) *truth = is_true(&out->value);
         return next;
     }
     next = position + 1;
@@ -465,10 +465,15 @@ int32_t call_receiver(const Cell* function, const Cell* word, const Cell* code, 
     CodeCells cells = code_cells(code);
     int32_t limit = end < cells.count ? end : cells.count;
     if (!literal_blocks(cells, position, 1, limit)) return -1;
+    // The frame is marked polling exits, as the entry marks it again after
+    // the call's fetch.
     Cell* result_slot = push_call(word, function, stack::frame_header::interp_native);
     // Copied before anything allocates.
     stack::push(cells.cells + position);
-    run_native_entry(result_slot + 1, all_off());
+    if (&known == &known_try)
+        natives::control::run_try(false, false);
+    else
+        natives::control::run_catch(nullptr);
     return end_own_call(code, position + 1, push, result_slot);
 }
 

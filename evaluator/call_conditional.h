@@ -23,9 +23,9 @@ inline bool is_receiver_index(int32_t index) {
 
 // try or catch (a native! of those indexes) called from code with a literal
 // block and no refinement: the call's name, function, frame and block
-// argument as the general call pushes them, and the entry run with every
-// refinement off, without the fetch loop; -1 with nothing done for any
-// other call (another spec or shape). Allocates.
+// argument as the general call pushes them, then what the entry does with
+// every refinement off, without the fetch loop or the entry's call; -1
+// with nothing done for any other call (another spec or shape). Allocates.
 int32_t call_receiver(const Cell* function, const Cell* word, const Cell* code, int32_t position,
                       int32_t end, bool push);
 

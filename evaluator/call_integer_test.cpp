@@ -8,38 +8,15 @@
 
 namespace zep::interp::detail {
 
-namespace {
-
-bool integer_test(const Cell* function, int32_t n) {
-    int32_t index = static_cast<int32_t>(function->data1);
-    if (cell_type(function) == type_id::action)
-        return index == action_slot::is_even ? (n & 1) == 0 : (n & 1) != 0;
-    switch (index) {
-    case natives::index::is_zero:
-        return n == 0;
-    case natives::index::is_positive:
-        return n > 0;
-    default: // negative?
-        return n < 0;
-    }
-}
-
-// The tests whose call spec was last found to be the usual one, by the node
-// of their two-cell block (which holds the cached spec), while no buffer
-// moves: a native's or action's call spec never changes once built, so the
-// walk to it and the tests need not be made again. Direct-mapped by the
-// node's low bits.
-struct KnownTest {
-    uint32_t data3 = 0;
-    uint32_t moves = UINT32_MAX;
-};
 KnownTest known_tests[8];
 
-// Whether the test's call spec is the usual one: one evaluated argument
-// that accepts integer!, and nothing else but refinements.
+namespace {
+
+// Whether the test's call spec is the usual one: one evaluated argument,
+// accepting integer!, and nothing else.
 inline bool usual_spec(const Cell* function) {
     KnownTest& known = known_tests[function->data3 & 7];
-    if (known.data3 == function->data3 && known.moves == memory::buffer_moves) return true;
+    if (is_known_test(function)) return true;
     const Cell* cached = call_spec_cache_cell(function);
     if (cell_type(cached) != type_id::block || cached->data3 != (call_shape::plain | 1u) ||
         !accepts(node_cells(value::series_node(cached)), type_id::integer))

@@ -118,4 +118,15 @@ inline void poll_exits(bool check) {
     if (!check) interp::set_polls_exit();
 }
 
+// What catch does once its block is the current call's first argument and
+// its own frame polls exits (the interpreter calls it so): marks the catch
+// frame, runs the block and takes a throw of the wanted name (a word or a
+// block of words; null for any). Allocates.
+void run_catch(const Cell* wanted);
+// What try does once its block is the current call's first argument and,
+// unless all, its own frame polls exits: marks the try frame (a barrier
+// for all), runs the block and gives an error it raises as the result,
+// capturing its stack when keep. Allocates.
+void run_try(bool all, bool keep);
+
 } // namespace zep::natives::control

@@ -90,9 +90,23 @@ void catch_(bool check, const int32_t* refinements) {
         expect("catch", refinement_arg(refinements, 0), mask_of({type_id::word, type_id::block}),
                "word");
     }
-    const Cell* block = arg(0);
-    const Cell* wanted = refinement_arg(refinements, 0);
     poll_exits(check);
+    control::run_catch(refinement_arg(refinements, 0));
+}
+
+void try_(bool check, const int32_t* refinements) {
+    if (check) expect("try", arg(0), block_only, "block");
+    bool all = has_refinement(refinements, 0);
+    // break, continue, return and exit pass a try frame: pending ones may
+    // cross it without a throw. A barrier (/all) never polls.
+    if (!all) poll_exits(check);
+    control::run_try(all, has_refinement(refinements, 1));
+}
+
+namespace control {
+
+void run_catch(const Cell* wanted) {
+    const Cell* block = arg(0);
     // A pending exit is never a throw: it passes the catch frame untouched.
     stack::mark_frame(words::global_word(words::global::catch_),
                       stack::frame_header::catch_ | interp::frame_polls_exit);
@@ -123,19 +137,13 @@ void catch_(bool check, const int32_t* refinements) {
     if (interp::tracing) interp::trace_catch(stack::base());
 }
 
-void try_(bool check, const int32_t* refinements) {
-    if (check) expect("try", arg(0), block_only, "block");
-    bool all = has_refinement(refinements, 0);
-    bool keep = has_refinement(refinements, 1);
+void run_try(bool all, bool keep) {
     const Cell* block = arg(0);
     Cell name = *words::global_word(words::global::try_);
     if (all) {
         // A barrier never polls: every exit must meet it and become an error.
         stack::mark_barrier(&name);
     } else {
-        // break, continue, return and exit pass a try frame: pending ones may
-        // cross it without a throw.
-        poll_exits(check);
         stack::mark_frame(&name, stack::frame_header::try_ | interp::frame_polls_exit);
     }
     // The block is an argument cell, which stays put while it runs.
@@ -159,5 +167,7 @@ void try_(bool check, const int32_t* refinements) {
     }
     if (keep && cell_type(stack::base()) == type_id::error) error::capture_stack(stack::base());
 }
+
+} // namespace control
 
 } // namespace zep::natives
