@@ -98,6 +98,18 @@ inline bool request_exit_here(uint32_t code) {
     return true;
 }
 
+// request_exit_here for a break or continue: met in a loop's own body
+// (the loop's frame on top, polling), it needs no walk.
+inline bool request_loop_exit_here(uint32_t code) {
+    const stack::Frame* top = stack::top_frame();
+    if (!top || !(top->header & frame_polls_exit) ||
+        stack::type_of(top) != stack::frame_type::loop)
+        return request_exit_here(code);
+    value::set_unset(&pending_value);
+    pending_exit = code;
+    return true;
+}
+
 } // namespace
 
 bool detail::take_exit_of(const Cell* found, const CodeCells& code, int32_t position) {
@@ -105,9 +117,9 @@ bool detail::take_exit_of(const Cell* found, const CodeCells& code, int32_t posi
     case natives::index::exit_:
         return request_exit_here(catch_::code_exit);
     case natives::index::break_:
-        return request_exit_here(catch_::code_break);
+        return request_loop_exit_here(catch_::code_break);
     case natives::index::continue_:
-        return request_exit_here(catch_::code_continue);
+        return request_loop_exit_here(catch_::code_continue);
     case natives::index::return_:
         break;
     default:
