@@ -18,6 +18,19 @@ expect 'b [either 1 = 1 [either 2 = 3 ['a] ['b]] ['c]]
 count-down: func [n] [either n < 1 [n] [count-down n - 1]]
 expect 0 [count-down 5]
 
+; Comparisons of two integers give their truth directly; other operands,
+; chained operators and overflows take the plain expression's way.
+x: 3
+expect reduce [1 2 3 4 5 6 none] [
+	reduce [if 1 < 2 = true [1] if 2 > 1 [2] if 1.5 < 2 [3] if x [4] if x = 3.0 [5]
+		if 2 + 1 = x [6] unless 1 = 1 [7]]
+]
+expect [1 0 1 0 1] [
+	reduce [either 2 >= 2 [1] [0] either -1 <= -2 [1] [0] either x == 3 [1] [0]
+		either x <> 3 [1] [0] either 2147483647 + 1 > 0 [1] [0]]
+]
+expect-error 'script 'invalid-compare [if x > "a" [1]]
+
 ; A condition that assigns is evaluated in the call's frame, once.
 x: 0
 expect true [if x: 1 > 0 [x]]

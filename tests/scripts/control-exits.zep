@@ -31,3 +31,26 @@ expect-error 'throw 'return [do [return 1]]
 ; break inside a called function ends the caller's loop
 k: func [] [break]
 expect 1 [n: 0 loop 3 [n: n + 1 k] n]
+
+; try and catch with a literal block take a short call; other shapes and
+; specs keep the general call and its errors
+expect-error 'script 'expect-arg [try [1] + 1]
+expect-error 'script 'expect-arg [catch [2] + 1]
+my-try: make native! [[block [block!] /all /keep] 70]
+expect 3 [my-try [1 + 2]]
+expect 'zero-divide [e: my-try [1 / 0] e/id]
+other-try: make native! [[block [block!] x] 70]
+expect-error 'script 'bad-func-def [other-try [1 + 2] 5]
+expect 5 [t: 'try do reduce [t [5]]]
+expect unset! [type? try []]
+expect [no-value try [undefined-word]] [e: try [try [undefined-word]] reduce [e/id e/where e/near]]
+expect 7 [catch [try [throw 7] 8]]
+expect 3 [catch/name [try [throw/name 3 'a]] 'a]
+; exits pass through them pending
+guarded: func [x] [try [catch [return x]] 9]
+expect 4 [guarded 4]
+expect 3 [n: 0 loop 5 [n: n + 1 try [if n > 2 [break]]] n]
+expect 6 [n: 0 repeat i 5 [catch [if odd? i [continue]] n: n + i] n]
+; a recursion through them still ends in stack-overflow
+deep: func [n] [catch [deep n + 1]]
+expect 'stack-overflow [e: try [deep 1] e/id]
