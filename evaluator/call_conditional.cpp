@@ -522,7 +522,6 @@ int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t po
 }
 
 int32_t run_kept_if(const Cell* function, const Cell* word, const Cell* code, bool push) {
-
     CodeCells cells = code_cells(code);
     const Cell* block = cells.cells + kept_if.first;
     ChosenBlock chosen{code_cells(block), value::series_head(block), kept_start};

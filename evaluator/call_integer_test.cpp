@@ -15,13 +15,12 @@ namespace {
 // Whether the test's call spec is the usual one: one evaluated argument,
 // accepting integer!, and nothing else.
 inline bool usual_spec(const Cell* function) {
-    KnownTest& known = known_tests[function->data3 & 7];
     if (is_known_test(function)) return true;
     const Cell* cached = call_spec_cache_cell(function);
     if (cell_type(cached) != type_id::block || cached->data3 != (call_shape::plain | 1u) ||
         !accepts(node_cells(value::series_node(cached)), type_id::integer))
         return false;
-    known = {function->data3, memory::buffer_moves};
+    known_tests[function->data3 & 7] = {function->data3, memory::buffer_moves};
     return true;
 }
 

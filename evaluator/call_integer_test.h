@@ -60,10 +60,11 @@ inline bool integer_test(const Cell* function, int32_t n) {
 }
 
 // The tests whose call spec was last found to be the usual one (one
-// evaluated argument, accepting integer!, and nothing else), by the node of their two-cell block
-// (which holds the cached spec), while no buffer moves: a native's or action's call spec never
-// changes once built, so the walk to it and the tests need not be made again. Direct-mapped by the
-// node's low bits.
+// evaluated argument, accepting integer!, and nothing else), by the node
+// of their two-cell block (which holds the cached spec), while no buffer
+// moves: a native's or action's call spec never changes once built, so
+// the walk to it and the tests need not be made again. Direct-mapped by
+// the node's low bits.
 struct KnownTest {
     uint32_t data3 = 0;
     uint32_t moves = UINT32_MAX;

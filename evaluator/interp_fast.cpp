@@ -102,8 +102,7 @@ inline bool request_exit_here(uint32_t code) {
 // (the loop's frame on top, polling), it needs no walk.
 inline bool request_loop_exit_here(uint32_t code) {
     const stack::Frame* top = stack::top_frame();
-    if (!top || !(top->header & frame_polls_exit) ||
-        stack::type_of(top) != stack::frame_type::loop)
+    if (!top || !(top->header & frame_polls_exit) || stack::type_of(top) != stack::frame_type::loop)
         return request_exit_here(code);
     value::set_unset(&pending_value);
     pending_exit = code;
