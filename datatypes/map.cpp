@@ -14,6 +14,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/gc_roots.h"
+#include "runtime/hash_map_keys.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
 #include "runtime/type_sets.h"
@@ -93,11 +94,7 @@ Cell* push_none() {
 // the key.
 inline int32_t find_entry(const Cell* map, const Cell* key, int mode) {
     if (cell_type(key) == type_id::string) {
-        if (mode == case_sensitive) {
-            int32_t remembered = hash::remembered_map_item(table_of(map), key);
-            if (remembered >= 0) return remembered;
-        }
-        int32_t index = hash::find_map_item(table_of(map), key, mode);
+        int32_t index = hash::find_string_item(table_of(map), key, mode);
         if (index < 0 || mode != case_insensitive || !is_removed(map, index)) return index;
     }
     return lookup(map, key, mode);
