@@ -56,14 +56,18 @@ inline bool same_bytes(const unsigned char* a, const unsigned char* b, uint32_t 
     return true;
 }
 
-// Whether the item's key is a one-byte string! holding exactly these units.
-inline bool item_holds(const Table* t, uint32_t item, const unsigned char* units, uint32_t length) {
-    const Cell* stored = data_cells(t) + item;
+// Whether the item's key is a one-byte string! holding exactly these units;
+// *cell gets the item's cell when it is.
+inline bool item_holds(const Table* t, uint32_t item, const unsigned char* units, uint32_t length,
+                       Cell** cell = nullptr) {
+    Cell* stored = data_cells(t) + item;
     const unsigned char* stored_units;
     uint32_t stored_length;
-    return cell_type(stored) == type_id::string &&
-           byte_units(stored, &stored_units, &stored_length) && stored_length == length &&
-           same_bytes(stored_units, units, length);
+    bool holds = cell_type(stored) == type_id::string &&
+                 byte_units(stored, &stored_units, &stored_length) && stored_length == length &&
+                 same_bytes(stored_units, units, length);
+    if (holds && cell) *cell = stored;
+    return holds;
 }
 
 // The item of the last one-byte string! key a map lookup ignoring case
@@ -90,12 +94,13 @@ inline void remember(Ref table, uint32_t item) {
 
 // The remembered item when the string! key stored there holds exactly the
 // units sought, or -1.
-inline int32_t remembered_item(Ref table, const unsigned char* units, uint32_t length) {
+inline int32_t remembered_item(Ref table, const unsigned char* units, uint32_t length,
+                               Cell** stored = nullptr) {
     if (found_key.table != table || found_key.cycle != gc::cycle()) return -1;
     const Table* t = table_at(table);
     uint32_t item = found_key.item;
     if (item + 1 >= item_count(t)) return -1;
-    return item_holds(t, item, units, length) ? static_cast<int32_t>(item) : -1;
+    return item_holds(t, item, units, length, stored) ? static_cast<int32_t>(item) : -1;
 }
 
 // A run of at most 16 bytes as two words which, with its length, tell it
@@ -153,13 +158,13 @@ inline Answer& answer_slot(const UnitWords& w, uint32_t length) {
 
 // The answer kept for these units when it still holds, or -1.
 inline int32_t kept_answer(Ref table, const Answer& a, const UnitWords& w,
-                           const unsigned char* units, uint32_t length) {
+                           const unsigned char* units, uint32_t length, Cell** stored = nullptr) {
     if (a.table != table || a.edits != detail::bucket_edits || a.cycle != gc::cycle() ||
         a.length != length || !(a.words == w))
         return -1;
     const Table* t = table_at(table);
     if (a.item + 1 >= item_count(t)) return -1;
-    return item_holds(t, a.item, units, length) ? static_cast<int32_t>(a.item) : -1;
+    return item_holds(t, a.item, units, length, stored) ? static_cast<int32_t>(a.item) : -1;
 }
 
 // find_map_item past the kept answers for a one-byte string! key's units:
@@ -174,8 +179,11 @@ inline int32_t kept_answer(Ref table, const Answer& a, const UnitWords& w,
 
 // find_map_item for a string! key (its type tested by the caller), with a
 // kept answer (ignoring case) or the remembered item (strict) taken
-// without a call. Allocates only where find_map_item does.
-[[gnu::always_inline]] inline int32_t find_string_item(Ref table, const Cell* key, int code) {
+// without a call; *stored then gets the item's cell (valid until the next
+// allocation), else null. Allocates only where find_map_item does.
+[[gnu::always_inline]] inline int32_t find_string_item(Ref table, const Cell* key, int code,
+                                                       Cell** stored) {
+    *stored = nullptr;
     using namespace map_keys;
     const unsigned char* units;
     uint32_t length;
@@ -184,13 +192,13 @@ inline int32_t kept_answer(Ref table, const Answer& a, const UnitWords& w,
     UnitWords words;
     Answer* slot = nullptr;
     if (code == code_strict_equal) {
-        int32_t remembered = remembered_item(table, units, length);
+        int32_t remembered = remembered_item(table, units, length, stored);
         if (remembered >= 0) return remembered;
     } else if (length <= unit_words_longest) {
         // A kept answer was found in this table, as it is now, by a probe.
         words = unit_words(units, length);
         slot = &answer_slot(words, length);
-        int32_t kept = kept_answer(table, *slot, words, units, length);
+        int32_t kept = kept_answer(table, *slot, words, units, length, stored);
         if (kept >= 0) {
             // The strict lookup that follows (put) takes it as the probe's.
             remember(table, static_cast<uint32_t>(kept));
