@@ -14,6 +14,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/gc_roots.h"
+#include "runtime/hash_map_keys.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
 #include "runtime/type_sets.h"
@@ -90,17 +91,19 @@ Cell* push_none() {
 // lookup, with a string! key taken straight to the table when the entry
 // it finds is the answer (the common case); anything else is left to
 // lookup. The table's byte-key lookup allocates nothing and does not keep
-// the key.
-inline int32_t find_entry(const Cell* map, const Cell* key, int mode) {
+// the key. *entry gets the entry's key cell in the backing block (the
+// table's items), valid until the next allocation, or null.
+inline int32_t find_entry(const Cell* map, const Cell* key, int mode, Cell** entry) {
     if (cell_type(key) == type_id::string) {
-        if (mode == case_sensitive) {
-            int32_t remembered = hash::remembered_map_item(table_of(map), key);
-            if (remembered >= 0) return remembered;
-        }
-        int32_t index = hash::find_map_item(table_of(map), key, mode);
-        if (index < 0 || mode != case_insensitive || !is_removed(map, index)) return index;
+        Cell* stored;
+        int32_t index = hash::find_string_item(table_of(map), key, mode, &stored);
+        if (index >= 0 && !stored) stored = cells_of(map) + index;
+        *entry = stored;
+        if (index < 0 || mode != case_insensitive || stored[1].header != 0) return index;
     }
-    return lookup(map, key, mode);
+    int32_t index = lookup(map, key, mode);
+    *entry = index >= 0 ? cells_of(map) + index : nullptr;
+    return index;
 }
 
 int mode_of(bool case_, bool same) {
@@ -315,9 +318,15 @@ Cell* eval_path(Cell* parent, const Cell* selector, const Cell* value, const Cel
 
 Cell* put(Cell* map, Cell* key, Cell* value, bool) {
     Cell* kept = stack::push(value);
-    int32_t index = find_entry(map, key, case_sensitive);
-    if (index < 0) index = add_entry(map, key, nullptr);
-    set_value(map, index, kept);
+    Cell* entry;
+    int32_t index = find_entry(map, key, case_sensitive, &entry);
+    if (index < 0) {
+        index = add_entry(map, key, nullptr);
+        entry = cells_of(map) + index;
+    }
+    // A removed entry is revived.
+    if (entry[1].header == 0) ++hash::table_at(table_of(map))->size;
+    entry[1] = *kept;
     return kept;
 }
 
@@ -341,9 +350,10 @@ Cell* find(Cell* map, Cell* value, Cell*, bool, bool case_, bool same, bool, Cel
 
 Cell* select(Cell* map, Cell* value, Cell*, bool, bool case_, bool same, bool, Cell*, Cell*, bool,
              bool) {
-    int32_t index = find_entry(map, value, mode_of(case_, same));
-    if (index < 0 || is_removed(map, index)) return push_none();
-    return stack::push(cells_of(map) + index + 1);
+    Cell* entry;
+    int32_t index = find_entry(map, value, mode_of(case_, same), &entry);
+    if (index < 0 || entry[1].header == 0) return push_none();
+    return stack::push(entry + 1);
 }
 
 int32_t length(Cell* map) {

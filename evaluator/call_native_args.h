@@ -53,6 +53,12 @@ namespace zep::interp::detail {
                                                       int32_t end, const Cell* specs,
                                                       uint32_t shape, int32_t i);
 
+// fetch_native_args from argument i on by the plain fetch loop, out of line
+// (call_run.cpp): inlined, its registers and stack cost every call. Allocates.
+[[gnu::noinline]] int32_t fetch_native_args_rest(const Cell* function, const Cell* code,
+                                                 int32_t position, int32_t end, const Cell* specs,
+                                                 uint32_t shape, int32_t i);
+
 // fetch_plain_args for a native! or action! (no argument taken literally)
 // called from code untraced: the leading arguments that plain_native_arg
 // takes, then the plain fetch loop from the first it does not take, which
@@ -64,40 +70,39 @@ namespace zep::interp::detail {
     int32_t count = call_shape::arguments(shape);
     CodeCells cells = code_cells(code);
     const Cell* end_cell = cells.cells + (end < cells.count ? end : cells.count);
-    const Cell* cell = cells.cells + position;
-    bool looked_up = false;
+    // Argument i lies at first + i, at position + i in the code: one count
+    // keeps the loop's state small. Every argument after the first was
+    // looked up (known) by the look-ahead of the one before.
+    const Cell* first = cells.cells + position;
     const Cell* known = nullptr;
     for (int32_t i = 0; i < count; ++i) {
+        const Cell* cell = first + i;
         const Cell* next = nullptr;
         const Cell* value = nullptr;
         // Below end_cell the position is below end too.
         if (cell < end_cell)
-            value = plain_native_arg(cell, end_cell, looked_up, known, &next);
-        else if (position >= end)
+            value = plain_native_arg(cell, end_cell, i > 0, known, &next);
+        else if (position + i >= end)
             fire_no_arg_of(function, i);
         if (!value) {
             const Cell* found = nullptr;
             if (cell < end_cell && cell_type(cell) == type_id::word)
-                found = looked_up ? known : bound_value(cell);
+                found = i > 0 ? known : bound_value(cell);
             if (found && !is_plain_word_value(cell_type(found)))
-                return fetch_native_args_from_call(function, found, code, position, end, specs,
+                return fetch_native_args_from_call(function, found, code, position + i, end, specs,
                                                    shape, i);
-            return fetch_plain_args_loop<false>(function, true, code, position, end, false, specs,
-                                                shape, i, &cells);
+            return fetch_native_args_rest(function, code, position + i, end, specs, shape, i);
         }
         // One 16-byte copy: the value lies in code, a context or the stack
         // below its top, never in the slot it goes to.
         Cell* argument = stack::cover_slot();
         std::memcpy(static_cast<void*>(argument), value, sizeof(Cell));
         if (!accepts(specs + i, cell_type(argument))) fire_expect_arg(function, i, argument);
-        ++position;
-        ++cell;
-        looked_up = true;
         known = next;
     }
     // Nothing ran since the caller found nothing tracing.
     run_native_entry(function, (shape & call_shape::refinements) ? all_off() : nullptr);
-    return position;
+    return position + count;
 }
 
 } // namespace zep::interp::detail

@@ -439,6 +439,12 @@ int32_t call_refined_native_from_code(const Cell* function, const Cell* word, co
     return end_own_call(code, position, push, result_slot);
 }
 
+int32_t detail::fetch_native_args_rest(const Cell* function, const Cell* code, int32_t position,
+                                       int32_t end, const Cell* specs, uint32_t shape, int32_t i) {
+    return fetch_plain_args_loop<false>(function, true, code, position, end, false, specs, shape,
+                                        i);
+}
+
 int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell* code,
                               int32_t position, int32_t end, bool push) {
     check_native_depth();

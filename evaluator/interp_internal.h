@@ -196,7 +196,11 @@ inline bool is_exit_native(const Cell* value) {
         return global_values.cells + index;
     if (!ctx) return nullptr;
     if (index < 0) return bound_self(word, ctx);
-    if (Cell* global = cached_global_values(ctx)) return global + index;
+    // The cached cells are never null while their count holds.
+    if (ctx == context::global)
+        return (memory::buffer_moves == global_values.moves ? global_values.cells
+                                                            : refresh_global_values()) +
+               index;
     const Cell* header = context_header(ctx);
     const Cell* values;
     if (header->header & context::flag::values_on_stack) {

@@ -11,6 +11,7 @@
 #include "runtime/case_fold.h"
 #include "runtime/gc_roots.h"
 #include "runtime/gc_state.h"
+#include "runtime/hash_map_keys.h"
 #include "runtime/hashtable.h"
 #include "runtime/hashtable_internal.h"
 #include "runtime/murmur3_internal.h"
@@ -21,6 +22,9 @@
 namespace zep::hash {
 
 using namespace detail;
+
+map_keys::FoundKey map_keys::found_key;
+map_keys::Answer map_keys::answers[1u << map_keys::answer_slot_bits];
 
 namespace detail {
 
@@ -471,18 +475,7 @@ Cell* get(Ref table, const Cell* key, int32_t from, int32_t skip, int code, bool
 
 namespace {
 
-// The units of a one-byte text from its head (clamped to its tail), or
-// false for a wider text.
-inline bool byte_units(const Cell* text, const unsigned char** units, uint32_t* length) {
-    SeriesBuffer* b = node_buffer(text->data2);
-    if (buffer_unit(b) != 1) return false;
-    uint32_t total = b->tail - b->head;
-    int32_t index = static_cast<int32_t>(text->data1);
-    uint32_t head = index < 0 ? 0 : static_cast<uint32_t>(index) > total ? total : index;
-    *units = buffer_head(b) + head;
-    *length = total - head;
-    return true;
-}
+using namespace map_keys;
 
 // Two one-byte texts of one length whose units are not all the same,
 // compared for equality as the comparison action compares them: 0 when
@@ -501,134 +494,6 @@ inline int unlike_difference(const unsigned char* a, const unsigned char* b, uin
 
 int32_t item_of(Ref table, const Cell* found) {
     return found ? static_cast<int32_t>(found - data_cells(table_at(table))) : -1;
-}
-
-// Whether two runs of one length, at least sizeof(Word) bytes and at most
-// twice that, are the same: one load from each end (they overlap below
-// twice the size).
-template <class Word>
-inline bool same_ends(const unsigned char* a, const unsigned char* b, uint32_t length) {
-    Word a0, a1, b0, b1;
-    std::memcpy(&a0, a, sizeof(Word));
-    std::memcpy(&b0, b, sizeof(Word));
-    std::memcpy(&a1, a + length - sizeof(Word), sizeof(Word));
-    std::memcpy(&b1, b + length - sizeof(Word), sizeof(Word));
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
-// Whether two runs of bytes of one length are the same: up to 16 bytes by
-// two loads from each end (below 4 byte by byte), without a call.
-inline bool same_bytes(const unsigned char* a, const unsigned char* b, uint32_t length) {
-    if (length > 16) return std::memcmp(a, b, length) == 0;
-    if (length >= 8) return same_ends<uint64_t>(a, b, length);
-    if (length >= 4) return same_ends<uint32_t>(a, b, length);
-    for (uint32_t i = 0; i < length; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
-// Whether the item's key is a one-byte string! holding exactly these units.
-inline bool item_holds(const Table* t, uint32_t item, const unsigned char* units, uint32_t length) {
-    const Cell* stored = data_cells(t) + item;
-    const unsigned char* stored_units;
-    uint32_t stored_length;
-    return cell_type(stored) == type_id::string &&
-           byte_units(stored, &stored_units, &stored_length) && stored_length == length &&
-           same_bytes(stored_units, units, length);
-}
-
-// The item of the last one-byte string! key a map lookup ignoring case
-// found stored with the very units sought, and its table, kept while no
-// collection has run (until one runs, the node names the same table and
-// its stamp holds). Keys equal under strict comparison are never stored
-// twice, so a strict lookup (the put of `n: select m k  put m k n + 1`)
-// whose units are exactly those of the string! key stored at that item
-// is answered by it without hashing or probing. The stored key's units are
-// compared every time, so no edit of the map or of either text can make
-// the answer wrong.
-struct FoundKey {
-    Ref table = 0;
-    uint32_t cycle = 0;
-    uint32_t item = UINT32_MAX;
-};
-FoundKey found_key;
-
-// The remembered item when the string! key stored there holds exactly the
-// key's units, or -1. Small and with few registers, so that the put it
-// serves pays for none of the probe's set-up.
-inline int32_t remembered_item(Ref table, const Cell* key) {
-    if (found_key.table != table || found_key.cycle != gc::cycle()) return -1;
-    const unsigned char* units;
-    uint32_t length;
-    if (!byte_units(key, &units, &length)) return -1;
-    const Table* t = table_at(table);
-    uint32_t item = found_key.item;
-    if (item + 1 >= item_count(t)) return -1;
-    return item_holds(t, item, units, length) ? static_cast<int32_t>(item) : -1;
-}
-
-// A run of at most 16 bytes as two words which, with its length, tell it
-// apart from every other run of that length: loads from each end (they
-// overlap below 16 bytes; below 4 the first, middle and last byte).
-struct UnitWords {
-    uint64_t first = 0;
-    uint64_t last = 0;
-    bool operator==(const UnitWords& other) const {
-        return ((first ^ other.first) | (last ^ other.last)) == 0;
-    }
-};
-constexpr uint32_t unit_words_longest = 16;
-inline UnitWords unit_words(const unsigned char* p, uint32_t length) {
-    UnitWords w;
-    if (length >= 8) {
-        std::memcpy(&w.first, p, 8);
-        std::memcpy(&w.last, p + length - 8, 8);
-    } else if (length >= 4) {
-        uint32_t first, last;
-        std::memcpy(&first, p, 4);
-        std::memcpy(&last, p + length - 4, 4);
-        w.first = first;
-        w.last = last;
-    } else if (length > 0) {
-        w.first = p[0] | uint32_t{p[length / 2]} << 8 | uint32_t{p[length - 1]} << 16;
-    }
-    return w;
-}
-
-// Answers of map lookups ignoring case, by the units sought (at most 16):
-// the table, the item found and when. One is kept only when the item's key
-// held exactly those units and its bucket was the first of the probe with
-// the units' hash, and used only while no collection has run and no bucket
-// of any table has changed (bucket_edits). The probe would then walk the
-// same buckets, pass the earlier ones by their stored hashes whatever
-// their keys now hold, and stop at that bucket if its key still holds the
-// units, which is checked: the answer is the probe's under any edit of the
-// map, of its keys or of the text sought.
-struct Answer {
-    Ref table = 0;
-    uint32_t cycle = 0;
-    uint64_t edits = 0;
-    uint32_t length = UINT32_MAX;
-    uint32_t item = 0;
-    UnitWords words;
-};
-constexpr uint32_t answer_slot_bits = 6;
-Answer answers[1u << answer_slot_bits];
-
-inline Answer& answer_slot(const UnitWords& w, uint32_t length) {
-    uint64_t mixed = (w.first ^ (w.last + length) * 0x9E3779B97F4A7C15u) * 0xC2B2AE3D27D4EB4Fu;
-    return answers[mixed >> (64 - answer_slot_bits)];
-}
-
-// The answer kept for these units when it still holds, or -1.
-inline int32_t kept_answer(Ref table, const Answer& a, const UnitWords& w,
-                           const unsigned char* units, uint32_t length) {
-    if (a.table != table || a.edits != bucket_edits || a.cycle != gc::cycle() ||
-        a.length != length || !(a.words == w))
-        return -1;
-    const Table* t = table_at(table);
-    if (a.item + 1 >= item_count(t)) return -1;
-    return item_holds(t, a.item, units, length) ? static_cast<int32_t>(a.item) : -1;
 }
 
 // find_map_item's probe for the units of a one-byte string! key (nothing in
@@ -657,9 +522,7 @@ int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned
                     difference = 1;
                 } else if (same_bytes(stored_units, units, length)) {
                     if (code == code_equal) {
-                        found_key.table = table;
-                        found_key.cycle = gc::cycle();
-                        found_key.item = static_cast<uint32_t>(entry);
+                        remember(table, static_cast<uint32_t>(entry));
                         if (slot) {
                             slot->table = table;
                             slot->cycle = gc::cycle();
@@ -684,11 +547,10 @@ int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned
     return -1;
 }
 
-// find_map_item past the kept answers, out of line so that a kept answer
-// costs none of the probe's registers.
-[[gnu::noinline]] int32_t probe_map_item(Ref table, const Cell* key, const unsigned char* units,
-                                         uint32_t length, int code, Answer* slot,
-                                         const UnitWords& words) {
+} // namespace
+
+int32_t map_keys::probe_map_item(Ref table, const Cell* key, const unsigned char* units,
+                                 uint32_t length, int code, Answer* slot, const UnitWords& words) {
     const Table* t = table_at(table);
     if (t->kind != kind::map || (t->stamp != 0 && t->stamp != gc::cycle() + 1))
         return item_of(table, get(table, key, 0, 1, code, false, false));
@@ -696,8 +558,6 @@ int32_t find_byte_key(Ref table, const Table* t, const Cell* key, const unsigned
     if (t->occupied == 0) return -1;
     return find_byte_key(table, t, key, units, length, code, slot, words);
 }
-
-} // namespace
 
 // A one-byte string! key under the equality codes is probed straight from
 // its units; anything else (and a table due for its rehash after a
@@ -717,17 +577,11 @@ int32_t find_map_item(Ref table, const Cell* key, int code) {
         int32_t kept = kept_answer(table, *slot, words, units, length);
         if (kept >= 0) {
             // The strict lookup that follows (put) takes it as the probe's.
-            found_key.table = table;
-            found_key.cycle = gc::cycle();
-            found_key.item = static_cast<uint32_t>(kept);
+            remember(table, static_cast<uint32_t>(kept));
             return kept;
         }
     }
     return probe_map_item(table, key, units, length, code, slot, words);
-}
-
-int32_t remembered_map_item(Ref table, const Cell* key) {
-    return cell_type(key) == type_id::string ? remembered_item(table, key) : -1;
 }
 
 Cell* find_from(Ref table, const Cell* key, int32_t* cursor, int32_t* step) {

@@ -121,12 +121,6 @@ Cell* get(Ref table, const Cell* key, int32_t from, int32_t skip, int code, bool
 // get's answer as an index, with a one-byte string! key hashed and compared
 // straight from its units. Allocates (a refresh after a collection).
 int32_t find_map_item(Ref table, const Cell* key, int code);
-// Kind 1: find_map_item's answer for a string! key under strict comparison
-// when it is the item a lookup ignoring case last found stored with
-// exactly the units sought and the key stored there still holds exactly
-// this key's units (no hash, no probe); else -1, which tells nothing.
-// Allocates nothing.
-int32_t remembered_map_item(Ref table, const Cell* key);
 
 // The next item equal to the key after the cursor (cursor -1: from the
 // key's bucket); cursor and step are updated to continue the enumeration. Allocates.
