@@ -196,11 +196,8 @@ inline bool is_exit_native(const Cell* value) {
         return global_values.cells + index;
     if (!ctx) return nullptr;
     if (index < 0) return bound_self(word, ctx);
-    // The cached cells are never null while their count holds.
-    if (ctx == context::global)
-        return (memory::buffer_moves == global_values.moves ? global_values.cells
-                                                            : refresh_global_values()) +
-               index;
+    // A global word whose cached cells are stale (a buffer moved).
+    if (ctx == context::global) return refresh_global_values() + index;
     const Cell* header = context_header(ctx);
     const Cell* values;
     if (header->header & context::flag::values_on_stack) {
