@@ -76,9 +76,12 @@ inline bool accepts(const Cell* types, uint8_t type) {
                                               uint32_t header) {
     if (!stack::room_for_frame_after(2)) [[unlikely]]
         return push_call_checked(word, function, header);
+    // The frame's name is read from the word as it lies, not from its copy.
+    uint32_t name_bits = (value::word_symbol(word) & 0xFFFF) << 8;
+    Ref word_context = value::word_context(word);
     Cell* result_slot = stack::push_in_room(word);
     stack::push_in_room(function);
-    stack::mark_frame_in_room(result_slot, header | frame_polls_exit);
+    stack::mark_frame_in_room(name_bits, word_context, header | frame_polls_exit);
     return result_slot;
 }
 

@@ -231,25 +231,26 @@ Cell* detail::push_call_checked(const Cell* word, const Cell* function, uint32_t
 
 int32_t call_interpreted_from_code(const Cell* function, const Cell* word, const Cell* code,
                                    int32_t position, int32_t end, bool push) {
-    // The more block's cells stay put until something allocates.
-    const Cell* more = node_cells(function::more_of(function));
     if ((function->header & function::flag::attributes) != 0) return -1;
-    bool may_run_pure = pure::enabled && !pure::is_refused(function);
     check_native_depth();
     // The name's cell receives the result; the function sits just below the
     // call's frame, where errors look for it. Both are copied before
     // anything allocates.
     Cell* result_slot = push_call(word, function, stack::frame_header::interp_function);
     const Cell* fn = result_slot + 1;
-    const Cell* cached = more + function::more::call_spec;
+    // The more block's cells stay put until something allocates.
+    const Cell* cached = node_cells(function::more_of(fn)) + function::more::call_spec;
     if (!tracing && cell_type(cached) == type_id::block && (cached->data3 & call_shape::plain))
         position = fetch_plain_args(fn, false, code, position, end, false,
                                     node_cells(value::series_node(cached)), cached->data3);
     else
         position = fetch_code_args(fn, code, position, end, false);
     if (!is_exit_pending()) {
+        // Whether the body has a compiled form is asked only now: nothing
+        // is kept across the fetch.
         Cell value;
-        if (may_run_pure && !tracing && pure::run(fn, stack::base(), &value)) {
+        if (!tracing && pure::enabled && !pure::is_refused(fn) &&
+            pure::run(fn, stack::base(), &value)) {
             // Where the body's evaluation leaves its value.
             *stack::base() = value;
             stack::keep_first();

@@ -222,6 +222,9 @@ struct PlainOutcome {
                                                    const Cell* target, bool no_infix,
                                                    PlainOutcome* out) {
     out->value = *found;
+    // The value stays whole in memory: split into its four words, it was
+    // put together again word by word wherever it was copied.
+    asm("" : "+m"(out->value));
     // A word's value is left as a word's; a path's result as any other.
     out->shape =
         cell_type(cells + position) == type_id::word ? PlainShape::word_value : PlainShape::value;
