@@ -11,11 +11,13 @@
 #include "runtime/hashtable.h"
 #include "runtime/hashtable_internal.h"
 #include "runtime/memory.h"
+#include "runtime/same_bytes.h"
 
 namespace zep::hash {
 
 namespace map_keys {
 
+using bytes::same_bytes;
 using detail::data_cells;
 using detail::item_count;
 
@@ -29,30 +31,6 @@ inline bool byte_units(const Cell* text, const unsigned char** units, uint32_t* 
     uint32_t head = index < 0 ? 0 : static_cast<uint32_t>(index) > total ? total : index;
     *units = buffer_head(b) + head;
     *length = total - head;
-    return true;
-}
-
-// Whether two runs of one length, at least sizeof(Word) bytes and at most
-// twice that, are the same: one load from each end (they overlap below
-// twice the size).
-template <class Word>
-inline bool same_ends(const unsigned char* a, const unsigned char* b, uint32_t length) {
-    Word a0, a1, b0, b1;
-    std::memcpy(&a0, a, sizeof(Word));
-    std::memcpy(&b0, b, sizeof(Word));
-    std::memcpy(&a1, a + length - sizeof(Word), sizeof(Word));
-    std::memcpy(&b1, b + length - sizeof(Word), sizeof(Word));
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
-// Whether two runs of bytes of one length are the same: up to 16 bytes by
-// two loads from each end (below 4 byte by byte), without a call.
-inline bool same_bytes(const unsigned char* a, const unsigned char* b, uint32_t length) {
-    if (length > 16) return std::memcmp(a, b, length) == 0;
-    if (length >= 8) return same_ends<uint64_t>(a, b, length);
-    if (length >= 4) return same_ends<uint32_t>(a, b, length);
-    for (uint32_t i = 0; i < length; ++i)
-        if (a[i] != b[i]) return false;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/hashtable.h"
 #include "runtime/hashtable_internal.h"
 #include "runtime/memory.h"
+#include "runtime/same_bytes.h"
 #include "runtime/text_cell.h"
 #include "runtime/text_conversion.h"
 #include "runtime/text_load.h"
@@ -45,41 +46,18 @@ Name name_of(const Cell* entry) {
     return {buffer_head(b), b->tail - b->head};
 }
 
-template <class Word> Word load_word(const unsigned char* p) {
-    Word w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
-
-// True when the n bytes at a and b are equal: names of 4 to 16 bytes, which
-// most are, as two overlapping words from each end, without a call.
-[[gnu::always_inline]] inline bool same_bytes(const unsigned char* a, const unsigned char* b,
-                                              uint32_t n) {
-    if (n >= 8 && n <= 16) {
-        uint64_t head = load_word<uint64_t>(a) ^ load_word<uint64_t>(b);
-        uint64_t tail = load_word<uint64_t>(a + n - 8) ^ load_word<uint64_t>(b + n - 8);
-        return (head | tail) == 0;
-    }
-    if (n >= 4 && n < 8) {
-        uint32_t head = load_word<uint32_t>(a) ^ load_word<uint32_t>(b);
-        uint32_t tail = load_word<uint32_t>(a + n - 4) ^ load_word<uint32_t>(b + n - 4);
-        return (head | tail) == 0;
-    }
-    return std::memcmp(a, b, n) == 0;
-}
-
 // True when the entry's name is exactly the given one: the test of every
 // lookup, kept inline.
 [[gnu::always_inline]] inline bool same_spelling(const Cell* entry, const unsigned char* name,
                                                  uint32_t length) {
     Name stored = name_of(entry);
-    return stored.length == length && same_bytes(stored.bytes, name, length);
+    return stored.length == length && bytes::same_bytes(stored.bytes, name, length);
 }
 
 bool same_name(const Cell* entry, const unsigned char* name, uint32_t length, bool ignore_case) {
     Name stored = name_of(entry);
     if (stored.length != length) return false;
-    if (!ignore_case) return same_bytes(stored.bytes, name, length);
+    if (!ignore_case) return bytes::same_bytes(stored.bytes, name, length);
     for (uint32_t i = 0; i < length; ++i)
         if (!is_ascii_letter_equal(stored.bytes[i], name[i])) return false;
     return true;
