@@ -317,7 +317,9 @@ Cell* eval_path(Cell* parent, const Cell* selector, const Cell* value, const Cel
 }
 
 Cell* put(Cell* map, Cell* key, Cell* value, bool) {
-    Cell* kept = stack::push(value);
+    // The key and the value are the action's arguments, frame cells that
+    // stay put while the lookup and a new entry allocate; the value is the
+    // answer.
     Cell* entry;
     int32_t index = find_entry(map, key, case_sensitive, &entry);
     if (index < 0) {
@@ -326,8 +328,8 @@ Cell* put(Cell* map, Cell* key, Cell* value, bool) {
     }
     // A removed entry is revived.
     if (entry[1].header == 0) ++hash::table_at(table_of(map))->size;
-    entry[1] = *kept;
-    return kept;
+    entry[1] = *value;
+    return value;
 }
 
 Cell* remove(Cell* map, Cell* part, Cell* key) {

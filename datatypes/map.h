@@ -73,6 +73,8 @@ Cell* copy(Cell* map, Cell* destination, const Cell* part, bool deep, const Cell
 Cell* find(Cell* map, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
            Cell* with, Cell* skip, bool last, bool reverse, bool tail, bool match);
 int32_t length(Cell* map);
+// Sets the key's value; answers the value cell. The key and the value must
+// be cells that stay put while it allocates (the action's arguments).
 // Allocates.
 Cell* put(Cell* map, Cell* key, Cell* value, bool case_);
 // Allocates.

@@ -130,6 +130,12 @@ int32_t normalise_part(Cell* series, int32_t length, bool clamp_index) {
 void append_or_insert(const int32_t* refinements, bool append) {
     Cell* series = arg(0);
     Cell* value = arg(1);
+    if (natives::is_all_off(refinements)) {
+        // The common call: no refinement to read.
+        auto fn = slot_of_arg1<AppendFn>(append ? action_slot::append : action_slot::insert);
+        store(fn(series, value, -1, false, 1, append));
+        return;
+    }
     int32_t part = -1;
     if (Cell* part_arg = refinement_arg(refinements, 0)) {
         if (!is_part_series(cell_type(value)) || value::series_node(value) == 0) {

@@ -53,17 +53,33 @@ inline const int32_t* all_off() {
 // Allocates (the tracer runs).
 void trace_native_call(const Cell* code, int32_t position, const Cell* function);
 
-// The type test of a call spec typeset (bytes in data1..data3, low byte
-// first; bit 0x80 >> (type % 8) of byte type / 8, which is bit
-// (type % 32) ^ 7 of the word type / 32).
+// Where a call spec typeset keeps each type's bit (bytes in data1..data3,
+// low byte first; bit 0x80 >> (type % 8) of byte type / 8, which is bit
+// (type % 32) ^ 7 of the word type / 32): the word's offset in the cell and
+// the bit as a mask, by type id. Types from 96 on have no bit (mask 0), so
+// the test is two loads and a test for every type.
+struct TypesetBits {
+    uint8_t offset[256];
+    uint32_t mask[256];
+};
+constexpr TypesetBits make_typeset_bits() {
+    TypesetBits bits{};
+    for (uint32_t type = 0; type < 256; ++type) {
+        bool held = type < 96;
+        bits.offset[type] = static_cast<uint8_t>(offsetof(Cell, data1) +
+                                                 (held ? sizeof(uint32_t) * (type >> 5) : 0));
+        bits.mask[type] = held ? uint32_t{1} << ((type & 31) ^ 7) : 0;
+    }
+    return bits;
+}
+inline constexpr TypesetBits typeset_bits = make_typeset_bits();
+
+// The type test of a call spec typeset.
 inline bool accepts(const Cell* types, uint8_t type) {
-    if (type >= 96) return false;
     uint32_t word;
-    std::memcpy(&word,
-                reinterpret_cast<const unsigned char*>(types) + offsetof(Cell, data1) +
-                    sizeof word * (type >> 5),
+    std::memcpy(&word, reinterpret_cast<const unsigned char*>(types) + typeset_bits.offset[type],
                 sizeof word);
-    return ((word >> ((type & 31) ^ 7)) & 1) != 0;
+    return (word & typeset_bits.mask[type]) != 0;
 }
 
 // Pushes a call's name and function and marks its frame on them, polling

@@ -70,13 +70,12 @@ namespace zep::interp::detail {
     int32_t count = call_shape::arguments(shape);
     CodeCells cells = code_cells(code);
     const Cell* end_cell = cells.cells + (end < cells.count ? end : cells.count);
-    // Argument i lies at first + i, at position + i in the code: one count
-    // keeps the loop's state small. Every argument after the first was
-    // looked up (known) by the look-ahead of the one before.
-    const Cell* first = cells.cells + position;
+    // Argument i lies at cell, at position + i in the code. Every argument
+    // after the first was looked up (known) by the look-ahead of the one
+    // before.
+    const Cell* cell = cells.cells + position;
     const Cell* known = nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-        const Cell* cell = first + i;
+    for (int32_t i = 0; i < count; ++i, ++cell) {
         const Cell* next = nullptr;
         const Cell* value = nullptr;
         // Below end_cell the position is below end too.

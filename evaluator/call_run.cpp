@@ -449,7 +449,13 @@ int32_t detail::fetch_native_args_rest(const Cell* function, const Cell* code, i
 int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell* code,
                               int32_t position, int32_t end, bool push) {
     check_native_depth();
-    if (is_integer_test(function)) {
+    // The call spec is read before anything is pushed (nothing allocates
+    // until the fetch): an integer test takes one argument, so a plain spec
+    // of any other count needs no look at the index.
+    const Cell* cached = call_spec_cache_cell(function);
+    uint32_t shape = cached->data3;
+    bool plain = cell_type(cached) == type_id::block && (shape & call_shape::plain);
+    if ((!plain || call_shape::arguments(shape) == 1) && is_integer_test(function)) {
         // Nothing in it could fail or be traced: no frame is marked.
         CodeCells cells = code_cells(code);
         Cell* result = stack::arguments.top;
@@ -465,9 +471,7 @@ int32_t call_native_from_code(const Cell* function, const Cell* word, const Cell
     Cell* result_slot = push_call(word, function, stack::frame_header::interp_native);
     const Cell* fn = result_slot + 1;
     // Either fetch runs the entry too.
-    const Cell* cached = call_spec_cache_cell(fn);
-    uint32_t shape = cached->data3;
-    if (!tracing && cell_type(cached) == type_id::block && (shape & call_shape::plain)) {
+    if (!tracing && plain) {
         const Cell* specs = node_cells(value::series_node(cached));
         position =
             (shape & call_shape::literal_bits)

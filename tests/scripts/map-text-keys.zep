@@ -214,3 +214,16 @@ put c "K1" 3
 put c "k1" 4
 expect (select copy c "k1") [select c "k1"]
 expect [3 4] [reduce [select/case c "K1" select/case c "k1"]]
+
+; put answers the value it stores: a new key, a key found (after a select
+; of it, and not), a removed key put back, a series value as itself.
+a: make map! []
+expect 1 [put a "n" 1]
+select a "n"
+expect 2 [put a "n" 2]
+expect 3 [put a "n" 3]
+remove/key a "n"
+expect 4 [put a "n" 4]
+s: "text"
+expect true [same? s put a "s" s]
+expect [4 "text"] [reduce [select a "n" select a "s"]]
