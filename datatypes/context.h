@@ -154,8 +154,10 @@ uint32_t add_symbols(Ref context, const uint32_t* symbols, uint32_t count);
 // Allocates.
 int32_t global_index(uint32_t symbol);
 // global_index for each symbol in turn, the words added in bulk (a decoder
-// meeting a long run of global words). Allocates.
-void add_globals(const uint32_t* symbols, uint32_t count);
+// meeting a long run of global words). With indexes, each symbol's entry
+// is the index of the word added for it, or -1 when it added none (found,
+// or repeated: global_index answers those). Allocates.
+void add_globals(const uint32_t* symbols, uint32_t count, int32_t* indexes = nullptr);
 // Allocates.
 Cell* put(Ref context, const Cell* word, const Cell* value);
 // Allocates.

@@ -833,11 +833,13 @@ class Decoder {
         SeriesBuffer* b = node_buffer(node);
         auto room = static_cast<uint32_t>((arena::ref(buffer_end(b)) - b->tail) / sizeof(Cell));
         uint32_t limit = std::min(count, room);
-        // The list of ids is a byte series (in memory start-up has touched
-        // already, where a heap vector would take fresh pages), a quarter
-        // of the block's room; it moves not while the collector is off.
-        Ref list = series::alloc_bytes(limit ? limit * 4 : 4);
+        // The list of ids, then the indexes the add answers, is a byte
+        // series (in memory start-up has touched already, where a heap
+        // vector would take fresh pages), half of the block's room; it
+        // moves not while the collector is off.
+        Ref list = series::alloc_bytes(limit ? limit * 8 : 8);
         auto* ids = reinterpret_cast<uint32_t*>(buffer_head(node_buffer(list)));
+        auto* indexes = reinterpret_cast<int32_t*>(ids + limit);
         b = node_buffer(node);
         Cell* cells = arena::at<Cell>(b->tail);
         uint32_t n = 0;
@@ -865,12 +867,15 @@ class Decoder {
             run_end = pos;
         }
         if (n < min_global_run) return 0;
-        context::add_globals(ids, n);
+        context::add_globals(ids, n, indexes);
         b = node_buffer(node);
         cells = arena::at<Cell>(b->tail);
         for (uint32_t i = 0; i < n; ++i) {
             int32_t& global = table.globals[cells[i].data3];
-            if (global < 0) global = context::global_index(cells[i].data2);
+            // A word added for this symbol is its first: global_index would
+            // answer the same.
+            if (global < 0)
+                global = indexes[i] >= 0 ? indexes[i] : context::global_index(cells[i].data2);
             cells[i].data3 = static_cast<uint32_t>(global);
         }
         b->tail += n * static_cast<uint32_t>(sizeof(Cell));
