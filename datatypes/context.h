@@ -44,7 +44,10 @@ constexpr uint32_t field_assigned = 1u << 13;
 
 // The global context (every word made from text by the runtime is bound there).
 extern Ref global;
-constexpr uint32_t global_slots = 4000;
+// Room for more words than the library makes. Below 4,000, at which a word
+// table is made twice as large, its table gets 8,192 buckets (6,307 words
+// before it grows) rather than 16,384, cleared at every start.
+constexpr uint32_t global_slots = 3500;
 // Allocates.
 void init_global();
 
