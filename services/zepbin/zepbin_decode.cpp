@@ -125,6 +125,12 @@ struct DeferredState {
     Symbols symbols;
     uint32_t contexts_root = 0; // index in the root block; 0: not ready
     uint32_t context_count = 0;
+    // Index in the root block of two blocks that every read shares, made
+    // at the first: an empty target (reference paths reach nothing) and the
+    // scratch block (a read within a read uses the cells past the outer
+    // one's). 0: not made yet.
+    uint32_t blocks_root = 0;
+    int reads = 0; // reads under way
 };
 DeferredState deferred;
 
@@ -141,11 +147,16 @@ Cell* cell_of(Ref node, uint32_t index) {
 
 class Decoder {
   public:
-    Decoder(Reader reader, Ref target, bool boot, bool payload, uint32_t root_base)
+    // The scratch block is made for the decode, or given (a block whose
+    // cells past its tail the decoder may use).
+    Decoder(Reader reader, Ref target, bool boot, bool payload, uint32_t root_base, Ref scratch = 0)
         : r_(reader), target_(target), boot_(boot), payload_(payload), assigns_(boot || payload),
           global_words_(boot || payload), root_base_(root_base) {
         value::set_none(&scratch_);
-        block::make_at(&scratch_, 8);
+        if (scratch)
+            value::set_series(&scratch_, type_id::block, scratch);
+        else
+            block::make_at(&scratch_, 8);
     }
 
     void symbols(const uint8_t* offsets, const uint8_t* names, uint32_t count, uint32_t size) {
@@ -1311,17 +1322,11 @@ class Decoder {
 
     void make_unread(Cell* c, Ref context, uint32_t recorded, int32_t second,
                      const uint8_t* deferred_at) {
-        Cell spec, body, second_cell;
-        value::set_none(&spec);
-        block::make_at(&spec, 1);
-        value::set_none(&body);
+        Cell second_cell;
         value::set_integer(&second_cell, second);
         uint32_t flags = recorded & (function::flag::attributes | function::flag::library);
-        Cell* saved = stack::arguments.top;
-        *c = *function::adopt(&spec, &body, context, second >= 0 ? &second_cell : nullptr, flags);
-        stack::arguments.top = saved;
-        value::set_integer(function::more_cell(c, function::more::body),
-                           -1 - static_cast<int32_t>(deferred_at - data_start));
+        *c = function::make_unread(context, second >= 0 ? &second_cell : nullptr, flags,
+                                   -1 - static_cast<int32_t>(deferred_at - data_start));
     }
 
     // Reads an unread function's spec and body (the reader holds the two
@@ -1665,12 +1670,37 @@ void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, b
 }
 
 // A read of a deferred form: errors are placed in the payload, and the
-// collector stays off, so cells and buffers the caller holds stay put.
+// collector stays off, so cells and buffers the caller holds stay put. The
+// target and scratch blocks are shared by every read (sparing two blocks a
+// read); the outermost read starts the scratch block empty, as a read that
+// an error ended may have left cells in it.
 struct DeferredRead {
     const uint8_t* saved_start = data_start;
     CollectorOff off;
-    DeferredRead() { data_start = deferred.data; }
-    ~DeferredRead() { data_start = saved_start; }
+    Ref target = 0;
+    Ref scratch = 0;
+    DeferredRead() {
+        data_start = deferred.data;
+        if (!deferred.blocks_root) {
+            Cell blocks[2];
+            block::make_at(&blocks[0], 1);
+            block::make_at(&blocks[1], 8);
+            deferred.blocks_root = roots::length();
+            roots::append(&blocks[0]);
+            roots::append(&blocks[1]);
+        }
+        const Cell* held = &node_cells(roots::block)[deferred.blocks_root];
+        target = value::series_node(&held[0]);
+        scratch = value::series_node(&held[1]);
+        if (deferred.reads++ == 0) {
+            SeriesBuffer* b = node_buffer(scratch);
+            b->tail = b->head;
+        }
+    }
+    ~DeferredRead() {
+        --deferred.reads;
+        data_start = saved_start;
+    }
     DeferredRead(const DeferredRead&) = delete;
     DeferredRead& operator=(const DeferredRead&) = delete;
 };
@@ -1684,9 +1714,7 @@ void load_unmade_words(Ref context) {
     if (!deferred.data || offset >= deferred.length)
         fail_at(deferred.data ? deferred.data + offset : nullptr);
     Reader reader(deferred.data + offset, deferred.data + deferred.length, true, fail_at);
-    Cell target;
-    block::make_at(&target, 1);
-    Decoder decoder(reader, value::series_node(&target), false, true, 0);
+    Decoder decoder(reader, read.target, false, true, 0, read.scratch);
     decoder.read_unmade_words(context);
     stack::arguments.top = saved_top;
 }
@@ -1710,9 +1738,7 @@ void load_deferred_body(const Cell* fn) {
     uint32_t size = length.varint();
     if (size > length.left()) length.fail();
     Reader reader(length.pos, length.pos + size, true, fail_at);
-    Cell target;
-    block::make_at(&target, 1); // reference paths have nothing to reach
-    Decoder decoder(reader, value::series_node(&target), false, true, 0);
+    Decoder decoder(reader, read.target, false, true, 0, read.scratch);
     decoder.read_deferred_body(fn);
     stack::arguments.top = saved_top;
 }
