@@ -206,7 +206,8 @@ class Decoder {
         symbols_ = &deferred.symbols;
         symbols_->refresh();
         const uint8_t* at = r_.pos;
-        ContextWords words = context_words();
+        ContextWords words;
+        context_words(words);
         auto count = static_cast<uint32_t>(words.symbols.size());
         if (context::make_words(context, words.symbols.data(), count) != count) r_.fail(at);
     }
@@ -1169,20 +1170,45 @@ class Decoder {
     }
 
     // A context record's words (and values, placed into the object).
-    struct ContextWords {
-        uint32_t flags;
-        std::vector<uint32_t> symbols;
+    // The symbols of one: up to 32 (nearly every context) in place, more
+    // on the heap, so that reading one takes no heap block.
+    class SymbolList {
+      public:
+        SymbolList() = default;
+        SymbolList(const SymbolList&) = delete;
+        SymbolList& operator=(const SymbolList&) = delete;
+        // Room for n symbols, before the first is added.
+        void reserve(uint32_t n) {
+            if (n <= in_place) return;
+            heap_.resize(n);
+            data_ = heap_.data();
+        }
+        void push_back(uint32_t s) { data_[size_++] = s; }
+        uint32_t size() const { return size_; }
+        const uint32_t* data() const { return data_; }
+        uint32_t operator[](uint32_t i) const { return data_[i]; }
+        const uint32_t* begin() const { return data_; }
+        const uint32_t* end() const { return data_ + size_; }
+
+      private:
+        static constexpr uint32_t in_place = 32;
+        uint32_t place_[in_place];
+        uint32_t* data_ = place_;
+        uint32_t size_ = 0;
+        std::vector<uint32_t> heap_;
     };
-    ContextWords context_words() {
+    struct ContextWords {
+        uint32_t flags = 0;
+        SymbolList symbols;
+    };
+    void context_words(ContextWords& words) {
         const uint8_t* at = r_.pos;
         uint8_t lead = r_.byte();
         if (lead != type_id::context) r_.fail(at);
-        ContextWords words;
         words.flags = r_.varint();
         uint32_t count = r_.count(r_.field_size());
         words.symbols.reserve(count);
         for (uint32_t i = 0; i < count; ++i) words.symbols.push_back(symbol());
-        return words;
     }
 
     void function(Cell* c) {
@@ -1192,7 +1218,8 @@ class Decoder {
         uint32_t recorded = r_.varint();
         int32_t second = r_.zigzag();
         if (defer_ && unread_function_at_once(c, recorded, second)) return;
-        ContextWords words = context_words();
+        ContextWords words;
+        context_words(words);
         if (payload_ && r_.pos < r_.end && *r_.pos == deferred_function) {
             const uint8_t* deferred_at = r_.pos++;
             const uint8_t* length_at = r_.pos;
@@ -1345,19 +1372,23 @@ class Decoder {
             flags != (held.header & function::flag::attributes))
             r_.fail(at);
         Ref context = function::context_of(&held);
-        uint32_t words = context::word_count(context);
+        uint32_t words = context::word_count(context); // makes unmade words
+        // Nothing below allocates: the word block and the alias table are
+        // read once.
+        const Cell* context_words = node_cells(context::word_block(context));
+        const symbol::Aliases aliases;
         Ref node = value::series_node(&spec);
         uint32_t count = buffer_cell_count(node);
+        const Cell* items = cell_of(node, 0);
         uint32_t n = 0;
         for (uint32_t i = 0; i < count; ++i) {
-            const Cell* item = cell_of(node, i);
+            const Cell* item = items + i;
             uint8_t t = cell_type(item);
             if (t != type_id::word && t != type_id::get_word && t != type_id::lit_word &&
                 t != type_id::refinement)
                 continue;
-            if (n >= words || symbol::resolve(value::word_symbol(item)) !=
-                                  symbol::resolve(value::word_symbol(
-                                      context::word_at(context, static_cast<int32_t>(n)))))
+            if (n >= words || aliases.resolve(value::word_symbol(item)) !=
+                                  aliases.resolve(value::word_symbol(&context_words[n])))
                 r_.fail(at);
             ++n;
         }
@@ -1397,7 +1428,8 @@ class Decoder {
             r_.zigzag();
             r_.zigzag();
         }
-        ContextWords words = context_words();
+        ContextWords words;
+        context_words(words);
         if ((words.flags & 0x14) != 0x10) r_.fail(at);
         value::set_none(&c);
         object::make_empty(&c, static_cast<uint32_t>(words.symbols.size()));
@@ -1488,7 +1520,8 @@ class Decoder {
         } else if (kind == binding::inline_) {
             // The words of a context the value did not hold: its values are
             // not available, as those of a function that is not running.
-            ContextWords words = context_words();
+            ContextWords words;
+            context_words(words);
             if (!(words.flags & 0x04)) r_.fail(kind_at);
             context = context::make_node(static_cast<uint32_t>(words.symbols.size()), true, false,
                                          0, context::kind::function);
