@@ -7,8 +7,11 @@ namespace zep::boot {
 
 // Nodes in the first node frame.
 constexpr unsigned first_node_frame_nodes = 10000;
-// Names the symbol block is first made for.
-constexpr unsigned first_symbol_capacity = 4000;
+// Names the symbol block is first made for, more than the library has. A
+// symbol table asked for 4,000 or more is made twice as large: below that
+// the table gets 8,192 buckets (room for 6,307 names before it grows)
+// rather than 16,384, whose key array start-up would clear at every run.
+constexpr unsigned first_symbol_capacity = 3500;
 
 // The whole initialisation: output hooks and console I/O, then the runtime
 // core. Runs under the outermost catch record. Allocates.

@@ -493,14 +493,27 @@ uint32_t add_symbols(Ref context, const uint32_t* symbols, uint32_t count) {
     return added;
 }
 
-void add_globals(const uint32_t* symbols, uint32_t count) {
+void add_globals(const uint32_t* symbols, uint32_t count, int32_t* indexes) {
     uint32_t first = word_count(global);
     add_symbols(global, symbols, count);
     uint32_t total = word_count(global);
     uint32_t known = symbol::count();
-    for (uint32_t i = first; i < total && i < UINT16_MAX - 1; ++i) {
-        uint32_t canonical =
-            symbol::resolve(value::word_symbol(word_at(global, static_cast<int32_t>(i))));
+    // The new words follow in the order of the symbols that were added (a
+    // symbol found, or repeated, adds none): one walk pairs each symbol
+    // with its new word. Nothing below allocates, so the alias table and
+    // the word block are read once.
+    const symbol::Aliases aliases;
+    const Cell* words = node_cells(word_block(global));
+    uint32_t next = first;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (next >= total || words[next].data2 != symbols[k]) {
+            if (indexes) indexes[k] = -1;
+            continue;
+        }
+        uint32_t i = next++;
+        if (indexes) indexes[k] = static_cast<int32_t>(i);
+        if (i >= UINT16_MAX - 1) continue;
+        uint32_t canonical = aliases.resolve(symbols[k]);
         if (canonical <= known) symbol_slots.at(canonical).global = static_cast<uint16_t>(i + 1);
     }
 }

@@ -44,7 +44,10 @@ constexpr uint32_t field_assigned = 1u << 13;
 
 // The global context (every word made from text by the runtime is bound there).
 extern Ref global;
-constexpr uint32_t global_slots = 4000;
+// Room for more words than the library makes. Below 4,000, at which a word
+// table is made twice as large, its table gets 8,192 buckets (6,307 words
+// before it grows) rather than 16,384, cleared at every start.
+constexpr uint32_t global_slots = 3500;
 // Allocates.
 void init_global();
 
@@ -154,8 +157,10 @@ uint32_t add_symbols(Ref context, const uint32_t* symbols, uint32_t count);
 // Allocates.
 int32_t global_index(uint32_t symbol);
 // global_index for each symbol in turn, the words added in bulk (a decoder
-// meeting a long run of global words). Allocates.
-void add_globals(const uint32_t* symbols, uint32_t count);
+// meeting a long run of global words). With indexes, each symbol's entry
+// is the index of the word added for it, or -1 when it added none (found,
+// or repeated: global_index answers those). Allocates.
+void add_globals(const uint32_t* symbols, uint32_t count, int32_t* indexes = nullptr);
 // Allocates.
 Cell* put(Ref context, const Cell* word, const Cell* value);
 // Allocates.

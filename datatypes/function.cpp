@@ -168,6 +168,23 @@ Cell* adopt(const Cell* spec, const Cell* body, Ref context, const Cell* second,
     return push_made(&spec_own, &body_own, has_body, context, second, flags);
 }
 
+Cell make_unread(Ref context, const Cell* second, uint32_t flags, int32_t place) {
+    gc::RootRef keep_context(context);
+    Cell spec;
+    block::make_at(&spec, 1);
+    gc::Root spec_root(&spec);
+    Cell body;
+    value::set_integer(&body, place);
+    Cell more = make_more_block(&body, second);
+    Cell made;
+    value::set_cell(&made, type_id::function, context, value::series_node(&spec),
+                    value::series_node(&more));
+    made.header |= flags & (flag::attributes | flag::library);
+    if (making_library) made.header |= flag::library;
+    *context::owner(context) = made;
+    return made;
+}
+
 int32_t count_locals(Ref spec, int32_t start, bool required) {
     int32_t tail = tail_of(spec);
     for (int32_t i = start < 0 ? 0 : start; i < tail; ++i) {

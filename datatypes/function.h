@@ -117,6 +117,12 @@ Cell* push(const Cell* spec, const Cell* body, Ref context, const Cell* second, 
 // output). A spec or body not at its head is copied as push does. Allocates.
 Cell* adopt(const Cell* spec, const Cell* body, Ref context, const Cell* second, uint32_t flags);
 
+// A function! whose spec and body are not read yet: its context (made
+// already), an empty spec block of its own, and in the body cell the
+// integer place, which function::load_body reads them from; second (null:
+// unset!) must be an integer!, flags as for push. Allocates.
+Cell make_unread(Ref context, const Cell* second, uint32_t flags, int32_t place);
+
 // Checks the spec grammar: answers the attribute flags (0, no_trace, trace
 // or both) or raises script bad-func-def, dup-vars, invalid-type-spec or
 // no-value. Allocates.

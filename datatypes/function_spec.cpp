@@ -35,17 +35,43 @@ bool may_follow_refinement(uint8_t type) {
            type == type_id::string;
 }
 
+// A word (argument or refinement) that repeats an earlier one's canonical
+// symbol raises dup-vars, naming the repeat of the first word that has one.
+// The canonical ids of up to 64 words are gathered first (the alias table
+// read once); a longer spec compares the pairs by symbol.
 void check_duplicates(Ref spec, int32_t head, int32_t tail) {
-    for (int32_t i = head; i < tail; ++i) {
+    auto is_spec_word = [](const Cell* c) {
+        return is_argument_type(cell_type(c)) || cell_type(c) == type_id::refinement;
+    };
+    auto fire_repeated = [](const Cell* c) {
+        Cell repeated = *c;
+        error::fire(error::Category::script, "dup-vars", &repeated);
+    };
+    constexpr int32_t gathered = 64;
+    uint32_t canonical[gathered];
+    int32_t at[gathered];
+    int32_t count = 0;
+    const symbol::Aliases aliases;
+    int32_t i = head;
+    for (; i < tail && count < gathered; ++i) {
+        const Cell* c = cell_at(spec, i);
+        if (!is_spec_word(c)) continue;
+        canonical[count] = aliases.resolve(value::word_symbol(c));
+        at[count++] = i;
+    }
+    if (i >= tail) {
+        for (int32_t a = 0; a < count; ++a)
+            for (int32_t b = a + 1; b < count; ++b)
+                if (canonical[a] == canonical[b]) fire_repeated(cell_at(spec, at[b]));
+        return;
+    }
+    for (i = head; i < tail; ++i) {
         const Cell* a = cell_at(spec, i);
-        if (!is_argument_type(cell_type(a)) && cell_type(a) != type_id::refinement) continue;
+        if (!is_spec_word(a)) continue;
         for (int32_t j = i + 1; j < tail; ++j) {
             const Cell* b = cell_at(spec, j);
-            if (!is_argument_type(cell_type(b)) && cell_type(b) != type_id::refinement) continue;
-            if (same_symbol(value::word_symbol(a), value::word_symbol(b))) {
-                Cell repeated = *b;
-                error::fire(error::Category::script, "dup-vars", &repeated);
-            }
+            if (is_spec_word(b) && same_symbol(value::word_symbol(a), value::word_symbol(b)))
+                fire_repeated(b);
         }
     }
 }

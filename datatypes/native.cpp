@@ -44,8 +44,11 @@ Cell* make_value(Cell* out, const Cell* spec, int32_t index, uint8_t type) {
     block::make_at(&holder, 2);
     gc::Root holder_root(&holder);
     // The block has room for both: written in place, nothing grows.
-    for (int i = 0; i < 2; ++i)
-        value::set_none(series::alloc_tail_cell(node_buffer(value::series_node(&holder))));
+    SeriesBuffer* b = node_buffer(value::series_node(&holder));
+    auto* cells = reinterpret_cast<Cell*>(buffer_head(b));
+    value::set_none(&cells[0]);
+    value::set_none(&cells[1]);
+    b->tail = b->head + 2 * static_cast<uint32_t>(sizeof(Cell));
     value::set_cell(out, type, static_cast<uint32_t>(index), value::series_node(&spec_copy),
                     value::series_node(&holder));
     return out;

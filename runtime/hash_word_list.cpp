@@ -96,6 +96,9 @@ uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref conte
     const uint32_t first = items;
     const symbol::Aliases aliases;
     const uint32_t mask = t->buckets - 1;
+    // The counts are kept here and written once: the stores below could
+    // otherwise alias them.
+    uint32_t newly_occupied = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t sought = symbols[i];
         uint32_t canonical = aliases.resolve(sought);
@@ -122,11 +125,12 @@ uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref conte
         auto index = static_cast<int32_t>(items);
         value::set_word(&words[items], type_id::word, context, sought, index);
         ++items;
-        if (flag_of(flags, bucket) == flag_empty) ++t->occupied;
+        if (flag_of(flags, bucket) == flag_empty) ++newly_occupied;
         set_flag(flags, bucket, flag_live);
         keys[bucket] = index;
-        ++t->size;
     }
+    t->occupied += newly_occupied;
+    t->size += items - first;
     b->tail += (items - first) * static_cast<uint32_t>(sizeof(Cell));
     return items - first;
 }

@@ -125,6 +125,12 @@ struct DeferredState {
     Symbols symbols;
     uint32_t contexts_root = 0; // index in the root block; 0: not ready
     uint32_t context_count = 0;
+    // Index in the root block of two blocks that every read shares, made
+    // at the first: an empty target (reference paths reach nothing) and the
+    // scratch block (a read within a read uses the cells past the outer
+    // one's). 0: not made yet.
+    uint32_t blocks_root = 0;
+    int reads = 0; // reads under way
 };
 DeferredState deferred;
 
@@ -141,11 +147,16 @@ Cell* cell_of(Ref node, uint32_t index) {
 
 class Decoder {
   public:
-    Decoder(Reader reader, Ref target, bool boot, bool payload, uint32_t root_base)
+    // The scratch block is made for the decode, or given (a block whose
+    // cells past its tail the decoder may use).
+    Decoder(Reader reader, Ref target, bool boot, bool payload, uint32_t root_base, Ref scratch = 0)
         : r_(reader), target_(target), boot_(boot), payload_(payload), assigns_(boot || payload),
           global_words_(boot || payload), root_base_(root_base) {
         value::set_none(&scratch_);
-        block::make_at(&scratch_, 8);
+        if (scratch)
+            value::set_series(&scratch_, type_id::block, scratch);
+        else
+            block::make_at(&scratch_, 8);
     }
 
     void symbols(const uint8_t* offsets, const uint8_t* names, uint32_t count, uint32_t size) {
@@ -195,7 +206,8 @@ class Decoder {
         symbols_ = &deferred.symbols;
         symbols_->refresh();
         const uint8_t* at = r_.pos;
-        ContextWords words = context_words();
+        ContextWords words;
+        context_words(words);
         auto count = static_cast<uint32_t>(words.symbols.size());
         if (context::make_words(context, words.symbols.data(), count) != count) r_.fail(at);
     }
@@ -833,11 +845,13 @@ class Decoder {
         SeriesBuffer* b = node_buffer(node);
         auto room = static_cast<uint32_t>((arena::ref(buffer_end(b)) - b->tail) / sizeof(Cell));
         uint32_t limit = std::min(count, room);
-        // The list of ids is a byte series (in memory start-up has touched
-        // already, where a heap vector would take fresh pages), a quarter
-        // of the block's room; it moves not while the collector is off.
-        Ref list = series::alloc_bytes(limit ? limit * 4 : 4);
+        // The list of ids, then the indexes the add answers, is a byte
+        // series (in memory start-up has touched already, where a heap
+        // vector would take fresh pages), half of the block's room; it
+        // moves not while the collector is off.
+        Ref list = series::alloc_bytes(limit ? limit * 8 : 8);
         auto* ids = reinterpret_cast<uint32_t*>(buffer_head(node_buffer(list)));
+        auto* indexes = reinterpret_cast<int32_t*>(ids + limit);
         b = node_buffer(node);
         Cell* cells = arena::at<Cell>(b->tail);
         uint32_t n = 0;
@@ -865,12 +879,15 @@ class Decoder {
             run_end = pos;
         }
         if (n < min_global_run) return 0;
-        context::add_globals(ids, n);
+        context::add_globals(ids, n, indexes);
         b = node_buffer(node);
         cells = arena::at<Cell>(b->tail);
         for (uint32_t i = 0; i < n; ++i) {
             int32_t& global = table.globals[cells[i].data3];
-            if (global < 0) global = context::global_index(cells[i].data2);
+            // A word added for this symbol is its first: global_index would
+            // answer the same.
+            if (global < 0)
+                global = indexes[i] >= 0 ? indexes[i] : context::global_index(cells[i].data2);
             cells[i].data3 = static_cast<uint32_t>(global);
         }
         b->tail += n * static_cast<uint32_t>(sizeof(Cell));
@@ -1153,20 +1170,45 @@ class Decoder {
     }
 
     // A context record's words (and values, placed into the object).
-    struct ContextWords {
-        uint32_t flags;
-        std::vector<uint32_t> symbols;
+    // The symbols of one: up to 32 (nearly every context) in place, more
+    // on the heap, so that reading one takes no heap block.
+    class SymbolList {
+      public:
+        SymbolList() = default;
+        SymbolList(const SymbolList&) = delete;
+        SymbolList& operator=(const SymbolList&) = delete;
+        // Room for n symbols, before the first is added.
+        void reserve(uint32_t n) {
+            if (n <= in_place) return;
+            heap_.resize(n);
+            data_ = heap_.data();
+        }
+        void push_back(uint32_t s) { data_[size_++] = s; }
+        uint32_t size() const { return size_; }
+        const uint32_t* data() const { return data_; }
+        uint32_t operator[](uint32_t i) const { return data_[i]; }
+        const uint32_t* begin() const { return data_; }
+        const uint32_t* end() const { return data_ + size_; }
+
+      private:
+        static constexpr uint32_t in_place = 32;
+        uint32_t place_[in_place];
+        uint32_t* data_ = place_;
+        uint32_t size_ = 0;
+        std::vector<uint32_t> heap_;
     };
-    ContextWords context_words() {
+    struct ContextWords {
+        uint32_t flags = 0;
+        SymbolList symbols;
+    };
+    void context_words(ContextWords& words) {
         const uint8_t* at = r_.pos;
         uint8_t lead = r_.byte();
         if (lead != type_id::context) r_.fail(at);
-        ContextWords words;
         words.flags = r_.varint();
         uint32_t count = r_.count(r_.field_size());
         words.symbols.reserve(count);
         for (uint32_t i = 0; i < count; ++i) words.symbols.push_back(symbol());
-        return words;
     }
 
     void function(Cell* c) {
@@ -1176,7 +1218,8 @@ class Decoder {
         uint32_t recorded = r_.varint();
         int32_t second = r_.zigzag();
         if (defer_ && unread_function_at_once(c, recorded, second)) return;
-        ContextWords words = context_words();
+        ContextWords words;
+        context_words(words);
         if (payload_ && r_.pos < r_.end && *r_.pos == deferred_function) {
             const uint8_t* deferred_at = r_.pos++;
             const uint8_t* length_at = r_.pos;
@@ -1306,17 +1349,11 @@ class Decoder {
 
     void make_unread(Cell* c, Ref context, uint32_t recorded, int32_t second,
                      const uint8_t* deferred_at) {
-        Cell spec, body, second_cell;
-        value::set_none(&spec);
-        block::make_at(&spec, 1);
-        value::set_none(&body);
+        Cell second_cell;
         value::set_integer(&second_cell, second);
         uint32_t flags = recorded & (function::flag::attributes | function::flag::library);
-        Cell* saved = stack::arguments.top;
-        *c = *function::adopt(&spec, &body, context, second >= 0 ? &second_cell : nullptr, flags);
-        stack::arguments.top = saved;
-        value::set_integer(function::more_cell(c, function::more::body),
-                           -1 - static_cast<int32_t>(deferred_at - data_start));
+        *c = function::make_unread(context, second >= 0 ? &second_cell : nullptr, flags,
+                                   -1 - static_cast<int32_t>(deferred_at - data_start));
     }
 
     // Reads an unread function's spec and body (the reader holds the two
@@ -1335,19 +1372,23 @@ class Decoder {
             flags != (held.header & function::flag::attributes))
             r_.fail(at);
         Ref context = function::context_of(&held);
-        uint32_t words = context::word_count(context);
+        uint32_t words = context::word_count(context); // makes unmade words
+        // Nothing below allocates: the word block and the alias table are
+        // read once.
+        const Cell* context_words = node_cells(context::word_block(context));
+        const symbol::Aliases aliases;
         Ref node = value::series_node(&spec);
         uint32_t count = buffer_cell_count(node);
+        const Cell* items = cell_of(node, 0);
         uint32_t n = 0;
         for (uint32_t i = 0; i < count; ++i) {
-            const Cell* item = cell_of(node, i);
+            const Cell* item = items + i;
             uint8_t t = cell_type(item);
             if (t != type_id::word && t != type_id::get_word && t != type_id::lit_word &&
                 t != type_id::refinement)
                 continue;
-            if (n >= words || symbol::resolve(value::word_symbol(item)) !=
-                                  symbol::resolve(value::word_symbol(
-                                      context::word_at(context, static_cast<int32_t>(n)))))
+            if (n >= words || aliases.resolve(value::word_symbol(item)) !=
+                                  aliases.resolve(value::word_symbol(&context_words[n])))
                 r_.fail(at);
             ++n;
         }
@@ -1387,7 +1428,8 @@ class Decoder {
             r_.zigzag();
             r_.zigzag();
         }
-        ContextWords words = context_words();
+        ContextWords words;
+        context_words(words);
         if ((words.flags & 0x14) != 0x10) r_.fail(at);
         value::set_none(&c);
         object::make_empty(&c, static_cast<uint32_t>(words.symbols.size()));
@@ -1478,7 +1520,8 @@ class Decoder {
         } else if (kind == binding::inline_) {
             // The words of a context the value did not hold: its values are
             // not available, as those of a function that is not running.
-            ContextWords words = context_words();
+            ContextWords words;
+            context_words(words);
             if (!(words.flags & 0x04)) r_.fail(kind_at);
             context = context::make_node(static_cast<uint32_t>(words.symbols.size()), true, false,
                                          0, context::kind::function);
@@ -1660,12 +1703,37 @@ void decode_image(const uint8_t* data, size_t length, Cell* target, bool boot, b
 }
 
 // A read of a deferred form: errors are placed in the payload, and the
-// collector stays off, so cells and buffers the caller holds stay put.
+// collector stays off, so cells and buffers the caller holds stay put. The
+// target and scratch blocks are shared by every read (sparing two blocks a
+// read); the outermost read starts the scratch block empty, as a read that
+// an error ended may have left cells in it.
 struct DeferredRead {
     const uint8_t* saved_start = data_start;
     CollectorOff off;
-    DeferredRead() { data_start = deferred.data; }
-    ~DeferredRead() { data_start = saved_start; }
+    Ref target = 0;
+    Ref scratch = 0;
+    DeferredRead() {
+        data_start = deferred.data;
+        if (!deferred.blocks_root) {
+            Cell blocks[2];
+            block::make_at(&blocks[0], 1);
+            block::make_at(&blocks[1], 8);
+            deferred.blocks_root = roots::length();
+            roots::append(&blocks[0]);
+            roots::append(&blocks[1]);
+        }
+        const Cell* held = &node_cells(roots::block)[deferred.blocks_root];
+        target = value::series_node(&held[0]);
+        scratch = value::series_node(&held[1]);
+        if (deferred.reads++ == 0) {
+            SeriesBuffer* b = node_buffer(scratch);
+            b->tail = b->head;
+        }
+    }
+    ~DeferredRead() {
+        --deferred.reads;
+        data_start = saved_start;
+    }
     DeferredRead(const DeferredRead&) = delete;
     DeferredRead& operator=(const DeferredRead&) = delete;
 };
@@ -1679,9 +1747,7 @@ void load_unmade_words(Ref context) {
     if (!deferred.data || offset >= deferred.length)
         fail_at(deferred.data ? deferred.data + offset : nullptr);
     Reader reader(deferred.data + offset, deferred.data + deferred.length, true, fail_at);
-    Cell target;
-    block::make_at(&target, 1);
-    Decoder decoder(reader, value::series_node(&target), false, true, 0);
+    Decoder decoder(reader, read.target, false, true, 0, read.scratch);
     decoder.read_unmade_words(context);
     stack::arguments.top = saved_top;
 }
@@ -1705,9 +1771,7 @@ void load_deferred_body(const Cell* fn) {
     uint32_t size = length.varint();
     if (size > length.left()) length.fail();
     Reader reader(length.pos, length.pos + size, true, fail_at);
-    Cell target;
-    block::make_at(&target, 1); // reference paths have nothing to reach
-    Decoder decoder(reader, value::series_node(&target), false, true, 0);
+    Decoder decoder(reader, read.target, false, true, 0, read.scratch);
     decoder.read_deferred_body(fn);
     stack::arguments.top = saved_top;
 }
