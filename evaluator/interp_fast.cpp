@@ -188,6 +188,9 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     else if (type == type_id::native && native::index_of(found) <= natives::index::either &&
              (next = call_conditional(found, word, code_value, position + 1, end, push)) >= 0)
         ; // if, unless or either in their common shape
+    else if (type == type_id::native && is_loop_index(native::index_of(found)) &&
+             (next = call_loop(found, word, code_value, position + 1, end, push)) >= 0)
+        ; // loop or repeat with a plain count and a literal body
     else if (type == type_id::native && is_receiver_index(native::index_of(found)) &&
              (next = call_receiver(found, word, code_value, position + 1, end, push)) >= 0)
         ; // try or catch with a literal block
