@@ -460,6 +460,9 @@ struct KnownLoop {
     uint32_t data3 = 0;
     uint32_t moves = UINT32_MAX;
     const Cell* specs = nullptr;
+    // The spec takes repeat's word as a word!, the body as a block! and
+    // the count as an integer!: such arguments need no type test.
+    bool usual_types = false;
 };
 KnownLoop known_loop;
 KnownLoop known_repeat;
@@ -473,8 +476,12 @@ inline const Cell* usual_loop_spec(const Cell* function, KnownLoop& known, uint3
     if (known.data3 == function->data3 && known.moves == memory::buffer_moves) return known.specs;
     const Cell* cached = call_spec_cache_cell(function);
     if (cell_type(cached) != type_id::block || cached->data3 != shape) return nullptr;
-    known = {function->data3, memory::buffer_moves, node_cells(value::series_node(cached))};
-    return known.specs;
+    const Cell* specs = node_cells(value::series_node(cached));
+    const Cell* count = shape == repeat_shape ? specs + 1 : specs;
+    bool usual_types = (shape != repeat_shape || accepts(specs, type_id::word)) &&
+                       accepts(count, type_id::integer) && accepts(count + 1, type_id::block);
+    known = {function->data3, memory::buffer_moves, specs, usual_types};
+    return specs;
 }
 
 // plain_count for a count that is not a value or a word alone: out of
@@ -517,9 +524,10 @@ template <bool repeat>
                                                    bool push) {
     check_native_depth();
     if (function->header & native::flag::unlike_entry) return -1;
-    const Cell* specs = repeat ? usual_loop_spec(function, known_repeat, repeat_shape)
-                               : usual_loop_spec(function, known_loop, loop_shape);
+    KnownLoop& known = repeat ? known_repeat : known_loop;
+    const Cell* specs = usual_loop_spec(function, known, repeat ? repeat_shape : loop_shape);
     if (!specs) return -1;
+    bool usual_types = known.usual_types;
     CodeCells cells = code_cells(code);
     int32_t limit = end < cells.count ? end : cells.count;
     const Cell* counter_word = nullptr;
@@ -528,16 +536,19 @@ template <bool repeat>
         // call takes those.
         if (position >= limit) return -1;
         counter_word = cells.cells + position;
-        if (cell_type(counter_word) != type_id::word || !accepts(specs, type_id::word)) return -1;
+        if (cell_type(counter_word) != type_id::word ||
+            (!usual_types && !accepts(specs, type_id::word)))
+            return -1;
         ++position;
     }
     constexpr int32_t count_arg = repeat ? 1 : 0;
     if (position >= limit) return -1;
     Cell count;
     int32_t body = plain_count(cells, position, limit, &count);
-    if (body < 0 || !literal_blocks(cells, body, 1, limit) ||
-        !accepts(specs + count_arg, cell_type(&count)) ||
-        !accepts(specs + count_arg + 1, type_id::block))
+    if (body < 0 || !literal_blocks(cells, body, 1, limit)) return -1;
+    if ((!usual_types || cell_type(&count) != type_id::integer) &&
+        (!accepts(specs + count_arg, cell_type(&count)) ||
+         !accepts(specs + count_arg + 1, type_id::block)))
         return -1;
     // Nothing allocates until the arguments are pushed: the code's cells
     // stay where they are.
