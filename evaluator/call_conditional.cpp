@@ -17,6 +17,7 @@
 #include "evaluator/interp_plain.h"
 #include "evaluator/natives.h"
 #include "evaluator/natives_control_support.h"
+#include "evaluator/natives_loops.h"
 #include "runtime/stack.h"
 
 namespace zep::interp::detail {
@@ -453,7 +454,126 @@ inline bool usual_receiver_spec(const Cell* function, KnownReceiver& known) {
     return true;
 }
 
+// loop and repeat whose call spec was last found to be the usual one, with
+// where its cells were, as for KnownSpec.
+struct KnownLoop {
+    uint32_t data3 = 0;
+    uint32_t moves = UINT32_MAX;
+    const Cell* specs = nullptr;
+    // The spec takes repeat's word as a word!, the body as a block! and
+    // the count as an integer!: such arguments need no type test.
+    bool usual_types = false;
+};
+KnownLoop known_loop;
+KnownLoop known_repeat;
+
+// The usual shapes: loop's count and body evaluated; repeat's word taken
+// literally, then its count and body evaluated. No refinement.
+constexpr uint32_t loop_shape = call_shape::plain | 2u;
+constexpr uint32_t repeat_shape = call_shape::plain | (1u << call_shape::literal_shift) | 3u;
+
+inline const Cell* usual_loop_spec(const Cell* function, KnownLoop& known, uint32_t shape) {
+    if (known.data3 == function->data3 && known.moves == memory::buffer_moves) return known.specs;
+    const Cell* cached = call_spec_cache_cell(function);
+    if (cell_type(cached) != type_id::block || cached->data3 != shape) return nullptr;
+    const Cell* specs = node_cells(value::series_node(cached));
+    const Cell* count = shape == repeat_shape ? specs + 1 : specs;
+    bool usual_types = (shape != repeat_shape || accepts(specs, type_id::word)) &&
+                       accepts(count, type_id::integer) && accepts(count + 1, type_id::block);
+    known = {function->data3, memory::buffer_moves, specs, usual_types};
+    return specs;
+}
+
+// plain_count for a count that is not a value or a word alone: out of
+// line, as most counts are.
+[[gnu::noinline]] int32_t plain_count_expression(const CodeCells& cells, int32_t position,
+                                                 int32_t limit, Cell* out) {
+    PlainOutcome plain;
+    int32_t next = eval_plain(cells.cells, limit, position, &plain);
+    if (next >= 0) *out = plain.value;
+    return next;
+}
+
+// A loop's count at position (below limit) when it is a plain expression
+// other than an assignment (which the general call would make again after
+// a failed attempt), into *out, as the fetch takes it: the position after
+// it, or -1 having done nothing. A value or a word with a plain value and
+// no word after it (which could be an operator) is read at once.
+[[gnu::always_inline]] inline int32_t plain_count(const CodeCells& cells, int32_t position,
+                                                  int32_t limit, Cell* out) {
+    const Cell* cell = cells.cells + position;
+    uint8_t type = cell_type(cell);
+    const Cell* value = cell;
+    if (type == type_id::word) {
+        value = bound_value(cell);
+        if (!value || !is_plain_word_value(cell_type(value))) return -1;
+    } else if (!is_self_evaluating(type)) {
+        if (type == type_id::set_word) return -1;
+        return plain_count_expression(cells, position, limit, out);
+    }
+    if (position + 1 < limit && cell_type(cell + 1) == type_id::word)
+        return plain_count_expression(cells, position, limit, out);
+    *out = *value;
+    return position + 1;
+}
+
+// call_loop for loop (repeat: false) or repeat.
+template <bool repeat>
+[[gnu::always_inline]] inline int32_t call_loop_of(const Cell* function, const Cell* word,
+                                                   const Cell* code, int32_t position, int32_t end,
+                                                   bool push) {
+    check_native_depth();
+    if (function->header & native::flag::unlike_entry) return -1;
+    KnownLoop& known = repeat ? known_repeat : known_loop;
+    const Cell* specs = usual_loop_spec(function, known, repeat ? repeat_shape : loop_shape);
+    if (!specs) return -1;
+    bool usual_types = known.usual_types;
+    CodeCells cells = code_cells(code);
+    int32_t limit = end < cells.count ? end : cells.count;
+    const Cell* counter_word = nullptr;
+    if constexpr (repeat) {
+        // A paren, get-word or get-path would be evaluated: the general
+        // call takes those.
+        if (position >= limit) return -1;
+        counter_word = cells.cells + position;
+        if (cell_type(counter_word) != type_id::word ||
+            (!usual_types && !accepts(specs, type_id::word)))
+            return -1;
+        ++position;
+    }
+    constexpr int32_t count_arg = repeat ? 1 : 0;
+    if (position >= limit) return -1;
+    Cell count;
+    int32_t body = plain_count(cells, position, limit, &count);
+    if (body < 0 || !literal_blocks(cells, body, 1, limit)) return -1;
+    if ((!usual_types || cell_type(&count) != type_id::integer) &&
+        (!accepts(specs + count_arg, cell_type(&count)) ||
+         !accepts(specs + count_arg + 1, type_id::block)))
+        return -1;
+    // Nothing allocates until the arguments are pushed: the code's cells
+    // stay where they are.
+    Cell* result_slot = push_call(word, function, stack::frame_header::interp_native);
+    if constexpr (repeat) stack::push(counter_word);
+    stack::push(&count);
+    stack::push(cells.cells + body);
+    // As run_native_entry leaves the frame: the entry marks it polling
+    // again.
+    stack::frames.top[-1].header &= ~frame_polls_exit;
+    if constexpr (repeat)
+        natives::repeat(false, nullptr);
+    else
+        natives::loop(false, nullptr);
+    return end_own_call(code, body + 1, push, result_slot);
+}
+
 } // namespace
+
+int32_t call_loop(const Cell* function, const Cell* word, const Cell* code, int32_t position,
+                  int32_t end, bool push) {
+    if (native::index_of(function) == natives::index::repeat)
+        return call_loop_of<true>(function, word, code, position, end, push);
+    return call_loop_of<false>(function, word, code, position, end, push);
+}
 
 int32_t call_receiver(const Cell* function, const Cell* word, const Cell* code, int32_t position,
                       int32_t end, bool push) {

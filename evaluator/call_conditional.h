@@ -1,6 +1,6 @@
-// if, unless and either called from code with literal blocks, and try and
-// catch with a literal block: the short way the interpreter takes them
-// (evaluator/call_conditional.cpp).
+// if, unless and either called from code with literal blocks, loop and
+// repeat with a literal body, and try and catch with a literal block: the
+// short way the interpreter takes them (evaluator/call_conditional.cpp).
 #pragma once
 #include <cstdint>
 
@@ -15,6 +15,21 @@ namespace zep::interp::detail {
 // done for any other call. Allocates.
 int32_t call_conditional(const Cell* function, const Cell* word, const Cell* code, int32_t position,
                          int32_t end, bool push);
+
+// Whether the native's index is loop's or repeat's.
+static_assert(natives::index::repeat == (natives::index::loop | 1));
+inline bool is_loop_index(int32_t index) {
+    return (index | 1) == natives::index::repeat;
+}
+
+// loop or repeat (a native! of those indexes) called from code with a
+// plain count and a literal body (repeat's word a word!): the call's name,
+// function, frame and arguments as the general call pushes them, then the
+// entry, without the fetch loop. The arguments are taken and checked
+// before anything is pushed; -1 with nothing done for any other call
+// (another spec or shape, an argument the spec refuses). Allocates.
+int32_t call_loop(const Cell* function, const Cell* word, const Cell* code, int32_t position,
+                  int32_t end, bool push);
 
 // Whether the native's index is try's or catch's.
 inline bool is_receiver_index(int32_t index) {

@@ -109,6 +109,27 @@ inline bool request_loop_exit_here(uint32_t code) {
     return true;
 }
 
+// The frame walk of can_request_exit_here for a return whose top frame is
+// no receiver: every frame from it down to the first return target polls
+// (the frames of the loops, try and catch a body runs in). Walked here
+// rather than through the general walk's dispatch on the exit's kind.
+[[gnu::noinline]] bool return_polled_below(const stack::Frame* frame) {
+    for (;; --frame) {
+        if (!(frame->header & frame_polls_exit)) return false;
+        if (stack::is_return_target(frame)) return true;
+        if (frame == stack::frames.begin) return false;
+    }
+}
+
+// can_request_exit_here for a return.
+inline bool return_polled_from_top() {
+    const stack::Frame* top = stack::top_frame();
+    if (!top) return false;
+    // Most often the top frame is the receiver itself.
+    constexpr uint32_t receiver = stack::frame_header::return_target | frame_polls_exit;
+    return (top->header & receiver) == receiver || return_polled_below(top);
+}
+
 } // namespace
 
 bool detail::take_exit_of(const Cell* found, const CodeCells& code, int32_t position) {
@@ -124,7 +145,7 @@ bool detail::take_exit_of(const Cell* found, const CodeCells& code, int32_t posi
     default:
         return false;
     }
-    if (position + 1 >= code.count || !can_request_exit_here(catch_::code_return)) return false;
+    if (position + 1 >= code.count || !return_polled_from_top()) return false;
     // Tested before the value: an assignment in it must happen only when
     // the return is taken here.
     PlainOutcome value;
@@ -188,6 +209,9 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     else if (type == type_id::native && native::index_of(found) <= natives::index::either &&
              (next = call_conditional(found, word, code_value, position + 1, end, push)) >= 0)
         ; // if, unless or either in their common shape
+    else if (type == type_id::native && is_loop_index(native::index_of(found)) &&
+             (next = call_loop(found, word, code_value, position + 1, end, push)) >= 0)
+        ; // loop or repeat with a plain count and a literal body
     else if (type == type_id::native && is_receiver_index(native::index_of(found)) &&
              (next = call_receiver(found, word, code_value, position + 1, end, push)) >= 0)
         ; // try or catch with a literal block

@@ -58,8 +58,7 @@ int32_t head_index(const Cell* block) {
     return head < 0 ? 0 : head > tail ? tail : head;
 }
 
-void truncate_count(Cell* cell) {
-    if (cell_type(cell) != type_id::float_) return;
+void truncate_float_count(Cell* cell) {
     // Truncation toward zero; NaN and values outside the integer! range raise
     // script out-of-range instead of converting undefined.
     value::set_integer(cell, float_::to_integer_checked(cell));

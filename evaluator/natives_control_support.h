@@ -74,7 +74,11 @@ int32_t head_index(const Cell* block);
 
 // Float counts of the loops: a float! is truncated to integer! in place;
 // NaN or a value outside the integer! range raises script out-of-range.
-void truncate_count(Cell* cell);
+// An integer! count, the common case, is left as it is without a call.
+void truncate_float_count(Cell* cell);
+inline void truncate_count(Cell* cell) {
+    if (cell_type(cell) == type_id::float_) truncate_float_count(cell);
+}
 
 // --- Non-local exits ---------------------------------------------------------------
 //

@@ -6,6 +6,7 @@
 #include "datatypes/context.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
+#include "evaluator/compiled/pure_functions.h"
 #include "evaluator/compiled/pure_loops.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
@@ -26,7 +27,7 @@ constexpr TypeMask block_only = mask_of({type_id::block});
 constexpr TypeMask count_types = mask_of({type_id::integer, type_id::float_});
 
 // Marks the loop frame, named like the call, with the promise to poll it.
-void mark_loop_frame() {
+[[gnu::always_inline]] inline void mark_loop_frame() {
     if (const stack::Frame* named = stack::top_frame()) {
         stack::mark_frame_named_as(named, stack::frame_header::loop | interp::frame_polls_exit);
     } else {
@@ -112,6 +113,12 @@ constexpr auto no_after_pass = [] { return true; };
 // kept while no buffer moves (memory::buffer_moves); values on the stack (a
 // function's, which calls move) are looked up again each time.
 class CounterWord {
+    // The kind read from the context's header in place (kind_of is a call).
+    static bool is_object_context(Ref context) {
+        return ((context::header(context)->header & context::flag::kind_mask) >>
+                context::flag::kind_shift) == context::kind::object;
+    }
+
   public:
     explicit CounterWord(Cell* word) : word_(word) {
         // A word already resolved to a slot of a context that is not an
@@ -119,7 +126,7 @@ class CounterWord {
         Ref context = value::word_context(word_);
         int32_t index = value::word_index(word_);
         if (context && index >= 0 && static_cast<uint32_t>(index) < context::word_count(context) &&
-            context::kind_of(context) != context::kind::object) {
+            !is_object_context(context)) {
             index_ = index;
             in_place_ = true;
         }
@@ -143,7 +150,7 @@ class CounterWord {
         word::set(word_, counter);
         Ref context = value::word_context(word_);
         index_ = value::word_index(word_);
-        in_place_ = context && index_ >= 0 && context::kind_of(context) != context::kind::object;
+        in_place_ = context && index_ >= 0 && !is_object_context(context);
     }
 
   private:
@@ -225,7 +232,8 @@ void loop(bool check, const int32_t*) {
         return;
     }
     const Cell* body = arg(1);
-    if (Cell value; interp::pure::run_counted_loop(nullptr, arg(0), body, &value)) {
+    if (Cell value;
+        interp::pure::enabled && interp::pure::run_counted_loop(nullptr, arg(0), body, &value)) {
         stack::set_result_only(&value);
         return;
     }
@@ -252,7 +260,8 @@ void repeat(bool check, const int32_t*) {
     }
     Cell* counter = arg(1);
     const Cell* body = arg(2);
-    if (Cell value; interp::pure::run_counted_loop(arg(0), counter, body, &value)) {
+    if (Cell value;
+        interp::pure::enabled && interp::pure::run_counted_loop(arg(0), counter, body, &value)) {
         stack::set_result_only(&value);
         return;
     }

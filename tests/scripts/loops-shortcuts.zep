@@ -48,3 +48,36 @@ expect 9 [loop 3 [try [break/return 9]]]
 r: func [] [repeat i 10 [loop 2 [catch [if i = 3 [return i * 100]]]]]
 expect 300 [r]
 expect 'zero-divide [e: try [repeat i 3 [if i = 2 [1 / 0]]] e/id]
+
+; loop and repeat named by a word, with a plain count and a literal body,
+; take a short call: results pushed or stored, counts of every plain kind
+; (an assignment made once), and the shapes it leaves to the general call
+; with the same errors and where they point.
+expect [1 2] [reduce [loop 2 [1] repeat k 2 [k]]]
+n: 3
+o: make object! [c: 2]
+sum-to: func [m] [s: 0 repeat j m - 1 [s: s + j] s]
+expect [3 6 2 2 2] [
+	reduce [
+		(s: 0 loop n [s: s + 1] s)
+		sum-to 4
+		(s: 0 loop (1 + 1) [s: s + 1] s)
+		(s: 0 loop 2.5 [s: s + 1] s)
+		(s: 0 loop o/c [s: s + 1] s)
+	]
+]
+expect [2 2] [hits: 0 loop c: 2 [hits: hits + 1] reduce [c hits]]
+expect 2 [w: 'q repeat :w 2 [] q]
+where-of: func [code /local e] [e: try code reduce [e/id e/where e/near]]
+foreach [code id where] [
+	[loop "x" [1]] expect-arg loop
+	[repeat 'i 2 []] expect-arg repeat
+	[repeat i "x" []] expect-arg repeat
+	[repeat 5 2 []] expect-arg repeat
+	[loop 2 3] expect-arg loop
+	[loop undefined-count []] no-value loop
+	[loop 1 [1] + 1] expect-arg +
+	[repeat i 2] no-arg repeat
+] [
+	expect reduce [id where code] [where-of code]
+]
