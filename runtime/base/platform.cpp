@@ -18,15 +18,23 @@
 // The executable's zero-filled data, as the linker bounds it.
 extern "C" char __bss_start[], _end[];
 
+// Where start-up's zero-filled data ends: the start-up order list places the
+// objects start-up writes densely first in that data and this marker after
+// them (the objects it touches only here and there follow it).
+extern "C" {
+[[gnu::used]] char zep_startup_zero_end[1];
+}
+
 namespace zep::platform {
 
 bool input_ended = false;
 
 namespace {
 
-// Makes the pages of the executable's zero-filled data present in one call:
-// start-up writes most of them (tables, module state), and one call costs
-// less than a page fault for each of them. A larger area (an instrumented
+// Makes the pages of start-up's zero-filled data present in one call:
+// start-up writes them (tables, module state), and one call costs less than a
+// page fault for each of them. Without the order list (a link that does not
+// apply it) the whole area is made present. A larger area (an instrumented
 // build's) is left to fault as it is used. Runs before the static
 // constructors, which write some of those pages.
 [[gnu::constructor(101)]] void populate_zero_data() {
@@ -35,6 +43,10 @@ namespace {
     constexpr uintptr_t most = uintptr_t{1} << 20;
     uintptr_t first = (reinterpret_cast<uintptr_t>(__bss_start) + page - 1) & ~(page - 1);
     uintptr_t last = reinterpret_cast<uintptr_t>(_end);
+#ifdef ZEP_STARTUP_ORDERED
+    uintptr_t marker = reinterpret_cast<uintptr_t>(zep_startup_zero_end);
+    if (marker >= first && marker < last) last = (marker + page) & ~(page - 1);
+#endif
     if (last > first && last - first <= most)
         madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 #endif
