@@ -10,11 +10,11 @@ address within the executable is named by the symbol holding it (functions,
 tables, variables), and the names are written in the order of their first
 touch, code first, then the data smaller than a page, then the larger tables
 start-up uses most of (so that small variables share pages rather than sit
-between tables of which start-up touches a part), then the marker that ends
-the zero-filled data start-up makes present at once, then the larger tables it
-touches only a few pages of. The linker places them in that order at the start
-of their sections, so that start-up's code and data share as few pages as
-they can.
+between tables of which start-up touches a part), then the markers that end
+the part of the code, the read-only data and the zero-filled data start-up
+maps at once, then the larger tables it touches only a few pages of. The
+linker places them in that order at the start of their sections, so that
+start-up's code and data share as few pages as they can.
 
 String literals, constants and jump tables have no symbol to name them: the
 link map beside the executable (ZEP.map) names the section of each object file
@@ -36,9 +36,10 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 PAGE = 4096
-# The zero-filled marker start-up makes the data before it present up to
+# The markers after start-up's dense part of the zero-filled data, the
+# read-only data and the code: start-up maps the pages before them at once
 # (runtime/base/platform.cpp).
-ZERO_END = "zep_startup_zero_end"
+MARKERS = ["zep_startup_zero_end", "zep_startup_read_end", "zep_startup_code_end"]
 
 LAYOUT_HEAD = """\
 /* Made by scripts/gen_startup_order.py: places what an empty script's start
@@ -148,11 +149,12 @@ def main():
             if j >= 0 and address < sections[j][1]:
                 unnamed.setdefault(script_pattern(sections[j][2], sections[j][3]), None)
     # A large table of which start-up touches fewer than half the pages goes
-    # after the marker: its pages are faulted in one by one as they are used,
-    # where a page made present ahead costs about half a fault.
+    # after the markers: its pages are faulted in one by one as they are
+    # used, where a zero-filled page made present ahead costs about half a
+    # fault.
     dense = [name for name, size in large if 2 * len(pages_touched[name]) >= -(-size // PAGE)]
     sparse = [name for name, size in large if 2 * len(pages_touched[name]) < -(-size // PAGE)]
-    order = [name for name, _ in code + small] + dense + [ZERO_END] + sparse
+    order = [name for name, _ in code + small] + dense + MARKERS + sparse
     with open(out_path, "w", encoding="utf-8") as out:
         out.write("\n".join(order) + "\n")
     with open(layout_path, "w", encoding="utf-8") as out:
