@@ -31,14 +31,17 @@ uint32_t name_hash(const char* name, uint32_t length) {
 }
 
 // The codes in registration order, and an open-addressed index of them by
-// name (the first registered under a name wins), both sized once for what
-// start-up registers: every routine's code is registered and looked up by
-// name at every start.
+// name (the first registered under a name wins): every routine's code is
+// registered and looked up by name at every start. The codes keep their
+// place (callers hold pointers to entries while a routine runs): room for
+// them all is reserved once, and pages of it that are not written are never
+// touched. The index is written whole, so it starts at the size start-up
+// needs (about 150 codes) and doubles past half full.
 class CodeRegistry {
   public:
     CodeRegistry() {
         codes_.reserve(initial_codes);
-        slots_.assign(initial_codes * 2, 0);
+        slots_.assign(initial_slots, 0);
     }
     int32_t add(const char* name, CodeEntry entry) {
         auto length = static_cast<uint32_t>(std::strlen(name));
@@ -61,6 +64,7 @@ class CodeRegistry {
 
   private:
     static constexpr size_t initial_codes = 1024;
+    static constexpr size_t initial_slots = 512;
     // The slot holding the name's index, else the empty slot it would take.
     int32_t& probe(const char* name, uint32_t length, uint32_t hash) {
         size_t mask = slots_.size() - 1;

@@ -140,7 +140,6 @@ void init() {
         .set<action_slot::take>(&take)
         .set<action_slot::trim>(&trim);
     datatype::register_type(type_id::string, type_id::series, "string!", slots);
-    init_scratch();
 }
 
 Cell* make(Cell* result, const Cell* spec, uint8_t type) {

@@ -209,8 +209,9 @@ double parse_float(const unsigned char* address, uint32_t length);
 // UTF-8. Allocates.
 std::string utf8_of(const Cell* text);
 
-// Makes the scratch buffer (the string! datatype's registration calls it);
-// release_scratch gives it back.
+// Makes the scratch buffer (the first exchange of regions does, so that
+// start-up, which makes none, does not allocate it); release_scratch gives it
+// back.
 void init_scratch();
 void release_scratch();
 

@@ -15,8 +15,21 @@
 #include "runtime/base/heap.h"
 #include "runtime/base/record.h"
 
-// The executable's zero-filled data, as the linker bounds it.
+// The executable's zero-filled data, as the linker bounds it, and its first
+// byte (the ELF header, where its read-only data begins).
 extern "C" char __bss_start[], _end[];
+extern "C" const char __ehdr_start[];
+
+// Where start-up's part of the executable's zero-filled data, read-only data
+// and code ends: the start-up order list places what start-up uses densely
+// first in each and these markers after it (what it touches only here and
+// there follows them).
+extern "C" {
+[[gnu::used]] char zep_startup_zero_end[1];
+extern const char zep_startup_read_end[1];
+[[gnu::used]] const char zep_startup_read_end[1] = {0};
+[[gnu::used, gnu::noipa]] void zep_startup_code_end() {}
+}
 
 namespace zep::platform {
 
@@ -24,19 +37,51 @@ bool input_ended = false;
 
 namespace {
 
-// Makes the pages of the executable's zero-filled data present in one call:
-// start-up writes most of them (tables, module state), and one call costs
-// less than a page fault for each of them. A larger area (an instrumented
-// build's) is left to fault as it is used. Runs before the static
-// constructors, which write some of those pages.
-[[gnu::constructor(101)]] void populate_zero_data() {
-#ifdef MADV_POPULATE_WRITE
+#ifdef ZEP_STARTUP_ORDERED
+constexpr bool startup_ordered = true;
+#else
+constexpr bool startup_ordered = false;
+#endif
+
+// Applies `advice` to the pages from `first` to `last` unless the range
+// passes `most` bytes (markers out of place, an instrumented build).
+void advise_range(uintptr_t first, uintptr_t last, uintptr_t most, int advice) {
     constexpr uintptr_t page = 4096;
-    constexpr uintptr_t most = uintptr_t{1} << 20;
-    uintptr_t first = (reinterpret_cast<uintptr_t>(__bss_start) + page - 1) & ~(page - 1);
-    uintptr_t last = reinterpret_cast<uintptr_t>(_end);
+    first &= ~(page - 1);
+    last = (last + page - 1) & ~(page - 1);
     if (last > first && last - first <= most)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+        madvise(reinterpret_cast<void*>(first), last - first, advice);
+}
+
+// Maps start-up's part of the executable's code and read-only data in one
+// call each, and makes its part of the zero-filled data present in another:
+// a page fault costs many times what mapping a page in such a call costs
+// (the kernel maps a file's pages about 16 at a time at a fault), and
+// start-up touches nearly every page of those parts. Without the order list
+// (a link that does not apply it) only the zero-filled data is made present,
+// all of it. Runs before the static constructors, which write some of those
+// pages.
+[[gnu::constructor(101)]] void populate_startup_pages() {
+    constexpr uintptr_t zero_most = uintptr_t{1} << 20;
+    constexpr uintptr_t read_most = uintptr_t{2} << 20;
+    auto address = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+#ifdef MADV_POPULATE_READ
+    if (startup_ordered) {
+        advise_range(address(__ehdr_start), address(zep_startup_read_end) + 1, read_most,
+                     MADV_POPULATE_READ);
+        advise_range(address(reinterpret_cast<const void*>(&populate_startup_pages)),
+                     address(reinterpret_cast<const void*>(&zep_startup_code_end)), read_most,
+                     MADV_POPULATE_READ);
+    }
+#endif
+#ifdef MADV_POPULATE_WRITE
+    uintptr_t last = address(_end);
+    if (startup_ordered && address(zep_startup_zero_end) >= address(__bss_start) &&
+        address(zep_startup_zero_end) < last)
+        last = address(zep_startup_zero_end) + 1;
+    // The first page may hold the end of the initialised data: it is left
+    // to the writes that need it.
+    advise_range(address(__bss_start) + 4095, last, zero_most, MADV_POPULATE_WRITE);
 #endif
 }
 
