@@ -86,10 +86,14 @@ void init_runtime_words() {
         value::set_none(&globals[i]);
         word::make_at(ids[symbol::count + i], &globals[i]);
     }
+    // These spellings are runtime symbols already; each word reuses the id,
+    // and the global words the new ones need are added in one go too.
+    uint32_t word_ids[symbol_word::count];
+    for (uint32_t i = 0; i < symbol_word::count; ++i) word_ids[i] = symbols[symbol_word_at.at[i]];
+    context::add_globals(word_ids, symbol_word::count);
     for (uint32_t i = 0; i < symbol_word::count; ++i) {
-        // These spellings are runtime symbols already; the word reuses the id.
         value::set_none(&symbol_words[i]);
-        word::make_at(symbols[symbol_word_at.at[i]], &symbol_words[i]);
+        word::make_at(word_ids[i], &symbol_words[i]);
     }
     stack::frame_names = {symbol_of_global(global::body), symbol_of_global(global::anon),
                           symbol_of(symbol::self)};
