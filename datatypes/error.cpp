@@ -70,7 +70,7 @@ class NameBatch {
     }
 
   private:
-    static constexpr uint32_t capacity = 256;
+    static constexpr uint32_t capacity = 64;
     symbol::Spelling names[capacity];
     uint32_t ids[capacity];
     uint32_t count = 0;
