@@ -51,25 +51,51 @@ Cell* push_none() {
     return cell;
 }
 
+// Names interned a batch at a time, in the order added: the ids are those
+// of interning them one after the other.
+class NameBatch {
+  public:
+    NameBatch() = default;
+    NameBatch(const NameBatch&) = delete;
+    NameBatch& operator=(const NameBatch&) = delete;
+    ~NameBatch() { flush(); }
+    void add(const char* name) {
+        if (count == capacity) flush();
+        names[count++] = {reinterpret_cast<const unsigned char*>(name),
+                          static_cast<uint32_t>(std::strlen(name))};
+    }
+    void flush() {
+        if (count) symbol::intern_all(names, count, ids);
+        count = 0;
+    }
+
+  private:
+    static constexpr uint32_t capacity = 64;
+    symbol::Spelling names[capacity];
+    uint32_t ids[capacity];
+    uint32_t count = 0;
+};
+
 // Interns the names that the catalogue and the prototype are built from, in
 // the order that building them meets them: the symbols get the same ids as
 // when the objects were built at start-up, and building them later interns
 // nothing new.
 void intern_names() {
-    symbol::make("code");
-    symbol::make("type");
+    NameBatch batch;
+    batch.add("code");
+    batch.add("type");
     for (const catalog::CategoryInfo& info : catalog::categories) {
         for (uint16_t i = 0; i < info.count; ++i) {
             const catalog::Template& t = info.ids[i];
-            symbol::make(t.id);
+            batch.add(t.id);
             uint8_t pieces = t.block ? t.count : 1;
             for (uint8_t k = 0; k < pieces; ++k) {
-                if (t.pieces[k].arg) symbol::make(arg_names[t.pieces[k].arg - 1]);
+                if (t.pieces[k].arg) batch.add(arg_names[t.pieces[k].arg - 1]);
             }
         }
-        symbol::make(info.name);
+        batch.add(info.name);
     }
-    for (const char* name : prototype_fields) symbol::make(name);
+    for (const char* name : prototype_fields) batch.add(name);
 }
 
 // The builders below keep their values in rooted locals, not on the argument

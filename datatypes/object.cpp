@@ -130,12 +130,14 @@ Ref make_on_set(int32_t on_change_index, int32_t on_change_slots, Ref on_change_
 namespace {
 
 // The indexes of on-change* and on-deep-change* in the context (-1 when
-// absent): a short word list is read once for both.
+// absent): a word list of up to scan_limit words is read once for both,
+// which costs less than two probes of its table.
 void find_handler_words(Ref context, int32_t index[2]) {
+    constexpr uint32_t scan_limit = 32;
     uint32_t symbols[2] = {words::symbol_of_global(words::global::on_change),
                            words::symbol_of_global(words::global::on_deep_change)};
     uint32_t count = context::word_count(context);
-    if (count > 4) {
+    if (count > scan_limit) {
         for (int k = 0; k < 2; ++k) index[k] = context::find_symbol(context, symbols[k], true);
         return;
     }

@@ -229,7 +229,10 @@ void rebind_functions(Cell* object) {
         uint32_t flags = function->header & (function::flag::attributes | function::flag::library);
         Cell second;
         value::set_integer(&second, static_cast<int32_t>(held->data1));
-        Cell rebuilt = *function::push(spec, body, 0, &second, flags);
+        // The body is a fresh copy that nothing else holds: the function
+        // takes it as it is (bound to its own context's words then), where
+        // push would copy it once more.
+        Cell rebuilt = *function::adopt(spec, body, 0, &second, flags);
         *value_cell(held, i) = rebuilt;
         stack::arguments.top = function;
     }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "datatypes/context.h"
 #include "datatypes/word.h"
 #include "runtime/base/error_exit.h"
 #include "runtime/base/print.h"
@@ -100,9 +101,22 @@ void mark_type_words() {
 
 void make_type_words() {
     gc::add_mark_callback(mark_type_words);
+    // Every type name interned in one pass and the global words added in one
+    // go: the same ids and global order as making them one at a time.
+    symbol::Spelling names[type_rows];
+    uint32_t ids[type_rows];
+    uint8_t types[type_rows];
+    uint32_t count = 0;
     for (int type = 1; type <= highest; ++type) {
-        if (type_table[type].name) make_type_word(static_cast<uint8_t>(type));
+        const char* name = type_table[type].name;
+        if (!name) continue;
+        names[count] = {reinterpret_cast<const unsigned char*>(name),
+                        static_cast<uint32_t>(std::strlen(name))};
+        types[count++] = static_cast<uint8_t>(type);
     }
+    symbol::intern_all(names, count, ids);
+    context::add_globals(ids, count);
+    for (uint32_t i = 0; i < count; ++i) word::make_at_result(ids[i], &type_table[types[i]].word);
     type_words_made = true;
 }
 

@@ -42,10 +42,15 @@ uint32_t buckets_for(uint32_t n) {
 }
 
 Ref make_array(uint64_t bytes, uint8_t byte) {
+    Ref node = make_unfilled_array(bytes);
+    std::memset(buffer_head(node_buffer(node)), byte, bytes);
+    return node;
+}
+
+Ref make_unfilled_array(uint64_t bytes) {
     if (bytes > memory::max_data_size) error::fire_named(error::Category::internal, "no-memory");
     Ref node = series::alloc_bytes(static_cast<uint32_t>(bytes));
     SeriesBuffer* b = node_buffer(node);
-    std::memset(buffer_head(b), byte, bytes);
     b->tail = b->head + static_cast<uint32_t>(bytes);
     return node;
 }
@@ -55,11 +60,15 @@ void reset_buckets(Ref table, uint32_t buckets, uint32_t upper) {
     // next allocation's collection keeps it.
     Ref flags = make_array(flag_bytes(buckets), 0xAA);
     table_at(table)->flags = flags;
-    Ref keys = make_array(uint64_t{buckets} * 4, 0);
+    // The key (and stored hash) of a bucket is read only while its flag says
+    // live and is written when the bucket is taken: these arrays start
+    // unwritten, which spares a fresh table (the start-up's large word
+    // tables above all) clearing memory it may never use.
+    Ref keys = make_unfilled_array(uint64_t{buckets} * 4);
     table_at(table)->keys = keys;
     if (table_at(table)->kind == kind::map) {
         // A probe compares a stored key only when its hash is the one sought.
-        Ref hashes = make_array(uint64_t{buckets} * 4, 0);
+        Ref hashes = make_unfilled_array(uint64_t{buckets} * 4);
         table_at(table)->chains = hashes;
     }
     Table* t = table_at(table);
@@ -68,15 +77,6 @@ void reset_buckets(Ref table, uint32_t buckets, uint32_t upper) {
     t->occupied = 0;
     t->size = 0;
     if (t->kind == kind::symbols) t->item_buckets = 0; // fresh arrays of its own
-    ++bucket_edits;
-}
-
-void occupy(Table* t, uint32_t bucket, int32_t entry) {
-    uint32_t* flags = flag_words(t);
-    if (flag_of(flags, bucket) == flag_empty) ++t->occupied;
-    set_flag(flags, bucket, flag_live);
-    key_entries(t)[bucket] = entry;
-    ++t->size;
     ++bucket_edits;
 }
 

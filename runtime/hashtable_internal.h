@@ -50,6 +50,8 @@ uint32_t next_pow2(uint64_t n);
 uint32_t buckets_for(uint32_t n);
 // A byte array of `bytes` (tail at its end) filled with `byte`; answers its node. Allocates.
 Ref make_array(uint64_t bytes, uint8_t byte);
+// A byte series of this length whose bytes are left as found. Allocates.
+Ref make_unfilled_array(uint64_t bytes);
 // Bytes of a flag array for a bucket count (whole 32-bit words).
 inline uint64_t flag_bytes(uint32_t buckets) {
     return ((uint64_t{buckets} + 15) / 16) * 4;
@@ -100,8 +102,16 @@ void own_index(Ref table);
 // lookup remembered while it holds would walk the same buckets.
 extern uint64_t bucket_edits;
 
-// Marks a free bucket live with an entry; counts it.
-void occupy(Table* t, uint32_t bucket, int32_t entry);
+// Marks a free bucket live with an entry; counts it. Inline: interning and
+// bulk word adds take a bucket for every name.
+inline void occupy(Table* t, uint32_t bucket, int32_t entry) {
+    uint32_t* flags = flag_words(t);
+    if (flag_of(flags, bucket) == flag_empty) ++t->occupied;
+    set_flag(flags, bucket, flag_live);
+    key_entries(t)[bucket] = entry;
+    ++t->size;
+    ++bucket_edits;
+}
 // Marks a live bucket deleted; uncounts it.
 void vacate(Table* t, uint32_t bucket);
 

@@ -35,6 +35,12 @@ expect [3 6 9] [collect [foreach p points [keep p/sum]]]
 expect 3 [get first spec]
 expect 0 [point/sum]
 
+; A copy's functions: a parameter or local named as a field stays the
+; function's own, the other words name the copy's fields.
+shadow: make object! [x: 1 y: 2 f: func [x /local y] [y: 10 x + y] g: func [] [x + y]]
+sh2: make shadow [x: 100]
+expect [15 15 3 102 2 2] [reduce [shadow/f 5 sh2/f 5 shadow/g sh2/g shadow/y sh2/y]]
+
 ; A spec that adds a word after setting known ones: the words bound in the
 ; first pass keep that binding once the new word is added.
 base: make object! [x: 0 y: 0 f: func [] [x + y]]
