@@ -4,7 +4,6 @@
 // run's wall-clock time on the machines measured, waking a second processor
 // to start it and the first again to join it.
 #include <algorithm>
-#include <cfenv>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -138,8 +137,8 @@ int run_on_large_stack(int (*body)(void*), void* context, size_t stack_size) {
     uintptr_t saved_limit = detail::stack_limit;
     uintptr_t saved_low = stack_low_bound();
     StackBounds saved_bounds = recorded_bounds;
-    fenv_t saved_environment;
-    fegetenv(&saved_environment);
+    FloatingPointState saved_environment;
+    save_floating_point(&saved_environment);
     record_stack_bounds(reinterpret_cast<uintptr_t>(stack), stack_size);
     install_signal_stack();
 #ifdef ZEP_ANNOTATE_STACK_SWITCH
@@ -153,7 +152,7 @@ int run_on_large_stack(int (*body)(void*), void* context, size_t stack_size) {
     detail::stack_limit = saved_limit;
     recorded_bounds = saved_bounds;
     set_stack_low(saved_low);
-    fesetenv(&saved_environment);
+    restore_floating_point(saved_environment);
     munmap(region, stack_size + guard_size);
     return launch.result;
 }

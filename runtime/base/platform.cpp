@@ -1,7 +1,6 @@
 #include "runtime/base/platform.h"
 
 #include <cerrno>
-#include <cfenv>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -99,7 +98,20 @@ void init_io() {
 }
 
 void reset_floating_point() {
-    std::fesetenv(FE_DFL_ENV);
+    // The x87 unit's initial state; SSE: every exception masked, its flags
+    // clear, round to nearest, no flush-to-zero.
+    const unsigned int sse_default = 0x1f80;
+    asm volatile("fninit\n\tldmxcsr %0" : : "m"(sse_default));
+}
+
+void save_floating_point(FloatingPointState* state) {
+    // fnstenv masks the x87 exceptions once it has stored them: fldenv puts
+    // them back.
+    asm volatile("fnstenv %0\n\tfldenv %0\n\tstmxcsr %1" : "=m"(state->x87), "=m"(state->sse));
+}
+
+void restore_floating_point(const FloatingPointState& state) {
+    asm volatile("fldenv %0\n\tldmxcsr %1" : : "m"(state.x87), "m"(state.sse));
 }
 
 namespace {

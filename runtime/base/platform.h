@@ -37,6 +37,16 @@ void install_signal_stack();
 // flush-to-zero.
 void reset_floating_point();
 
+// The floating-point environment (the x87 unit's and SSE's control and
+// flags), saved and put back around code that may change it. Done with the
+// processor's own instructions: the math library is not loaded at start.
+struct FloatingPointState {
+    unsigned char x87[28];
+    unsigned int sse;
+};
+void save_floating_point(FloatingPointState* state);
+void restore_floating_point(const FloatingPointState& state);
+
 // Stores the arguments (copies in tracked-heap blocks, a null entry last),
 // their count and the rebuilt command line in the runtime record.
 void get_args(int argc, const char* const* argv);
