@@ -112,13 +112,20 @@ inline int32_t chosen_block(int32_t index, const Cell* condition) {
 // expressions having run before the frame was marked; branch_in_frame from
 // its head, branch_general from its head without the analysis of it.
 // chosen_cells and chosen_head: the chosen block's cells and clamped head,
-// found before the frame was marked, for branch_general.
+// found before the frame was marked, for branch_general. in_room: the
+// room for the blocks was checked with the frame's.
+template <bool in_room = false>
 inline int32_t run_chosen(const Cell* code, const CodeCells& cells, int32_t first, int32_t blocks,
                           int32_t chosen, bool push, Cell* result_slot,
                           int32_t start = branch_in_frame, const CodeCells* chosen_cells = nullptr,
                           int32_t chosen_head = 0) {
     // Copied before anything allocates.
-    for (int32_t i = first; i < first + blocks; ++i) stack::push(cells.cells + i);
+    for (int32_t i = first; i < first + blocks; ++i) {
+        if (in_room)
+            stack::push_in_room(cells.cells + i);
+        else
+            stack::push(cells.cells + i);
+    }
     if (chosen == 0) {
         Cell none;
         value::set_none(&none);
@@ -373,17 +380,32 @@ template <int32_t blocks>
 
 // Marks the analysed conditional's frame and runs its chosen block in it
 // from where start_chosen left it, with the stack layout of the general
-// call. Nothing allocated since the cells were found.
-template <int32_t blocks>
+// call. Nothing allocated since the cells were found. in_room: nothing was
+// pushed and no frame marked since the analysis found room for the call's
+// cells and frame, which are then written without further checks.
+template <int32_t blocks, bool in_room>
 [[gnu::always_inline]] inline int32_t
 run_chosen_in_frame(const PlainConditional& known, const ChosenBlock& chosen, const Cell* function,
                     const Cell* word, const Cell* code, const CodeCells& cells, bool push) {
-    Cell* result_slot = stack::push(word);
-    stack::push(function); // just below the frame, where errors look for it
-    mark_polling_frame(result_slot, stack::frame_header::interp_native);
-    stack::push(&known.condition.value);
-    return run_chosen(code, cells, known.first, blocks, known.chosen, push, result_slot,
-                      chosen.start, &chosen.cells, chosen.head);
+    Cell* result_slot;
+    if (in_room) {
+        // As push_call leaves them: the function just below the frame,
+        // where errors look for it.
+        uint32_t name_bits = (value::word_symbol(word) & 0xFFFF) << 8;
+        Ref word_context = value::word_context(word);
+        result_slot = stack::push_in_room(word);
+        stack::push_in_room(function);
+        stack::mark_frame_in_room(name_bits, word_context,
+                                  stack::frame_header::interp_native | frame_polls_exit);
+        stack::push_in_room(&known.condition.value);
+    } else {
+        result_slot = stack::push(word);
+        stack::push(function); // just below the frame, where errors look for it
+        mark_polling_frame(result_slot, stack::frame_header::interp_native);
+        stack::push(&known.condition.value);
+    }
+    return run_chosen<in_room>(code, cells, known.first, blocks, known.chosen, push, result_slot,
+                               chosen.start, &chosen.cells, chosen.head);
 }
 
 // Runs an analysed conditional whose block runs, with the frame and stack
@@ -398,7 +420,9 @@ template <int32_t blocks>
                                                 const CodeCells& cells, bool push) {
     ChosenBlock chosen = start_chosen<blocks>(known, cells, push);
     if (chosen.start == branch_done) return known.after;
-    return run_chosen_in_frame<blocks>(known, chosen, function, word, code, cells, push);
+    // The analysis found room, and the block's plain expressions pushed
+    // nothing when they did not run it to its end.
+    return run_chosen_in_frame<blocks, true>(known, chosen, function, word, code, cells, push);
 }
 
 // The if or unless skip_untaken_if analysed last, whose block goes on in
@@ -647,7 +671,7 @@ int32_t run_kept_if(const Cell* function, const Cell* word, const Cell* code, bo
     ChosenBlock chosen{code_cells(block), value::series_head(block), kept_start};
     if (chosen.head < 0) chosen.head = 0;
     if (chosen.head > chosen.cells.count) chosen.head = chosen.cells.count;
-    return run_chosen_in_frame<1>(kept_if, chosen, function, word, code, cells, push);
+    return run_chosen_in_frame<1, false>(kept_if, chosen, function, word, code, cells, push);
 }
 
 } // namespace zep::interp::detail

@@ -413,7 +413,9 @@ template <bool code_held>
         eval_block(paren, !push);
         return;
     }
-    check_native_depth();
+    // A held block is a body whose call, loop or receiver has just checked
+    // the native stack.
+    if (!code_held) check_native_depth();
     CodeCells cells = code_cells(paren);
     int32_t position = clamped_head(paren, cells);
     // A call of a function named by a word (other than the exits, which may
@@ -567,7 +569,7 @@ void eval_block_in_frame(const Cell* block) {
 // marks and rewrites and nothing writes while it runs: it is not held
 // again.
 void detail::eval_block_in_frame_general(const Cell* block, CodeCells cells, int32_t position) {
-    check_native_depth();
+    // The conditional that runs it has just checked the native stack.
     const Cell* code = block;
     int32_t tail = cells.count;
     Cell* const start_top = stack::arguments.top;
@@ -785,9 +787,17 @@ int32_t infix_on_evaluated_operand(const Cell* op_value, uint8_t wrapped, int32_
     Held held(*op_value, cells.cells[position]);
     if (!push && start_top != stack::base()) *start_top = *stack::base();
     stack::arguments.top = start_top;
-    check_native_depth();
-    mark_polling_frame(held.get(1), stack::frame_header::interp_native);
-    stack::cover_slot(); // the left operand, already in place
+    // The operand's evaluation checks the native stack before anything in
+    // it could recurse. The room for the frame leaves room for the left
+    // operand's cell, which is already in place.
+    if (stack::room_for_frame_after(0)) [[likely]] {
+        stack::mark_frame_in_room(held.get(1),
+                                  stack::frame_header::interp_native | frame_polls_exit);
+        stack::arguments.top = start_top + 1;
+    } else {
+        mark_polling_frame(held.get(1), stack::frame_header::interp_native);
+        stack::cover_slot();
+    }
     // Nothing allocated since the caller found the cells, and the operand's
     // position below their end.
     position = cell_type(cells.cells + position + 1) == type_id::paren
