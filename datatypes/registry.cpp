@@ -79,13 +79,14 @@ void register_type(const Registration& record) {
 
     ActionSlot* entries = &actions::action_table[record.type * slots_per_row];
     const ActionSlot* parent = &actions::action_table[record.parent * slots_per_row];
-    for (int n = 0; n < action_slot::count; ++n) {
-        const SlotWord& word = record.slots[n];
-        if (word.inherit && record.parent != 0) {
-            entries[n] = parent[n];
-        } else {
-            entries[n] = word.operation;
-        }
+    // Without a parent an inherited slot takes its word's operation like any
+    // other: one plain copy, no test per slot.
+    const SlotWord* words = record.slots;
+    if (record.parent == 0) {
+        for (int n = 0; n < action_slot::count; ++n) entries[n] = words[n].operation;
+    } else {
+        for (int n = 0; n < action_slot::count; ++n)
+            entries[n] = words[n].inherit ? parent[n] : words[n].operation;
     }
 }
 

@@ -24,10 +24,30 @@ struct NamedCode {
     CodeEntry entry;
 };
 
+// Eight bytes at a time (multiply and fold), then the last eight (which may
+// overlap bytes already mixed) or, in a shorter name, its bytes as one word:
+// every start hashes each routine's name about twice.
 uint32_t name_hash(const char* name, uint32_t length) {
-    uint32_t h = 2166136261u; // FNV-1a
-    for (uint32_t i = 0; i < length; ++i) h = (h ^ static_cast<uint8_t>(name[i])) * 16777619u;
-    return h;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+    uint64_t rest = 0;
+    if (length >= 8) {
+        for (uint32_t i = 0; i + 8 < length; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, name + i, 8);
+            h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        std::memcpy(&rest, name + length - 8, 8);
+    } else if (length >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, name, 4);
+        std::memcpy(&last, name + length - 4, 4);
+        rest = uint64_t{last} << 32 | first;
+    } else {
+        for (uint32_t k = 0; k < length; ++k) rest = rest << 8 | static_cast<uint8_t>(name[k]);
+    }
+    h = (h ^ rest) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 // The codes in registration order, and an open-addressed index of them by

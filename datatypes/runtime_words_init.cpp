@@ -30,6 +30,16 @@ constexpr uint32_t symbol_lengths[symbol::count] = {ZEP_RUNTIME_SYMBOLS(ZEP_WORD
 constexpr uint32_t global_lengths[global::count] = {ZEP_GLOBAL_WORDS(ZEP_WORD_LENGTH)};
 #undef ZEP_WORD_LENGTH
 
+// The names' hashes, made when compiling, in interning order: the runtime
+// symbols, then the global words.
+constexpr uint32_t name_count =
+    static_cast<uint32_t>(symbol::count) + static_cast<uint32_t>(global::count);
+#define ZEP_WORD_HASH(name, text)                                                                  \
+    zep::symbol::constant_name_hash(text, static_cast<uint32_t>(sizeof(text) - 1)),
+constexpr uint32_t name_hashes[name_count] = {ZEP_RUNTIME_SYMBOLS(ZEP_WORD_HASH)
+                                                  ZEP_GLOBAL_WORDS(ZEP_WORD_HASH)};
+#undef ZEP_WORD_HASH
+
 // Each symbol word's spelling is a runtime symbol's: its position among
 // them, found when compiling.
 constexpr bool same_text(const char* a, const char* b) {
@@ -69,8 +79,6 @@ void init_runtime_words() {
     gc::add_mark_callback(mark_words);
     // Every name interned in one pass and the global words added in one go:
     // the same ids and global order as making them one at a time.
-    constexpr uint32_t name_count =
-        static_cast<uint32_t>(symbol::count) + static_cast<uint32_t>(global::count);
     zep::symbol::Spelling names[name_count];
     uint32_t ids[name_count];
     for (uint32_t i = 0; i < name_count; ++i) {
@@ -79,7 +87,7 @@ void init_runtime_words() {
         uint32_t length = runtime ? symbol_lengths[i] : global_lengths[i - symbol::count];
         names[i] = {reinterpret_cast<const unsigned char*>(name), length};
     }
-    zep::symbol::intern_all(names, name_count, ids);
+    zep::symbol::intern_all(names, name_count, ids, name_hashes);
     for (uint32_t i = 0; i < symbol::count; ++i) symbols[i] = ids[i];
     context::add_globals(ids + symbol::count, global::count);
     for (uint32_t i = 0; i < global::count; ++i) {

@@ -106,9 +106,13 @@ uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref conte
         uint32_t bucket = fmix32(canonical) & mask;
         int64_t deleted = -1;
         bool found = false;
+        bool at_empty = false;
         for (uint32_t step = 1; step <= mask + 1; ++step) {
             uint32_t f = flag_of(flags, bucket);
-            if (f == flag_empty) break;
+            if (f == flag_empty) {
+                at_empty = true;
+                break;
+            }
             if (f == flag_live) {
                 uint32_t id = words[keys[bucket]].data2;
                 if (id == sought || aliases.resolve(id) == canonical) {
@@ -121,12 +125,18 @@ uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref conte
             bucket = (bucket + step) & mask;
         }
         if (found) continue;
-        if (deleted >= 0) bucket = static_cast<uint32_t>(deleted);
+        // The word takes the first deleted bucket met, else the empty one
+        // that ended the probe; the probe knows which, so the flag is not
+        // read again.
+        if (deleted >= 0) {
+            bucket = static_cast<uint32_t>(deleted);
+        } else if (at_empty) {
+            ++newly_occupied;
+        }
         auto index = static_cast<int32_t>(items);
         value::set_word(&words[items], type_id::word, context, sought, index);
         ++items;
-        if (flag_of(flags, bucket) == flag_empty) ++newly_occupied;
-        set_flag(flags, bucket, flag_live);
+        flags[bucket >> 4] &= ~(3u << ((bucket & 15) * 2)); // flag_live is 0
         keys[bucket] = index;
     }
     t->occupied += newly_occupied;

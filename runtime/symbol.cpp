@@ -41,6 +41,29 @@ struct Name {
     uint32_t length;
 };
 
+// Copies a name of any length; most are short, and two overlapping loads
+// and stores of a word do them without a call. Reads and writes only the
+// name's own bytes.
+inline void copy_name(unsigned char* to, const unsigned char* from, uint32_t length) {
+    if (length >= 8 && length <= 16) {
+        uint64_t first, last;
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + length - 8, 8);
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + length - 8, &last, 8);
+    } else if (length >= 4 && length < 8) {
+        uint32_t first, last;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + length - 4, 4);
+        std::memcpy(to, &first, 4);
+        std::memcpy(to + length - 4, &last, 4);
+    } else if (length < 4) {
+        for (uint32_t i = 0; i < length; ++i) to[i] = from[i];
+    } else {
+        std::memcpy(to, from, length);
+    }
+}
+
 Name name_of(const Cell* entry) {
     SeriesBuffer* b = node_buffer(entry->data3);
     return {buffer_head(b), b->tail - b->head};
@@ -162,44 +185,95 @@ void intern_all(const Spelling* names, uint32_t count, uint32_t* ids, const uint
     // Room first: the hash table below its growth bound and the symbol
     // block's cells for every name, so that no add below grows either.
     reserve(count);
+    // The table, its arrays and the symbol block, found once and again after
+    // each allocation (a new name's bytes): only that may move them. The
+    // arena's base is kept here too, as the byte stores below could
+    // otherwise make the compiler read it again at every use.
+    unsigned char* const base = arena::base;
+    auto buffer = [base](Ref node) {
+        return reinterpret_cast<SeriesBuffer*>(base + *reinterpret_cast<const Ref*>(base + node));
+    };
+    hash::Table* t;
+    uint32_t* flags;
+    int32_t* keys;
+    Cell* entries;
+    auto find_arrays = [&] {
+        t = reinterpret_cast<hash::Table*>(base + buffer(table)->head);
+        flags = reinterpret_cast<uint32_t*>(base + buffer(t->flags)->head);
+        keys = reinterpret_cast<int32_t*>(base + buffer(t->keys)->head);
+        entries = reinterpret_cast<Cell*>(base + buffer(t->data)->head);
+    };
+    find_arrays();
     for (uint32_t i = 0; i < count; ++i) {
         const unsigned char* name = names[i].bytes;
         uint32_t length = names[i].length;
-        hash::Table* t = hash::table_at(table);
-        const Cell* entries = data_cells(t);
-        // One probe finds the exact spelling or, failing it, the first case
-        // variant met: the alias of a new symbol.
-        int32_t variant = -1;
         uint32_t h = hashes ? hashes[i] : hash::name_hash(name, length);
-        Probe exact = probe(t, h, [&](int32_t item) {
-            if (same_spelling(entries + item, name, length)) return true;
-            if (variant < 0 && same_name(entries + item, name, length, true)) variant = item;
-            return false;
-        });
-        if (exact.found >= 0) {
-            ids[i] = static_cast<uint32_t>(key_entries(t)[exact.found]) + 1;
+        // One probe finds the exact spelling or, failing it, the first case
+        // variant met (the alias of a new symbol) and the bucket a new name
+        // takes.
+        const uint32_t mask = t->buckets - 1;
+        uint32_t bucket = h & mask;
+        int64_t deleted = -1;
+        int32_t variant = -1;
+        int32_t found = -1;
+        for (uint32_t step = 1; step <= mask + 1; ++step) {
+            uint32_t f = flag_of(flags, bucket);
+            if (f == flag_empty) break;
+            if (f == flag_live) {
+                int32_t item = keys[bucket];
+                const SeriesBuffer* stored = buffer(entries[item].data3);
+                if (stored->tail - stored->head == length) {
+                    const unsigned char* bytes = base + stored->head;
+                    if (bytes::same_bytes(bytes, name, length)) {
+                        found = item;
+                        break;
+                    }
+                    if (variant < 0) {
+                        uint32_t k = 0;
+                        while (k < length && is_ascii_letter_equal(bytes[k], name[k])) ++k;
+                        if (k == length) variant = item;
+                    }
+                }
+            } else if (deleted < 0) {
+                deleted = bucket;
+            }
+            bucket = (bucket + step) & mask;
+        }
+        if (found >= 0) {
+            ids[i] = static_cast<uint32_t>(found) + 1;
             continue;
         }
-        uint32_t alias_id = variant >= 0 ? resolve(static_cast<uint32_t>(variant) + 1) : no_alias;
+        if (deleted >= 0) bucket = static_cast<uint32_t>(deleted);
+        uint32_t alias_id = no_alias;
+        if (variant >= 0) {
+            auto a = static_cast<int32_t>(entries[variant].data1);
+            alias_id = a > 0 ? static_cast<uint32_t>(a) : static_cast<uint32_t>(variant) + 1;
+        }
         Ref text = series::alloc_bytes(length + 1);
-        SeriesBuffer* tb = node_buffer(text);
-        std::memcpy(buffer_head(tb), name, length);
-        buffer_head(tb)[length] = 0;
+        SeriesBuffer* tb = buffer(text);
+        unsigned char* head = base + tb->head;
+        copy_name(head, name, length);
+        head[length] = 0;
         tb->tail = tb->head + length;
+        find_arrays();
         // The symbol block has room (reserved above): its next cell is taken.
-        t = hash::table_at(table);
-        SeriesBuffer* symbols = node_buffer(t->data);
+        SeriesBuffer* symbols = buffer(t->data);
         Cell* entry;
         if (uint64_t{symbols->tail} + sizeof(Cell) <= arena::ref(buffer_end(symbols))) {
-            entry = arena::at<Cell>(symbols->tail);
+            entry = reinterpret_cast<Cell*>(base + symbols->tail);
             symbols->tail += sizeof(Cell);
         } else {
             entry = series::alloc_tail_cell(symbols);
-            t = hash::table_at(table);
+            find_arrays();
+            symbols = buffer(t->data);
         }
         *entry = Cell{type_id::symbol, alias_id, 0, text};
-        uint32_t id = item_count(t);
-        occupy(t, static_cast<uint32_t>(exact.free_slot), static_cast<int32_t>(id - 1));
+        uint32_t id = (symbols->tail - symbols->head) / sizeof(Cell);
+        if (flag_of(flags, bucket) == flag_empty) ++t->occupied;
+        set_flag(flags, bucket, flag_live);
+        keys[bucket] = static_cast<int32_t>(id - 1);
+        ++t->size;
+        ++hash::detail::bucket_edits;
         ids[i] = id;
     }
 }
