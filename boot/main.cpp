@@ -74,10 +74,14 @@ void run() {
     }
 }
 
-int run_interpreter(void*) {
+// The process ends on the interpreter's stack: exit runs the exit handlers
+// (the terminal's mode given back) and flushes the streams, and the kernel
+// takes the stack with the rest, where unmapping it first cost a call that
+// walks and frees its pages on its own.
+[[noreturn]] int run_interpreter(void*) {
     zep::catch_::run_outermost(run);
     zep::runtime::release_heap();
-    return 0;
+    std::exit(0);
 }
 
 } // namespace

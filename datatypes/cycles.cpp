@@ -57,7 +57,23 @@ void init() {
     // compaction.
     gc::add_remap_callback(remap);
     stack::overflow_hook = reset;
-    if (entries) return;
+}
+
+namespace {
+
+// The tracked heap went with the entries in it: the next push makes them
+// anew.
+void forget() {
+    entries = cursor = end = nullptr;
+    partner = nullptr;
+    partners = 0;
+}
+
+// The entries are made at the first push: most runs compare and mold no
+// nested series, and 40 KB made at start-up lay across the C heap's pages.
+void make_entries() {
+    static const bool hooked = (heap::on_free_all(forget), true);
+    (void)hooked;
     entries = static_cast<Ref*>(heap::alloc(capacity * sizeof(Ref)));
     partner = static_cast<uint8_t*>(heap::alloc(capacity));
     cursor = entries;
@@ -65,8 +81,10 @@ void init() {
     partners = 0;
 }
 
+} // namespace
+
 void push(Ref series) {
-    if (!entries) init();
+    if (!entries) make_entries();
     if (depth() - partners >= max_levels) fire_emptied("too-deep");
     // Every walker recurses natively once per level: a nearly used native
     // stack is refused here rather than overrun.
@@ -76,7 +94,7 @@ void push(Ref series) {
 }
 
 void push_partner(Ref series) {
-    if (!entries) init();
+    if (!entries) make_entries();
     if (cursor == end) fire_emptied("too-deep");
     partner[cursor - entries] = 1;
     ++partners;

@@ -13,8 +13,8 @@ namespace zep::cycles {
 constexpr uint32_t max_levels = max_nesting + 1;
 constexpr uint32_t capacity = 2 * max_levels;
 
-// Makes the stack (tracked heap) and installs the stack-overflow hook that
-// empties it; idempotent.
+// Installs the stack-overflow hook that empties the stack; idempotent. The
+// stack (tracked heap) is made at the first push.
 void init();
 // Enters a series (its node) one level deeper; internal too-deep, with the
 // stack emptied, when max_levels are already entered, and internal

@@ -71,7 +71,9 @@ void init() {
     heap::free(entries);
     kinds = static_cast<Kind*>(heap::alloc_zeroed(sizeof(Kind) * max_kinds));
     kinds_used = 0;
-    entries = static_cast<Entry*>(heap::alloc(sizeof(Entry) * first_capacity));
+    // The table is made at the first store: most runs store no handle, and
+    // 24 KB made at start-up lay across the C heap's pages.
+    entries = nullptr;
     entry_capacity = first_capacity;
     free_chain = end_of_chain;
     never_used = 0;
@@ -85,7 +87,8 @@ uint32_t register_kind(uint32_t kind_id, ReleaseCallback release) {
 }
 
 int32_t store(void* object, uint32_t kind) {
-    if (!entries) init();
+    if (!kinds) init();
+    if (!entries) entries = static_cast<Entry*>(heap::alloc(sizeof(Entry) * entry_capacity));
     int32_t index;
     if (free_chain != end_of_chain) {
         index = free_chain;

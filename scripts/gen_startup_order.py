@@ -148,12 +148,13 @@ def main():
             j = bisect.bisect_right(section_starts, address) - 1
             if j >= 0 and address < sections[j][1]:
                 unnamed.setdefault(script_pattern(sections[j][2], sections[j][3]), None)
-    # A large table of which start-up touches fewer than half the pages goes
-    # after the markers: its pages are faulted in one by one as they are
-    # used, where a zero-filled page made present ahead costs about half a
-    # fault.
-    dense = [name for name, size in large if 2 * len(pages_touched[name]) >= -(-size // PAGE)]
-    sparse = [name for name, size in large if 2 * len(pages_touched[name]) < -(-size // PAGE)]
+    # A large table of which start-up touches fewer than a quarter of the
+    # pages goes after the markers: its pages are faulted in one by one as
+    # they are used. A zero-filled page made present ahead in the one call
+    # costs about a tenth of a fault (measured on a virtual machine: 1.2-1.7
+    # against 12-17 microseconds), freeing it at exit a little more.
+    dense = [name for name, size in large if 4 * len(pages_touched[name]) >= -(-size // PAGE)]
+    sparse = [name for name, size in large if 4 * len(pages_touched[name]) < -(-size // PAGE)]
     order = [name for name, _ in code + small] + dense + MARKERS + sparse
     with open(out_path, "w", encoding="utf-8") as out:
         out.write("\n".join(order) + "\n")

@@ -36,6 +36,8 @@ constexpr size_t guard_size = size_t{64} << 10;
 // The depth guard trips this far above the stack's low end (at most a
 // quarter of a small stack).
 constexpr size_t guard_margin = size_t{4} << 20;
+// The part of the stack's top made present before the body runs.
+constexpr size_t top_present = size_t{16} << 10;
 
 thread_local constinit StackBounds recorded_bounds{};
 
@@ -132,6 +134,13 @@ int run_on_large_stack(int (*body)(void*), void* context, size_t stack_size) {
         munmap(region, stack_size + guard_size);
         return run_here(body, context);
     }
+#ifdef MADV_POPULATE_WRITE
+    // The top pages are written at once by every body (the interpreter's
+    // start-up reaches three of them): made present in one call rather than
+    // a fault each.
+    if (stack_size >= top_present)
+        madvise(stack + stack_size - top_present, top_present, MADV_POPULATE_WRITE);
+#endif
     // The body sees its own bounds and a clean floating-point environment;
     // the caller gets back what it had.
     uintptr_t saved_limit = detail::stack_limit;

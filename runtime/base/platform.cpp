@@ -81,6 +81,16 @@ void advise_range(uintptr_t first, uintptr_t last, uintptr_t most, int advice) {
     // The first page may hold the end of the initialised data: it is left
     // to the writes that need it.
     advise_range(address(__bss_start) + 4095, last, zero_most, MADV_POPULATE_WRITE);
+    // The C heap: start-up's allocations write most pages of the part the
+    // first allocation makes (the break raised by malloc's padding, 132 KiB).
+    // A first allocation makes it here and its pages present in one call;
+    // the range is skipped when the block does not lie just below the break
+    // (malloc fell back to mapping its own).
+    constexpr uintptr_t heap_most = uintptr_t{256} << 10;
+    if (void* probe = std::malloc(1)) {
+        advise_range(address(probe), address(sbrk(0)), heap_most, MADV_POPULATE_WRITE);
+        std::free(probe);
+    }
 #endif
 }
 
