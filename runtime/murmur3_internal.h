@@ -9,12 +9,12 @@ namespace zep::hash::detail {
 constexpr uint32_t c1 = 0xCC9E2D51u;
 constexpr uint32_t c2 = 0x1B873593u;
 
-inline uint32_t rotl(uint32_t x, int r) {
+constexpr uint32_t rotl(uint32_t x, int r) {
     return (x << r) | (x >> (32 - r));
 }
 
 // One 32-bit block mixed into the running hash.
-inline uint32_t mix_block(uint32_t h, uint32_t k) {
+constexpr uint32_t mix_block(uint32_t h, uint32_t k) {
     k *= c1;
     k = rotl(k, 15);
     k *= c2;
@@ -24,14 +24,14 @@ inline uint32_t mix_block(uint32_t h, uint32_t k) {
 }
 
 // The tail of 1 to 3 bytes (already assembled little-endian) mixed in.
-inline uint32_t mix_tail(uint32_t h, uint32_t k) {
+constexpr uint32_t mix_tail(uint32_t h, uint32_t k) {
     k *= c1;
     k = rotl(k, 15);
     k *= c2;
     return h ^ k;
 }
 
-inline uint32_t fmix32(uint32_t h) {
+constexpr uint32_t fmix32(uint32_t h) {
     h ^= h >> 16;
     h *= 0x85EBCA6Bu;
     h ^= h >> 13;
@@ -41,7 +41,7 @@ inline uint32_t fmix32(uint32_t h) {
 }
 
 // The length mixed in, then the finaliser.
-inline uint32_t finish(uint32_t h, uint32_t length) {
+constexpr uint32_t finish(uint32_t h, uint32_t length) {
     return fmix32(h ^ length);
 }
 

@@ -11,6 +11,7 @@
 
 #include "runtime/cell.h"
 #include "runtime/hashtable.h"
+#include "runtime/murmur3_internal.h"
 
 namespace zep::symbol {
 
@@ -47,28 +48,19 @@ void intern_all(const Spelling* names, uint32_t count, uint32_t* ids,
 // with A-Z lowered, under the process-wide seed), for tables of constant
 // names to hand to intern_all.
 constexpr uint32_t constant_name_hash(const char* text, uint32_t length) {
-    auto rotl = [](uint32_t x, int r) { return (x << r) | (x >> (32 - r)); };
     auto byte = [text](uint32_t i) {
         auto c = static_cast<uint32_t>(static_cast<unsigned char>(text[i]));
         return c >= 'A' && c <= 'Z' ? c + 32 : c;
     };
-    auto mix_k = [rotl](uint32_t k) { return rotl(k * 0xCC9E2D51u, 15) * 0x1B873593u; };
     uint32_t h = hash::seed;
     uint32_t i = 0;
-    for (; i + 4 <= length; i += 4) {
-        uint32_t k = byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24;
-        h = rotl(h ^ mix_k(k), 13) * 5 + 0xE6546B64u;
-    }
+    for (; i + 4 <= length; i += 4)
+        h = hash::detail::mix_block(h, byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 |
+                                           byte(i + 3) << 24);
     uint32_t k = 0;
     for (uint32_t j = length; j > i; --j) k = k << 8 | byte(j - 1);
-    if (length > i) h ^= mix_k(k);
-    h ^= length;
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 16;
-    return h;
+    if (length > i) h = hash::detail::mix_tail(h, k);
+    return hash::detail::finish(h, length);
 }
 // Makes room for `count` more symbols, so that interning that many (at
 // once or in parts) grows neither the table nor its symbol block. Allocates.

@@ -70,29 +70,15 @@ TEST(Murmur3, NameHashLowersAsciiOnly) {
                     lowered[i] = text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i];
                 ASSERT_EQ(hash::name_hash(text, length), hash::murmur3(lowered, length))
                     << length << ' ' << place << ' ' << c;
-            }
-        }
-    }
-}
-
-TEST(Murmur3, ConstantNameHashIsTheNameHash) {
-    static_assert(symbol::constant_name_hash("Hello-World", 11) ==
-                  symbol::constant_name_hash("hello-world", 11));
-    // Every byte value at every place of names of every length up to three
-    // eight-byte steps and a tail.
-    const unsigned char base[] = "MiX@[Za`{Q-zAb\xC3\x89Z9_~YyKkAZaz";
-    for (uint32_t length = 0; length <= 27; ++length) {
-        for (uint32_t place = 0; place < length; ++place) {
-            for (uint32_t c = 0; c < 256; ++c) {
-                unsigned char text[27];
-                std::memcpy(text, base, length);
-                text[place] = static_cast<unsigned char>(c);
+                // The same hash made when compiling, for tables of constant names.
                 ASSERT_EQ(symbol::constant_name_hash(reinterpret_cast<const char*>(text), length),
                           hash::name_hash(text, length))
                     << length << ' ' << place << ' ' << c;
             }
         }
     }
+    static_assert(symbol::constant_name_hash("Hello-World", 11) ==
+                  symbol::constant_name_hash("hello-world", 11));
 }
 
 TEST(Murmur3, TextHashFoldsEveryByte) {
