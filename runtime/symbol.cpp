@@ -244,11 +244,7 @@ void intern_all(const Spelling* names, uint32_t count, uint32_t* ids, const uint
             continue;
         }
         if (deleted >= 0) bucket = static_cast<uint32_t>(deleted);
-        uint32_t alias_id = no_alias;
-        if (variant >= 0) {
-            auto a = static_cast<int32_t>(entries[variant].data1);
-            alias_id = a > 0 ? static_cast<uint32_t>(a) : static_cast<uint32_t>(variant) + 1;
-        }
+        uint32_t alias_id = variant >= 0 ? resolve(static_cast<uint32_t>(variant) + 1) : no_alias;
         Ref text = series::alloc_bytes(length + 1);
         SeriesBuffer* tb = buffer(text);
         unsigned char* head = base + tb->head;
@@ -269,11 +265,7 @@ void intern_all(const Spelling* names, uint32_t count, uint32_t* ids, const uint
         }
         *entry = Cell{type_id::symbol, alias_id, 0, text};
         uint32_t id = (symbols->tail - symbols->head) / sizeof(Cell);
-        if (flag_of(flags, bucket) == flag_empty) ++t->occupied;
-        set_flag(flags, bucket, flag_live);
-        keys[bucket] = static_cast<int32_t>(id - 1);
-        ++t->size;
-        ++hash::detail::bucket_edits;
+        occupy(t, bucket, static_cast<int32_t>(id - 1));
         ids[i] = id;
     }
 }
