@@ -8,7 +8,7 @@ Zep [
 ]
 
 ; What start-up sets: the active directory, the cache folder, and the
-; command line split into system/options.
+; command line in system/options and system/script/args.
 unless system/options/path [
 	; A current directory that is gone (removed while the shell stood in
 	; it) leaves the path at the root, and the process where it was.
@@ -19,6 +19,18 @@ unless system/options/path [
 unless system/options/cache [
 	system/options/cache: append to-zep-file any [get-env "HOME" "/tmp"] %/.zep/
 ]
-unless system/script/args [system/script/args: boot-command-line]
+; The command line's text is made from the arguments, with double quotes put
+; around those that hold blanks: split again, it could not tell those quotes
+; from quotes given inside an argument. So the process's own command line
+; takes its arguments as they were given, and its text is cut where start-up
+; marked the first argument after the program's name; a text that was there
+; before is split.
+unless system/script/args [
+	system/script/args: head boot-command-line
+	system/options/boot: take boot-arguments
+	system/options/args: boot-arguments
+	remove/part system/script/args boot-command-line
+]
 unset 'boot-command-line
+unset 'boot-arguments
 unless system/options/boot [extract-boot-args]

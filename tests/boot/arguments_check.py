@@ -1,0 +1,97 @@
+"""Command-line arguments reach a script exactly as the process got them.
+
+A table of awkward arguments (double quotes inside, alone and doubled,
+blanks, backslashes, empty ones, tabs and line feeds, non-ASCII, one near the
+kernel's size limit) runs through both ways of starting a script, `zep FILE`
+and `zep --catch FILE`, and through a program name holding a double quote
+and a blank. The script prints each value as base64 of its UTF-8, so that
+Python's own bytes are the oracle: system/options/args and
+system/options/boot must be the arguments given; system/script/args is the
+text after the program's name, the arguments joined by blanks with double
+quotes around those that hold blanks or are empty.
+"""
+import base64
+import os
+import subprocess
+import sys
+import tempfile
+
+TIME_SCALE = float(os.environ.get("ZEP_TEST_TIME_SCALE", "1"))
+zep = os.path.join(os.path.abspath(sys.argv[1]), "zep")
+failures = []
+
+AWKWARD = [
+    '"q r"', '"', '""', '', 'a b', ' lead', 'trail ', 'a"b c"d', '"a', 'b"',
+    'a\\b', '\\"', 'a\\\\" b', '\\', 'tab\there', 'line\nfeed', 'é€😀 ü',
+    '--catch', '--', '^"', '{x}', "'single'",
+]
+LONG = ('"x y" \\' * 12000)[:100000]
+
+SCRIPT = """Zep []
+foreach value reduce [system/options/boot system/script/args] [print enbase to binary! value]
+print length? system/options/args
+foreach arg system/options/args [print enbase to binary! arg]
+print value? 'boot-arguments
+"""
+
+
+def text_of(args):
+    return " ".join(f'"{a}"' if a == "" or " " in a or "\t" in a else a for a in args)
+
+
+def run(argv, executable=zep, stdin=subprocess.DEVNULL):
+    r = subprocess.run(argv, executable=executable, capture_output=True, stdin=stdin,
+                       timeout=60 * TIME_SCALE)
+    lines = r.stdout.decode("ascii", "replace").split("\n")
+    if r.returncode != 0 or len(lines) < 4:
+        return None, r
+    decode = lambda line: base64.b64decode(line).decode("utf-8")
+    count = int(lines[2])
+    values = [decode(line) for line in lines[:2] + lines[3:3 + count]]
+    if lines[3 + count:] != ["false", ""]:
+        return None, r
+    return values, r
+
+
+def check(what, argv, executable, boot, args, text):
+    got, r = run(argv, executable)
+    want = [boot, text] + args
+    if got != want:
+        shown = [v if len(v) < 80 else v[:40] + "..." for v in (got or [])]
+        failures.append(f"{what}: status {r.returncode}, got {shown}, "
+                        f"stdout {r.stdout[:300]!r}, stderr {r.stderr[:300]!r}")
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    script = os.path.join(tmp, "s.zep")
+    with open(script, "w") as f:
+        f.write(SCRIPT)
+
+    # Each awkward argument alone, between two plain ones, and all of them
+    # together; `zep FILE` keeps the script in the arguments.
+    tables = [[a] for a in AWKWARD] + [["x", a, "y"] for a in AWKWARD] + [AWKWARD, [LONG]]
+    for args in tables:
+        check(f"zep FILE {args!r}"[:200], [zep, script, *args], zep, zep, [script] + args,
+              text_of([script] + args))
+
+    # --catch: the console takes the options and the script out of both.
+    for args in [AWKWARD, ["x", '"q r"', ""]]:
+        check(f"zep --catch FILE {args!r}", [zep, "--catch", script, *args], zep, zep, args,
+              text_of(args))
+
+    # A program name with a double quote and a blank, no arguments, and an
+    # empty argument right after the program name.
+    program = 'my "zep" x'
+    check("program name", [program, script, '"q r"'], zep, program, [script, '"q r"'],
+          text_of([script, '"q r"']))
+    check("script alone", [zep, script], zep, zep, [script], script)
+
+    # A script path with blanks and a double quote.
+    odd = os.path.join(tmp, 'a "b" c.zep')
+    with open(odd, "w") as f:
+        f.write(SCRIPT)
+    check("script path", [zep, odd, "x y"], zep, zep, [odd, "x y"], text_of([odd, "x y"]))
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
