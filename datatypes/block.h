@@ -104,6 +104,8 @@ Cell* find(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool sa
 // Allocates.
 Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
              Cell* with, Cell* skip, bool last, bool reverse);
+// series, key and value must be rooted cells for the whole call (the
+// action's arguments): put works on them across the owner's handler.
 // Allocates.
 Cell* put(Cell* series, Cell* key, Cell* value, bool case_);
 

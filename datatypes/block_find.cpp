@@ -176,46 +176,47 @@ Cell* select(Cell* series, Cell* value, Cell* part, bool only, bool case_, bool 
 }
 
 Cell* put(Cell* series, Cell* key, Cell* value, bool case_) {
-    Cell block = *series;
-    Cell wanted = *key;
-    Cell stored = *value;
+    // The owner's handler and the appends may collect, and node compaction
+    // moves what the block, the key and the value name: put works on the
+    // action's own argument cells, which the collector keeps up to date,
+    // rather than on copies of them.
     auto find_key = [&]() -> int64_t {
         Search s;
-        if (!prepare(&block, &wanted, nullptr, false, case_, false, nullptr, false, false, false,
-                     s))
+        if (!prepare(series, key, nullptr, false, case_, false, nullptr, false, false, false, s))
             return -1;
-        return search(&block, s);
+        return search(series, s);
     };
     int64_t at = find_key();
-    bool owned = series::notify(&block, "put", &stored,
-                                at < 0 ? length(&block) : static_cast<int32_t>(at + 1), 1);
+    bool owned = series::notify(series, "put", value,
+                                at < 0 ? length(series) : static_cast<int32_t>(at + 1), 1);
     // The owner's handler may have changed the block: the key is looked for
     // again.
     if (owned) at = find_key();
-    Ref table = detail::table_of(&block);
     if (at < 0) {
-        append_value(&block, &wanted);
-        append_value(&block, &stored);
-        if (owned) series::notify(&block, "put-ed", &stored, length(&block), 1);
-        *series = stored;
+        append_value(series, key);
+        append_value(series, value);
+        if (owned) series::notify(series, "put-ed", value, length(series), 1);
+        *series = *value;
         return series;
     }
     int32_t index = static_cast<int32_t>(at + 1);
-    if (index == series::total_length(&block)) {
+    if (index == series::total_length(series)) {
         Cell none;
         value::set_none(&none);
-        append_value(&block, &none);
+        append_value(series, &none);
     }
+    // Taken after the append, which may move the index's node.
+    Ref table = detail::table_of(series);
     // Stored unless the cell holds the very same value: a value that
     // differs only in letter case is stored.
-    Cell current = cells_of(&block)[index];
-    if (actions::compare_values(&current, &stored, compare_code::strict_equal) != 0) {
+    Cell current = cells_of(series)[index];
+    if (actions::compare_values(&current, value, compare_code::strict_equal) != 0) {
         if (table) hash::remove_index(table, index);
-        cells_of(&block)[index] = stored;
-        if (table) hash::put(table, cells_of(&block) + index, nullptr);
+        cells_of(series)[index] = *value;
+        if (table) hash::put(table, cells_of(series) + index, nullptr);
     }
-    if (owned) series::notify(&block, "put-ed", &stored, index, 1);
-    *series = stored;
+    if (owned) series::notify(series, "put-ed", value, index, 1);
+    *series = *value;
     return series;
 }
 
