@@ -247,11 +247,12 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     return end_expression(code_value, next, end, no_infix, push, start_top);
 }
 
-// A word (at position, below code.count) whose value (found) is plain,
-// taken as an expression as eval_expression takes it when nothing traces:
-// with the plain operators after it, else the value and the infix
-// look-ahead. The word is not looked up again. Out of line: the callers'
-// loops mostly meet calls.
+// A word (at position, below code.count) whose value (found) is plain, or
+// a value that evaluates to itself (found is then its cell), taken as an
+// expression as eval_expression takes it when nothing traces: with the
+// plain operators after it, else the value and the infix look-ahead. The
+// word is not looked up again. Out of line: the callers' loops mostly meet
+// calls.
 [[gnu::noinline]] int32_t eval_plain_word_at(const Cell* found, const Cell* code_value,
                                              const CodeCells& code, int32_t position, int32_t end,
                                              bool no_infix, bool push) {
@@ -265,7 +266,10 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
         store_plain(plain, push, start_top);
         return next;
     }
-    take_word_value(found, push);
+    if (found == code.cells + position)
+        take_result(found, push);
+    else
+        take_word_value(found, push);
     return end_expression(code_value, position + 1, end, no_infix, push, start_top);
 }
 
@@ -325,8 +329,9 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
 }
 
 // The expression at position (below code.count) when it is a call named by
-// a word, a paren or a path, evaluated as eval_expression evaluates it when
-// nothing traces; -1 with nothing done for any other expression. known,
+// a word, a paren, a path or a plain value, evaluated as eval_expression
+// evaluates it when nothing traces; -1 with nothing done for any other
+// expression. known,
 // when not null, is the value of the word at position, found by the
 // look-ahead of the expression before with nothing run since; ahead: as
 // for eval_infix.
@@ -340,7 +345,12 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
         return eval_paren_at(code_value, code, position, end, no_infix, push);
     if (cell_type(cell) == type_id::path)
         return eval_path_at(code_value, code, position, end, no_infix, push);
-    if (cell_type(cell) != type_id::word) return -1;
+    if (cell_type(cell) != type_id::word) {
+        // A value that evaluates to itself (a function's last value after
+        // its calls, mostly) is taken as a plain value.
+        if (!is_self_evaluating(cell_type(cell))) return -1;
+        return eval_plain_word_at(cell, code_value, code, position, end, no_infix, push);
+    }
     const Cell* found = known ? known : bound_value(cell);
     if (!found) return -1;
     if (is_plain_word_value(cell_type(found)))
