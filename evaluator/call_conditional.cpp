@@ -182,7 +182,8 @@ struct PlainConditional {
 
 // A comparison of two integers (the operator's wrapped type and index): its
 // outcome in *truth. False for any other operator.
-inline bool integer_comparison(uint8_t wrapped, int32_t index, int32_t a, int32_t b, bool* truth) {
+[[gnu::always_inline]] inline bool integer_comparison(uint8_t wrapped, int32_t index, int32_t a,
+                                                      int32_t b, bool* truth) {
     if (wrapped != type_id::native) return false;
     switch (index) {
     case natives::index::is_equal:
@@ -631,29 +632,17 @@ int32_t call_conditional(const Cell* function, const Cell* word, const Cell* cod
     return -1;
 }
 
-int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t position,
-                        Cell* value) {
-    int32_t index = native::index_of(function);
-    if (index != natives::index::if_ && index != natives::index::unless) return -1;
-    uint32_t shape;
-    bool any_condition;
-    const Cell* specs = common_spec(function, 1, &shape, &any_condition);
-    // Analysed into a local (kept in registers), kept only when it runs.
-    PlainConditional known;
-    if (!specs || analyse_plain<1>(index, specs, any_condition, cells, position, cells.count,
-                                   &known) != Analysis::plain)
-        return -1;
-    if (known.chosen == 0) {
-        value::set_none(value);
-        return known.after;
-    }
+namespace {
+
+// skip_untaken_if for an analysed if or unless whose block runs: its
+// leading plain expressions run now, as the call would run them before
+// marking its frame, and the result is pushed where the call leaves it.
+[[gnu::noinline]] int32_t skip_taken_if(const PlainConditional& known, const CodeCells& cells,
+                                        Cell* value) {
     // The caller holds its code before a block that needs the frame goes
     // on: without room for it, nothing runs here, so its overflow comes
     // before anything in the block.
     if (held_stack.top >= held_stack.end) return -1;
-    // The block's leading plain expressions run now, as the call would run
-    // them before marking its frame; the result is pushed where the call
-    // leaves it.
     ChosenBlock chosen = start_chosen<1>(known, cells, true);
     if (chosen.start == branch_done) {
         if (is_exit_pending()) return if_exit_taken;
@@ -663,6 +652,93 @@ int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t po
     kept_if = known;
     kept_start = chosen.start;
     return if_block_runs;
+}
+
+// skip_untaken_if for any condition analyse_plain takes.
+[[gnu::noinline]] int32_t skip_if_analysed(const Cell* function, int32_t index,
+                                           const CodeCells& cells, int32_t position, Cell* value) {
+    uint32_t shape;
+    bool any_condition;
+    const Cell* specs = common_spec(function, 1, &shape, &any_condition);
+    PlainConditional known;
+    if (!specs || analyse_plain<1>(index, specs, any_condition, cells, position, cells.count,
+                                   &known) != Analysis::plain)
+        return -1;
+    if (known.chosen == 0) {
+        value::set_none(value);
+        return known.after;
+    }
+    return skip_taken_if(known, cells, value);
+}
+
+// An integer operand: an integer! in the code, or a word whose value is
+// one; null for anything else.
+[[gnu::always_inline]] inline const Cell* integer_operand(const Cell* cell) {
+    const Cell* value = cell_type(cell) == type_id::word ? bound_value(cell) : cell;
+    return value && cell_type(value) == type_id::integer ? value : nullptr;
+}
+
+} // namespace
+
+// The commonest conditions, a comparison of two integers (`i = 7`, its left
+// operand a word) and an integer test (`even? i`), each followed by the
+// block, are taken by a short screen that reads each cell once; anything
+// else, and a spec not known to be the usual one, goes to the analysis
+// (plain conditions change nothing, so reading one twice is harmless).
+int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t position,
+                        Cell* value) {
+    int32_t index = native::index_of(function);
+    if (index != natives::index::if_ && index != natives::index::unless) return -1;
+    const KnownSpec& known = known_specs[index];
+    const Cell* at = cells.cells + position;
+    int32_t limit = cells.count;
+    if (known.data3 != function->data3 || known.moves != memory::buffer_moves ||
+        !known.any_condition || position + 2 >= limit || cell_type(at) != type_id::word)
+        return skip_if_analysed(function, index, cells, position, value);
+    const Cell* first = bound_value(at);
+    if (!first) return -1;
+    bool truth;
+    int32_t block;
+    if (cell_type(first) == type_id::integer) {
+        // A word, an operator, an operand, the block.
+        block = position + 3;
+        const Cell* op_value;
+        const Cell* right;
+        if (block >= limit || cell_type(at + 3) != type_id::block ||
+            cell_type(at + 1) != type_id::word || !(op_value = bound_value(at + 1)) ||
+            cell_type(op_value) != type_id::op || !(right = integer_operand(at + 2)) ||
+            !integer_comparison(op::wrapped_type(op_value), native::index_of(op_value),
+                                value::integer_of(first), value::integer_of(right), &truth))
+            return skip_if_analysed(function, index, cells, position, value);
+    } else {
+        // A test, its argument, the block.
+        block = position + 2;
+        const Cell* argument;
+        if (cell_type(at + 2) != type_id::block || !is_integer_test(first) ||
+            !is_known_test(first) || !(argument = integer_operand(at + 1)))
+            return skip_if_analysed(function, index, cells, position, value);
+        truth = integer_test(first, value::integer_of(argument));
+    }
+    // No operator after the block (it would take the block as its left
+    // operand), and room for what the general call pushes and marks.
+    int32_t after = block + 1;
+    if (after < limit && cell_type(cells.cells + after) == type_id::word) {
+        const Cell* next = bound_value(cells.cells + after);
+        if (!next || cell_type(next) == type_id::op) return -1;
+    }
+    if (stack::frames.top >= stack::frames.end ||
+        stack::arguments.top + 4 + stack::overflow_slack >= stack::arguments.end)
+        return -1;
+    if (truth != (index == natives::index::if_)) {
+        value::set_none(value);
+        return after;
+    }
+    PlainConditional taken;
+    value::set_logic(&taken.condition.value, truth);
+    taken.first = block;
+    taken.after = after;
+    taken.chosen = 1;
+    return skip_taken_if(taken, cells, value);
 }
 
 int32_t run_kept_if(const Cell* function, const Cell* word, const Cell* code, bool push) {
