@@ -369,14 +369,20 @@ struct ChosenBlock {
 };
 
 template <int32_t blocks>
-[[gnu::always_inline]] inline ChosenBlock start_chosen(const PlainConditional& known,
-                                                       const CodeCells& cells, bool push) {
-    const Cell* block = cells.cells + known.first + known.chosen - 1;
+[[gnu::always_inline]] inline ChosenBlock start_chosen_at(const CodeCells& cells, int32_t position,
+                                                          bool push) {
+    const Cell* block = cells.cells + position;
     ChosenBlock chosen{code_cells(block), value::series_head(block), 0};
     if (chosen.head < 0) chosen.head = 0;
     if (chosen.head > chosen.cells.count) chosen.head = chosen.cells.count;
     chosen.start = plain_branch_start<blocks>(chosen.cells, chosen.head, push);
     return chosen;
+}
+
+template <int32_t blocks>
+[[gnu::always_inline]] inline ChosenBlock start_chosen(const PlainConditional& known,
+                                                       const CodeCells& cells, bool push) {
+    return start_chosen_at<blocks>(cells, known.first + known.chosen - 1, push);
 }
 
 // Marks the analysed conditional's frame and runs its chosen block in it
@@ -576,18 +582,27 @@ template <bool repeat>
          !accepts(specs + count_arg + 1, type_id::block)))
         return -1;
     // Nothing allocates until the arguments are pushed: the code's cells
-    // stay where they are.
+    // stay where they are. A marked frame leaves room for them (the
+    // overflow slack).
     Cell* result_slot = push_call(word, function, stack::frame_header::interp_native);
-    if constexpr (repeat) stack::push(counter_word);
-    stack::push(&count);
-    stack::push(cells.cells + body);
-    // As run_native_entry leaves the frame: the entry marks it polling
-    // again.
-    stack::frames.top[-1].header &= ~frame_polls_exit;
-    if constexpr (repeat)
-        natives::repeat(false, nullptr);
-    else
-        natives::loop(false, nullptr);
+    if constexpr (repeat) stack::push_in_room(counter_word);
+    stack::push_in_room(&count);
+    stack::push_in_room(cells.cells + body);
+    // An integer! count runs the passes at once, the frame left polling
+    // exits as the entry marks it; a float! count takes the entry, which
+    // truncates it.
+    if (cell_type(&count) == type_id::integer) {
+        if constexpr (repeat)
+            natives::repeat_of_integer();
+        else
+            natives::loop_of_integer();
+    } else {
+        stack::frames.top[-1].header &= ~frame_polls_exit;
+        if constexpr (repeat)
+            natives::repeat(false, nullptr);
+        else
+            natives::loop(false, nullptr);
+    }
     return end_own_call(code, body + 1, push, result_slot);
 }
 
@@ -637,19 +652,23 @@ namespace {
 // skip_untaken_if for an analysed if or unless whose block runs: its
 // leading plain expressions run now, as the call would run them before
 // marking its frame, and the result is pushed where the call leaves it.
-[[gnu::noinline]] int32_t skip_taken_if(const PlainConditional& known, const CodeCells& cells,
-                                        Cell* value) {
+// condition: the condition's value; block: the block's position.
+[[gnu::noinline]] int32_t skip_taken_if(const Cell& condition, int32_t block,
+                                        const CodeCells& cells, Cell* value) {
     // The caller holds its code before a block that needs the frame goes
     // on: without room for it, nothing runs here, so its overflow comes
     // before anything in the block.
     if (held_stack.top >= held_stack.end) return -1;
-    ChosenBlock chosen = start_chosen<1>(known, cells, true);
+    ChosenBlock chosen = start_chosen_at<1>(cells, block, true);
     if (chosen.start == branch_done) {
         if (is_exit_pending()) return if_exit_taken;
         *value = *--stack::arguments.top;
-        return known.after;
+        return block + 1;
     }
-    kept_if = known;
+    kept_if.condition.value = condition;
+    kept_if.first = block;
+    kept_if.after = block + 1;
+    kept_if.chosen = 1;
     kept_start = chosen.start;
     return if_block_runs;
 }
@@ -668,7 +687,7 @@ namespace {
         value::set_none(value);
         return known.after;
     }
-    return skip_taken_if(known, cells, value);
+    return skip_taken_if(known.condition.value, known.first, cells, value);
 }
 
 // An integer operand: an integer! in the code, or a word whose value is
@@ -733,12 +752,9 @@ int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t po
         value::set_none(value);
         return after;
     }
-    PlainConditional taken;
-    value::set_logic(&taken.condition.value, truth);
-    taken.first = block;
-    taken.after = after;
-    taken.chosen = 1;
-    return skip_taken_if(taken, cells, value);
+    Cell condition;
+    value::set_logic(&condition, truth);
+    return skip_taken_if(condition, block, cells, value);
 }
 
 int32_t run_kept_if(const Cell* function, const Cell* word, const Cell* code, bool push) {

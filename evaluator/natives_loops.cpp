@@ -82,7 +82,17 @@ enum class Pass {
     stack::reset();
     uint32_t thrown = catch_::receive(catch_::threshold_loop,
                                       [&] { interp::detail::eval_held_block_in_frame(body); });
-    if (!thrown && !interp::is_exit_pending()) return Pass::ended;
+    if (!thrown) {
+        uint32_t pending = interp::pending_exit;
+        if (!pending) return Pass::ended;
+        // A pending continue, the exit loop bodies take most, is taken here
+        // as take_exit takes it: unset becomes the loop's result so far.
+        if (pending == catch_::code_continue) {
+            *stack::base() = interp::pending_value;
+            interp::clear_pending_exit();
+            return Pass::continued;
+        }
+    }
     return pass_after_exit(thrown);
 }
 
@@ -219,13 +229,11 @@ void until(bool check, const int32_t*) {
     stack::unwind_last();
 }
 
-void loop(bool check, const int32_t*) {
-    if (check) {
-        expect("loop", arg(0), count_types, "count");
-        expect("loop", arg(1), block_only, "body");
-    }
-    poll_exits(check);
-    truncate_count(arg(0));
+namespace {
+
+// loop once its arguments are checked, its count an integer! and its call's
+// frame polling exits.
+[[gnu::always_inline]] inline void run_loop() {
     int32_t count = value::integer_of(arg(0));
     if (count < 1) {
         set_result(type_id::none);
@@ -245,14 +253,27 @@ void loop(bool check, const int32_t*) {
     stack::unwind_last();
 }
 
-void repeat(bool check, const int32_t*) {
+} // namespace
+
+void loop(bool check, const int32_t*) {
     if (check) {
-        expect("repeat", arg(0), mask_of({type_id::word}), "word");
-        expect("repeat", arg(1), count_types, "value");
-        expect("repeat", arg(2), block_only, "body");
+        expect("loop", arg(0), count_types, "count");
+        expect("loop", arg(1), block_only, "body");
     }
     poll_exits(check);
-    truncate_count(arg(1));
+    truncate_count(arg(0));
+    run_loop();
+}
+
+void loop_of_integer() {
+    run_loop();
+}
+
+namespace {
+
+// repeat once its arguments are checked, its count an integer! and its
+// call's frame polling exits.
+[[gnu::always_inline]] inline void run_repeat() {
     int32_t remaining = value::integer_of(arg(1));
     if (remaining < 1) {
         set_result(type_id::none);
@@ -282,6 +303,23 @@ void repeat(bool check, const int32_t*) {
         });
     if (end == Pass::left) return;
     stack::unwind_last();
+}
+
+} // namespace
+
+void repeat(bool check, const int32_t*) {
+    if (check) {
+        expect("repeat", arg(0), mask_of({type_id::word}), "word");
+        expect("repeat", arg(1), count_types, "value");
+        expect("repeat", arg(2), block_only, "body");
+    }
+    poll_exits(check);
+    truncate_count(arg(1));
+    run_repeat();
+}
+
+void repeat_of_integer() {
+    run_repeat();
 }
 
 void forever(bool check, const int32_t*) {
