@@ -437,6 +437,69 @@ template <int32_t blocks>
 PlainConditional kept_if;
 int32_t kept_start;
 
+// An integer operand: an integer! in the code, or a word whose value is
+// one; null for anything else.
+[[gnu::always_inline]] inline const Cell* integer_operand(const Cell* cell) {
+    const Cell* value = cell_type(cell) == type_id::word ? bound_value(cell) : cell;
+    return value && cell_type(value) == type_id::integer ? value : nullptr;
+}
+
+// Whether the if or unless (function, of that index) has the usual spec,
+// last found so, whose condition takes any value: screened_condition's
+// answer needs no other check.
+[[gnu::always_inline]] inline bool screened_spec(const Cell* function, int32_t index) {
+    const KnownSpec& known = known_specs[index];
+    return known.data3 == function->data3 && known.moves == memory::buffer_moves &&
+           known.any_condition;
+}
+
+// The commonest conditions of an if or unless, a comparison of two
+// integers (`i = 7`, its left operand a word) and an integer test (`even?
+// i`), each followed by the block, read with each cell looked at once: the
+// block's position, the condition's truth in *truth, when the condition at
+// position (below limit) has one of these shapes, no operator follows the
+// block (it would take the block as its left operand) and there is room
+// for what the general call pushes and marks. -1 having done nothing for
+// anything else, which the analysis takes (a plain condition changes
+// nothing, so reading it twice is harmless).
+[[gnu::always_inline]] inline int32_t screened_condition(const CodeCells& cells, int32_t position,
+                                                         int32_t limit, bool* truth) {
+    const Cell* at = cells.cells + position;
+    if (position + 2 >= limit || cell_type(at) != type_id::word) return -1;
+    const Cell* first = bound_value(at);
+    if (!first) return -1;
+    int32_t block;
+    if (cell_type(first) == type_id::integer) {
+        // A word, an operator, an operand, the block.
+        block = position + 3;
+        const Cell* op_value;
+        const Cell* right;
+        if (block >= limit || cell_type(at + 3) != type_id::block ||
+            cell_type(at + 1) != type_id::word || !(op_value = bound_value(at + 1)) ||
+            cell_type(op_value) != type_id::op || !(right = integer_operand(at + 2)) ||
+            !integer_comparison(op::wrapped_type(op_value), native::index_of(op_value),
+                                value::integer_of(first), value::integer_of(right), truth))
+            return -1;
+    } else {
+        // A test, its argument, the block.
+        block = position + 2;
+        const Cell* argument;
+        if (cell_type(at + 2) != type_id::block || !is_integer_test(first) ||
+            !is_known_test(first) || !(argument = integer_operand(at + 1)))
+            return -1;
+        *truth = integer_test(first, value::integer_of(argument));
+    }
+    int32_t after = block + 1;
+    if (after < limit && cell_type(cells.cells + after) == type_id::word) {
+        const Cell* next = bound_value(cells.cells + after);
+        if (!next || cell_type(next) == type_id::op) return -1;
+    }
+    if (stack::frames.top >= stack::frames.end ||
+        stack::arguments.top + 4 + stack::overflow_slack >= stack::arguments.end)
+        return -1;
+    return block;
+}
+
 // call_conditional for the entries taking the given number of blocks.
 template <int32_t blocks>
 [[gnu::always_inline]] inline int32_t
@@ -451,6 +514,19 @@ call_conditional_of(int32_t index, const Cell* function, const Cell* word, const
     CodeCells cells = code_cells(code);
     int32_t limit = end < cells.count ? end : cells.count;
     PlainConditional known;
+    if constexpr (blocks == 1) {
+        bool truth;
+        int32_t block;
+        // common_spec found the spec the usual one.
+        if (any_condition && (block = screened_condition(cells, position, limit, &truth)) >= 0) {
+            if (truth != (index == natives::index::if_)) return give_none(block + 1, push);
+            value::set_logic(&known.condition.value, truth);
+            known.first = block;
+            known.after = block + 1;
+            known.chosen = 1;
+            return run_known<1>(known, function, word, code, cells, push);
+        }
+    }
     switch (analyse_plain<blocks>(index, specs, any_condition, cells, position, limit, &known)) {
     case Analysis::evaluated:
         return call_with_evaluated_condition(function, word, code, position, end, push, index,
@@ -628,8 +704,9 @@ int32_t call_receiver(const Cell* function, const Cell* word, const Cell* code, 
     // The frame is marked polling exits, as the entry marks it again after
     // the call's fetch.
     Cell* result_slot = push_call(word, function, stack::frame_header::interp_native);
-    // Copied before anything allocates.
-    stack::push(cells.cells + position);
+    // Copied before anything allocates, into the room a marked frame leaves
+    // (the overflow slack).
+    stack::push_in_room(cells.cells + position);
     if (&known == &known_try)
         natives::control::run_try(false, false);
     else
@@ -690,67 +767,20 @@ namespace {
     return skip_taken_if(known.condition.value, known.first, cells, value);
 }
 
-// An integer operand: an integer! in the code, or a word whose value is
-// one; null for anything else.
-[[gnu::always_inline]] inline const Cell* integer_operand(const Cell* cell) {
-    const Cell* value = cell_type(cell) == type_id::word ? bound_value(cell) : cell;
-    return value && cell_type(value) == type_id::integer ? value : nullptr;
-}
-
 } // namespace
 
-// The commonest conditions, a comparison of two integers (`i = 7`, its left
-// operand a word) and an integer test (`even? i`), each followed by the
-// block, are taken by a short screen that reads each cell once; anything
-// else, and a spec not known to be the usual one, goes to the analysis
-// (plain conditions change nothing, so reading one twice is harmless).
 int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t position,
                         Cell* value) {
     int32_t index = native::index_of(function);
     if (index != natives::index::if_ && index != natives::index::unless) return -1;
-    const KnownSpec& known = known_specs[index];
-    const Cell* at = cells.cells + position;
-    int32_t limit = cells.count;
-    if (known.data3 != function->data3 || known.moves != memory::buffer_moves ||
-        !known.any_condition || position + 2 >= limit || cell_type(at) != type_id::word)
-        return skip_if_analysed(function, index, cells, position, value);
-    const Cell* first = bound_value(at);
-    if (!first) return -1;
     bool truth;
     int32_t block;
-    if (cell_type(first) == type_id::integer) {
-        // A word, an operator, an operand, the block.
-        block = position + 3;
-        const Cell* op_value;
-        const Cell* right;
-        if (block >= limit || cell_type(at + 3) != type_id::block ||
-            cell_type(at + 1) != type_id::word || !(op_value = bound_value(at + 1)) ||
-            cell_type(op_value) != type_id::op || !(right = integer_operand(at + 2)) ||
-            !integer_comparison(op::wrapped_type(op_value), native::index_of(op_value),
-                                value::integer_of(first), value::integer_of(right), &truth))
-            return skip_if_analysed(function, index, cells, position, value);
-    } else {
-        // A test, its argument, the block.
-        block = position + 2;
-        const Cell* argument;
-        if (cell_type(at + 2) != type_id::block || !is_integer_test(first) ||
-            !is_known_test(first) || !(argument = integer_operand(at + 1)))
-            return skip_if_analysed(function, index, cells, position, value);
-        truth = integer_test(first, value::integer_of(argument));
-    }
-    // No operator after the block (it would take the block as its left
-    // operand), and room for what the general call pushes and marks.
-    int32_t after = block + 1;
-    if (after < limit && cell_type(cells.cells + after) == type_id::word) {
-        const Cell* next = bound_value(cells.cells + after);
-        if (!next || cell_type(next) == type_id::op) return -1;
-    }
-    if (stack::frames.top >= stack::frames.end ||
-        stack::arguments.top + 4 + stack::overflow_slack >= stack::arguments.end)
-        return -1;
+    if (!screened_spec(function, index) ||
+        (block = screened_condition(cells, position, cells.count, &truth)) < 0)
+        return skip_if_analysed(function, index, cells, position, value);
     if (truth != (index == natives::index::if_)) {
         value::set_none(value);
-        return after;
+        return block + 1;
     }
     Cell condition;
     value::set_logic(&condition, truth);

@@ -92,6 +92,12 @@ enum class Pass {
             interp::clear_pending_exit();
             return Pass::continued;
         }
+        // Any other but break is for a receiver further out (a return
+        // through the loop): the loop frame goes and the native returns.
+        if (pending != catch_::code_break) {
+            stack::unwind();
+            return Pass::left;
+        }
     }
     return pass_after_exit(thrown);
 }

@@ -1,12 +1,14 @@
 Zep [
-	Title: "if and unless at the head of a block with simple integer conditions"
+	Title: "if and unless with simple integer conditions"
 	Purpose: {A comparison of two integers or an integer test followed by
-	the block is read in one pass when the if or unless starts a block; any
-	other shape of the same words must give what the general call gives.}
+	the block is read in one pass, whether the if or unless starts a block
+	or follows other expressions; any other shape of the same words must
+	give what the general call gives.}
 ]
 
 ; Each operator, operands as words and literals, if and unless, taken and
-; not, as a block's first expression and as a function's body.
+; not, as a block's first expression, after another one and as a
+; function's body.
 n: 7 m: 9
 cases: [
 	[if n = 7 [1]] 1 [if n = 8 [1]] none [if n == 7 [1]] 1 [if n <> 7 [1]] none
@@ -18,6 +20,7 @@ cases: [
 foreach [code result] cases [
 	if word? result [result: none]
 	expect result code
+	expect result head insert copy code 0
 	f: func [n] code
 	expect result [f n]
 ]
@@ -40,6 +43,7 @@ expect none [first-even [1 3]]
 expect 1 [do [if n = 7.0 [1]]]
 expect 2 [do [if n + 1 = 8 [2]]]
 expect-error 'script 'expect-arg [do [if n = 7 [1] + 1]]
+expect-error 'script 'expect-arg [do [0 if n = 7 [1] + 1]]
 expect none [do [if n = "a" [1]]]
 expect-error 'script 'invalid-compare [do [if n < "a" [1]]]
 expect-error 'script 'expect-arg [do [if even? "a" [1]]]
@@ -58,6 +62,12 @@ expect 2 [ctx/r]
 my-if: make native! [[a [any-type!] b [block!] c] 1]
 expect 10 [do [my-if n = 7 [10] 11]]
 
+; Errors in the block that runs name the conditional and the block.
+e: try [0 if n = 7 [undefined-word]]
+expect [no-value if [undefined-word]] [reduce [e/id e/where e/near]]
+e: try [unless even? n [1 undefined-word]]
+expect [no-value unless [undefined-word]] [reduce [e/id e/where e/near]]
+
 ; Exits in the block that runs, and recursion through it.
 hit: func [limit] [repeat i limit [if i = 3 [return i * 10]] 0]
 expect [30 0] [reduce [hit 5 hit 2]]
@@ -65,3 +75,7 @@ down-to: func [k] [if k > 0 [down-to k - 1]]
 expect none [down-to 5]
 deeper: func [k] [if k > 0 [deeper k + 1]]
 expect-error 'internal 'stack-overflow [deeper 1]
+deeper-after: func [k] [k if k > 0 [deeper-after k + 1]]
+expect-error 'internal 'stack-overflow [deeper-after 1]
+later: func [limit] [repeat i limit [0 if i = 3 [return i * 10]] 0]
+expect [30 0] [reduce [later 5 later 2]]
