@@ -138,14 +138,22 @@ class CounterWord {
   public:
     explicit CounterWord(Cell* word) : word_(word) {
         // A word already resolved to a slot of a context that is not an
-        // object's is written in place from the first pass.
+        // object's is written in place from the first pass, its values
+        // found now when they are not on the stack (the header is read
+        // once for both).
         Ref context = value::word_context(word_);
         int32_t index = value::word_index(word_);
-        if (context && index >= 0 && static_cast<uint32_t>(index) < context::word_count(context) &&
-            !is_object_context(context)) {
-            index_ = index;
-            in_place_ = true;
-        }
+        if (!context || index < 0 || static_cast<uint32_t>(index) >= context::word_count(context))
+            return;
+        uint32_t flags = context::header(context)->header;
+        if (((flags & context::flag::kind_mask) >> context::flag::kind_shift) ==
+            context::kind::object)
+            return;
+        index_ = index;
+        in_place_ = true;
+        if (flags & context::flag::values_on_stack) return;
+        values_ = context::values(context);
+        moves_ = memory::buffer_moves;
     }
 
     void set(const Cell* counter) {
