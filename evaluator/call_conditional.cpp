@@ -182,7 +182,8 @@ struct PlainConditional {
 
 // A comparison of two integers (the operator's wrapped type and index): its
 // outcome in *truth. False for any other operator.
-inline bool integer_comparison(uint8_t wrapped, int32_t index, int32_t a, int32_t b, bool* truth) {
+[[gnu::always_inline]] inline bool integer_comparison(uint8_t wrapped, int32_t index, int32_t a,
+                                                      int32_t b, bool* truth) {
     if (wrapped != type_id::native) return false;
     switch (index) {
     case natives::index::is_equal:
@@ -368,14 +369,20 @@ struct ChosenBlock {
 };
 
 template <int32_t blocks>
-[[gnu::always_inline]] inline ChosenBlock start_chosen(const PlainConditional& known,
-                                                       const CodeCells& cells, bool push) {
-    const Cell* block = cells.cells + known.first + known.chosen - 1;
+[[gnu::always_inline]] inline ChosenBlock start_chosen_at(const CodeCells& cells, int32_t position,
+                                                          bool push) {
+    const Cell* block = cells.cells + position;
     ChosenBlock chosen{code_cells(block), value::series_head(block), 0};
     if (chosen.head < 0) chosen.head = 0;
     if (chosen.head > chosen.cells.count) chosen.head = chosen.cells.count;
     chosen.start = plain_branch_start<blocks>(chosen.cells, chosen.head, push);
     return chosen;
+}
+
+template <int32_t blocks>
+[[gnu::always_inline]] inline ChosenBlock start_chosen(const PlainConditional& known,
+                                                       const CodeCells& cells, bool push) {
+    return start_chosen_at<blocks>(cells, known.first + known.chosen - 1, push);
 }
 
 // Marks the analysed conditional's frame and runs its chosen block in it
@@ -430,6 +437,69 @@ template <int32_t blocks>
 PlainConditional kept_if;
 int32_t kept_start;
 
+// An integer operand: an integer! in the code, or a word whose value is
+// one; null for anything else.
+[[gnu::always_inline]] inline const Cell* integer_operand(const Cell* cell) {
+    const Cell* value = cell_type(cell) == type_id::word ? bound_value(cell) : cell;
+    return value && cell_type(value) == type_id::integer ? value : nullptr;
+}
+
+// Whether the if or unless (function, of that index) has the usual spec,
+// last found so, whose condition takes any value: screened_condition's
+// answer needs no other check.
+[[gnu::always_inline]] inline bool screened_spec(const Cell* function, int32_t index) {
+    const KnownSpec& known = known_specs[index];
+    return known.data3 == function->data3 && known.moves == memory::buffer_moves &&
+           known.any_condition;
+}
+
+// The commonest conditions of an if or unless, a comparison of two
+// integers (`i = 7`, its left operand a word) and an integer test (`even?
+// i`), each followed by the block, read with each cell looked at once: the
+// block's position, the condition's truth in *truth, when the condition at
+// position (below limit) has one of these shapes, no operator follows the
+// block (it would take the block as its left operand) and there is room
+// for what the general call pushes and marks. -1 having done nothing for
+// anything else, which the analysis takes (a plain condition changes
+// nothing, so reading it twice is harmless).
+[[gnu::always_inline]] inline int32_t screened_condition(const CodeCells& cells, int32_t position,
+                                                         int32_t limit, bool* truth) {
+    const Cell* at = cells.cells + position;
+    if (position + 2 >= limit || cell_type(at) != type_id::word) return -1;
+    const Cell* first = bound_value(at);
+    if (!first) return -1;
+    int32_t block;
+    if (cell_type(first) == type_id::integer) {
+        // A word, an operator, an operand, the block.
+        block = position + 3;
+        const Cell* op_value;
+        const Cell* right;
+        if (block >= limit || cell_type(at + 3) != type_id::block ||
+            cell_type(at + 1) != type_id::word || !(op_value = bound_value(at + 1)) ||
+            cell_type(op_value) != type_id::op || !(right = integer_operand(at + 2)) ||
+            !integer_comparison(op::wrapped_type(op_value), native::index_of(op_value),
+                                value::integer_of(first), value::integer_of(right), truth))
+            return -1;
+    } else {
+        // A test, its argument, the block.
+        block = position + 2;
+        const Cell* argument;
+        if (cell_type(at + 2) != type_id::block || !is_integer_test(first) ||
+            !is_known_test(first) || !(argument = integer_operand(at + 1)))
+            return -1;
+        *truth = integer_test(first, value::integer_of(argument));
+    }
+    int32_t after = block + 1;
+    if (after < limit && cell_type(cells.cells + after) == type_id::word) {
+        const Cell* next = bound_value(cells.cells + after);
+        if (!next || cell_type(next) == type_id::op) return -1;
+    }
+    if (stack::frames.top >= stack::frames.end ||
+        stack::arguments.top + 4 + stack::overflow_slack >= stack::arguments.end)
+        return -1;
+    return block;
+}
+
 // call_conditional for the entries taking the given number of blocks.
 template <int32_t blocks>
 [[gnu::always_inline]] inline int32_t
@@ -444,6 +514,19 @@ call_conditional_of(int32_t index, const Cell* function, const Cell* word, const
     CodeCells cells = code_cells(code);
     int32_t limit = end < cells.count ? end : cells.count;
     PlainConditional known;
+    if constexpr (blocks == 1) {
+        bool truth;
+        int32_t block;
+        // common_spec found the spec the usual one.
+        if (any_condition && (block = screened_condition(cells, position, limit, &truth)) >= 0) {
+            if (truth != (index == natives::index::if_)) return give_none(block + 1, push);
+            value::set_logic(&known.condition.value, truth);
+            known.first = block;
+            known.after = block + 1;
+            known.chosen = 1;
+            return run_known<1>(known, function, word, code, cells, push);
+        }
+    }
     switch (analyse_plain<blocks>(index, specs, any_condition, cells, position, limit, &known)) {
     case Analysis::evaluated:
         return call_with_evaluated_condition(function, word, code, position, end, push, index,
@@ -575,18 +658,27 @@ template <bool repeat>
          !accepts(specs + count_arg + 1, type_id::block)))
         return -1;
     // Nothing allocates until the arguments are pushed: the code's cells
-    // stay where they are.
+    // stay where they are. A marked frame leaves room for them (the
+    // overflow slack).
     Cell* result_slot = push_call(word, function, stack::frame_header::interp_native);
-    if constexpr (repeat) stack::push(counter_word);
-    stack::push(&count);
-    stack::push(cells.cells + body);
-    // As run_native_entry leaves the frame: the entry marks it polling
-    // again.
-    stack::frames.top[-1].header &= ~frame_polls_exit;
-    if constexpr (repeat)
-        natives::repeat(false, nullptr);
-    else
-        natives::loop(false, nullptr);
+    if constexpr (repeat) stack::push_in_room(counter_word);
+    stack::push_in_room(&count);
+    stack::push_in_room(cells.cells + body);
+    // An integer! count runs the passes at once, the frame left polling
+    // exits as the entry marks it; a float! count takes the entry, which
+    // truncates it.
+    if (cell_type(&count) == type_id::integer) {
+        if constexpr (repeat)
+            natives::repeat_of_integer();
+        else
+            natives::loop_of_integer();
+    } else {
+        stack::frames.top[-1].header &= ~frame_polls_exit;
+        if constexpr (repeat)
+            natives::repeat(false, nullptr);
+        else
+            natives::loop(false, nullptr);
+    }
     return end_own_call(code, body + 1, push, result_slot);
 }
 
@@ -612,8 +704,9 @@ int32_t call_receiver(const Cell* function, const Cell* word, const Cell* code, 
     // The frame is marked polling exits, as the entry marks it again after
     // the call's fetch.
     Cell* result_slot = push_call(word, function, stack::frame_header::interp_native);
-    // Copied before anything allocates.
-    stack::push(cells.cells + position);
+    // Copied before anything allocates, into the room a marked frame leaves
+    // (the overflow slack).
+    stack::push_in_room(cells.cells + position);
     if (&known == &known_try)
         natives::control::run_try(false, false);
     else
@@ -631,14 +724,38 @@ int32_t call_conditional(const Cell* function, const Cell* word, const Cell* cod
     return -1;
 }
 
-int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t position,
-                        Cell* value) {
-    int32_t index = native::index_of(function);
-    if (index != natives::index::if_ && index != natives::index::unless) return -1;
+namespace {
+
+// skip_untaken_if for an analysed if or unless whose block runs: its
+// leading plain expressions run now, as the call would run them before
+// marking its frame, and the result is pushed where the call leaves it.
+// condition: the condition's value; block: the block's position.
+[[gnu::noinline]] int32_t skip_taken_if(const Cell& condition, int32_t block,
+                                        const CodeCells& cells, Cell* value) {
+    // The caller holds its code before a block that needs the frame goes
+    // on: without room for it, nothing runs here, so its overflow comes
+    // before anything in the block.
+    if (held_stack.top >= held_stack.end) return -1;
+    ChosenBlock chosen = start_chosen_at<1>(cells, block, true);
+    if (chosen.start == branch_done) {
+        if (is_exit_pending()) return if_exit_taken;
+        *value = *--stack::arguments.top;
+        return block + 1;
+    }
+    kept_if.condition.value = condition;
+    kept_if.first = block;
+    kept_if.after = block + 1;
+    kept_if.chosen = 1;
+    kept_start = chosen.start;
+    return if_block_runs;
+}
+
+// skip_untaken_if for any condition analyse_plain takes.
+[[gnu::noinline]] int32_t skip_if_analysed(const Cell* function, int32_t index,
+                                           const CodeCells& cells, int32_t position, Cell* value) {
     uint32_t shape;
     bool any_condition;
     const Cell* specs = common_spec(function, 1, &shape, &any_condition);
-    // Analysed into a local (kept in registers), kept only when it runs.
     PlainConditional known;
     if (!specs || analyse_plain<1>(index, specs, any_condition, cells, position, cells.count,
                                    &known) != Analysis::plain)
@@ -647,22 +764,27 @@ int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t po
         value::set_none(value);
         return known.after;
     }
-    // The caller holds its code before a block that needs the frame goes
-    // on: without room for it, nothing runs here, so its overflow comes
-    // before anything in the block.
-    if (held_stack.top >= held_stack.end) return -1;
-    // The block's leading plain expressions run now, as the call would run
-    // them before marking its frame; the result is pushed where the call
-    // leaves it.
-    ChosenBlock chosen = start_chosen<1>(known, cells, true);
-    if (chosen.start == branch_done) {
-        if (is_exit_pending()) return if_exit_taken;
-        *value = *--stack::arguments.top;
-        return known.after;
+    return skip_taken_if(known.condition.value, known.first, cells, value);
+}
+
+} // namespace
+
+int32_t skip_untaken_if(const Cell* function, const CodeCells& cells, int32_t position,
+                        Cell* value) {
+    int32_t index = native::index_of(function);
+    if (index != natives::index::if_ && index != natives::index::unless) return -1;
+    bool truth;
+    int32_t block;
+    if (!screened_spec(function, index) ||
+        (block = screened_condition(cells, position, cells.count, &truth)) < 0)
+        return skip_if_analysed(function, index, cells, position, value);
+    if (truth != (index == natives::index::if_)) {
+        value::set_none(value);
+        return block + 1;
     }
-    kept_if = known;
-    kept_start = chosen.start;
-    return if_block_runs;
+    Cell condition;
+    value::set_logic(&condition, truth);
+    return skip_taken_if(condition, block, cells, value);
 }
 
 int32_t run_kept_if(const Cell* function, const Cell* word, const Cell* code, bool push) {

@@ -82,7 +82,23 @@ enum class Pass {
     stack::reset();
     uint32_t thrown = catch_::receive(catch_::threshold_loop,
                                       [&] { interp::detail::eval_held_block_in_frame(body); });
-    if (!thrown && !interp::is_exit_pending()) return Pass::ended;
+    if (!thrown) {
+        uint32_t pending = interp::pending_exit;
+        if (!pending) return Pass::ended;
+        // A pending continue, the exit loop bodies take most, is taken here
+        // as take_exit takes it: unset becomes the loop's result so far.
+        if (pending == catch_::code_continue) {
+            *stack::base() = interp::pending_value;
+            interp::clear_pending_exit();
+            return Pass::continued;
+        }
+        // Any other but break is for a receiver further out (a return
+        // through the loop): the loop frame goes and the native returns.
+        if (pending != catch_::code_break) {
+            stack::unwind();
+            return Pass::left;
+        }
+    }
     return pass_after_exit(thrown);
 }
 
@@ -122,14 +138,22 @@ class CounterWord {
   public:
     explicit CounterWord(Cell* word) : word_(word) {
         // A word already resolved to a slot of a context that is not an
-        // object's is written in place from the first pass.
+        // object's is written in place from the first pass, its values
+        // found now when they are not on the stack (the header is read
+        // once for both).
         Ref context = value::word_context(word_);
         int32_t index = value::word_index(word_);
-        if (context && index >= 0 && static_cast<uint32_t>(index) < context::word_count(context) &&
-            !is_object_context(context)) {
-            index_ = index;
-            in_place_ = true;
-        }
+        if (!context || index < 0 || static_cast<uint32_t>(index) >= context::word_count(context))
+            return;
+        uint32_t flags = context::header(context)->header;
+        if (((flags & context::flag::kind_mask) >> context::flag::kind_shift) ==
+            context::kind::object)
+            return;
+        index_ = index;
+        in_place_ = true;
+        if (flags & context::flag::values_on_stack) return;
+        values_ = context::values(context);
+        moves_ = memory::buffer_moves;
     }
 
     void set(const Cell* counter) {
@@ -219,13 +243,11 @@ void until(bool check, const int32_t*) {
     stack::unwind_last();
 }
 
-void loop(bool check, const int32_t*) {
-    if (check) {
-        expect("loop", arg(0), count_types, "count");
-        expect("loop", arg(1), block_only, "body");
-    }
-    poll_exits(check);
-    truncate_count(arg(0));
+namespace {
+
+// loop once its arguments are checked, its count an integer! and its call's
+// frame polling exits.
+[[gnu::always_inline]] inline void run_loop() {
     int32_t count = value::integer_of(arg(0));
     if (count < 1) {
         set_result(type_id::none);
@@ -245,14 +267,27 @@ void loop(bool check, const int32_t*) {
     stack::unwind_last();
 }
 
-void repeat(bool check, const int32_t*) {
+} // namespace
+
+void loop(bool check, const int32_t*) {
     if (check) {
-        expect("repeat", arg(0), mask_of({type_id::word}), "word");
-        expect("repeat", arg(1), count_types, "value");
-        expect("repeat", arg(2), block_only, "body");
+        expect("loop", arg(0), count_types, "count");
+        expect("loop", arg(1), block_only, "body");
     }
     poll_exits(check);
-    truncate_count(arg(1));
+    truncate_count(arg(0));
+    run_loop();
+}
+
+void loop_of_integer() {
+    run_loop();
+}
+
+namespace {
+
+// repeat once its arguments are checked, its count an integer! and its
+// call's frame polling exits.
+[[gnu::always_inline]] inline void run_repeat() {
     int32_t remaining = value::integer_of(arg(1));
     if (remaining < 1) {
         set_result(type_id::none);
@@ -282,6 +317,23 @@ void repeat(bool check, const int32_t*) {
         });
     if (end == Pass::left) return;
     stack::unwind_last();
+}
+
+} // namespace
+
+void repeat(bool check, const int32_t*) {
+    if (check) {
+        expect("repeat", arg(0), mask_of({type_id::word}), "word");
+        expect("repeat", arg(1), count_types, "value");
+        expect("repeat", arg(2), block_only, "body");
+    }
+    poll_exits(check);
+    truncate_count(arg(1));
+    run_repeat();
+}
+
+void repeat_of_integer() {
+    run_repeat();
 }
 
 void forever(bool check, const int32_t*) {

@@ -14,10 +14,16 @@
 
 namespace zep::natives {
 
-void while_(bool check, const int32_t* refinements);      // Allocates.
-void until(bool check, const int32_t* refinements);       // Allocates.
-void loop(bool check, const int32_t* refinements);        // Allocates.
-void repeat(bool check, const int32_t* refinements);      // Allocates.
+void while_(bool check, const int32_t* refinements); // Allocates.
+void until(bool check, const int32_t* refinements);  // Allocates.
+void loop(bool check, const int32_t* refinements);   // Allocates.
+void repeat(bool check, const int32_t* refinements); // Allocates.
+// loop and repeat called from code with an integer! count and the spec
+// they are written for: the call's frame is on top, polling exits, with the
+// arguments the entry takes, so the checks the entry makes first are
+// skipped. Allocates.
+void loop_of_integer();
+void repeat_of_integer();
 void forever(bool check, const int32_t* refinements);     // Allocates.
 void foreach (bool check, const int32_t* refinements);    // Allocates.
 void forall(bool check, const int32_t* refinements);      // Allocates.
