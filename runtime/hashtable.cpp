@@ -669,6 +669,8 @@ void clear(Ref table, int32_t from, int32_t count) {
 }
 
 void clear_all(Ref table) {
+    // The fresh flags count as a bucket change (fill_array): answers kept
+    // of earlier map lookups are not used again.
     Table* t = table_at(table);
     t->size = 0;
     t->occupied = 0;
