@@ -88,22 +88,54 @@ Cell* push_none() {
     return cell;
 }
 
-// lookup, with a string! key taken straight to the table when the entry
-// it finds is the answer (the common case); anything else is left to
-// lookup. The table's byte-key lookup allocates nothing and does not keep
-// the key. *entry gets the entry's key cell in the backing block (the
-// table's items), valid until the next allocation, or null.
-inline int32_t find_entry(const Cell* map, const Cell* key, int mode, Cell** entry) {
-    if (cell_type(key) == type_id::string) {
-        Cell* stored;
-        int32_t index = hash::find_string_item(table_of(map), key, mode, &stored);
-        if (index >= 0 && !stored) stored = cells_of(map) + index;
-        *entry = stored;
-        if (index < 0 || mode != case_insensitive || stored[1].header != 0) return index;
-    }
-    int32_t index = lookup(map, key, mode);
+// lookup for a string! key sought by its units whose quick lookup
+// (hash::quick_string_item) found nothing: the table's probe, which
+// allocates nothing and does not keep the key, and lookup when it finds a
+// removed entry ignoring case. *entry gets the entry's key cell in the
+// backing block, valid until the next allocation, or null.
+[[gnu::always_inline]] inline int32_t find_probed(const Cell* map, const Cell* key,
+                                                  const hash::ByteKey& k,
+                                                  const hash::map_keys::UnitWords& w,
+                                                  Cell** entry) {
+    int32_t index = hash::probe_string_item(table_of(map), map->data2, key, k, w);
+    *entry = index >= 0 ? cells_of(map) + index : nullptr;
+    if (index < 0 || k.code != case_insensitive || (*entry)[1].header != 0) return index;
+    index = lookup(map, key, k.code);
     *entry = index >= 0 ? cells_of(map) + index : nullptr;
     return index;
+}
+
+// select and put for keys other than one-byte string! keys, and put past
+// its quick lookup: out of line and called last, so that put's quick
+// lookup saves no registers.
+[[gnu::noinline]] Cell* select_looked_up(const Cell* map, const Cell* key, int mode) {
+    int32_t index = lookup(map, key, mode);
+    if (index < 0 || is_removed(map, index)) return push_none();
+    return cells_of(map) + index + 1;
+}
+
+// Sets an entry's value, reviving a removed one; answers the value.
+Cell* put_at(const Cell* map, Cell* entry, Cell* value) {
+    if (entry[1].header == 0) ++hash::table_at(table_of(map))->size;
+    entry[1] = *value;
+    return value;
+}
+
+Cell* put_new(Cell* map, Cell* key, Cell* value) {
+    int32_t index = add_entry(map, key, nullptr);
+    return put_at(map, cells_of(map) + index, value);
+}
+
+[[gnu::noinline]] Cell* put_probed(Cell* map, Cell* key, Cell* value, hash::ByteKey k) {
+    Cell* entry;
+    if (find_probed(map, key, k, {}, &entry) < 0) return put_new(map, key, value);
+    return put_at(map, entry, value);
+}
+
+[[gnu::noinline]] Cell* put_looked_up(Cell* map, Cell* key, Cell* value) {
+    int32_t index = lookup(map, key, case_sensitive);
+    if (index < 0) return put_new(map, key, value);
+    return put_at(map, cells_of(map) + index, value);
 }
 
 int mode_of(bool case_, bool same) {
@@ -320,16 +352,12 @@ Cell* put(Cell* map, Cell* key, Cell* value, bool) {
     // The key and the value are the action's arguments, frame cells that
     // stay put while the lookup and a new entry allocate; the value is the
     // answer.
-    Cell* entry;
-    int32_t index = find_entry(map, key, case_sensitive, &entry);
-    if (index < 0) {
-        index = add_entry(map, key, nullptr);
-        entry = cells_of(map) + index;
-    }
-    // A removed entry is revived.
-    if (entry[1].header == 0) ++hash::table_at(table_of(map))->size;
-    entry[1] = *value;
-    return value;
+    hash::ByteKey k;
+    if (cell_type(key) != type_id::string || !hash::byte_key(key, case_sensitive, &k))
+        return put_looked_up(map, key, value);
+    if (Cell* entry = hash::quick_string_item(table_of(map), map->data2, k, {}))
+        return put_at(map, entry, value);
+    return put_probed(map, key, value, k);
 }
 
 Cell* remove(Cell* map, Cell* part, Cell* key) {
@@ -352,10 +380,20 @@ Cell* find(Cell* map, Cell* value, Cell*, bool, bool case_, bool same, bool, Cel
 
 Cell* select(Cell* map, Cell* value, Cell*, bool, bool case_, bool same, bool, Cell*, Cell*, bool,
              bool) {
-    Cell* entry;
-    int32_t index = find_entry(map, value, mode_of(case_, same), &entry);
+    // The answer is the value cell in the backing block: the action copies
+    // it into its result before anything allocates.
+    int mode = mode_of(case_, same);
+    hash::ByteKey k;
+    if (cell_type(value) != type_id::string || !hash::byte_key(value, mode, &k))
+        return select_looked_up(map, value, mode);
+    hash::map_keys::UnitWords w = hash::key_words(k);
+    Cell* entry = hash::quick_string_item(table_of(map), map->data2, k, w);
+    if (entry && entry[1].header != 0) return entry + 1;
+    // The probe stays inline: a lookup that misses the checks would
+    // otherwise pay a call and a frame besides this one's.
+    int32_t index = find_probed(map, value, k, w, &entry);
     if (index < 0 || entry[1].header == 0) return push_none();
-    return stack::push(entry + 1);
+    return entry + 1;
 }
 
 int32_t length(Cell* map) {

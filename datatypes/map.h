@@ -79,7 +79,8 @@ int32_t length(Cell* map);
 Cell* put(Cell* map, Cell* key, Cell* value, bool case_);
 // Allocates.
 Cell* remove(Cell* map, Cell* part, Cell* key);
-// Allocates.
+// Answers the key's value cell in the backing block (valid until the next
+// allocation), or a pushed none. Allocates.
 Cell* select(Cell* map, Cell* value, Cell* part, bool only, bool case_, bool same, bool any,
              Cell* with, Cell* skip, bool last, bool reverse);
 

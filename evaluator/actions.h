@@ -104,8 +104,6 @@ Cell* dispatch_pick(Cell* series, int32_t index, const Cell* index_cell);
 // Allocates.
 Cell* dispatch_poke(Cell* series, int32_t index, Cell* value, const Cell* index_cell);
 // Allocates.
-Cell* dispatch_put(Cell* series, Cell* key, Cell* value, bool case_);
-// Allocates.
 Cell* dispatch_remove(Cell* series, Cell* part, Cell* key);
 // Allocates.
 Cell* dispatch_reverse(Cell* series, Cell* part, Cell* skip);

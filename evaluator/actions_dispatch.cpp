@@ -218,9 +218,6 @@ Cell* dispatch_pick(Cell* series, int32_t index, const Cell* index_cell) {
 Cell* dispatch_poke(Cell* series, int32_t index, Cell* value, const Cell* index_cell) {
     return slot<PokeFn>(series, action_slot::poke)(series, index, value, index_cell);
 }
-Cell* dispatch_put(Cell* series, Cell* key, Cell* value, bool case_) {
-    return slot<PutFn>(series, action_slot::put)(series, key, value, case_);
-}
 Cell* dispatch_remove(Cell* series, Cell* part, Cell* key) {
     return slot<RemoveFn>(series, action_slot::remove)(series, part, key);
 }

@@ -402,16 +402,28 @@ void reverse(bool, const int32_t* r) {
     store(dispatch_reverse(arg(0), refinement_arg(r, 0), refinement_arg(r, 1)));
 }
 
-void select(bool, const int32_t* r) {
-    if (none_given(r, 9)) {
-        // The common call: the slot with every refinement off.
-        store(slot_of_arg1<SelectFn>(action_slot::select)(
-            arg(0), arg(1), nullptr, false, false, false, false, nullptr, nullptr, false, false));
-        return;
-    }
+namespace {
+
+// The slot with every refinement off.
+inline void select_plain() {
+    store(slot_of_arg1<SelectFn>(action_slot::select)(arg(0), arg(1), nullptr, false, false, false,
+                                                      false, nullptr, nullptr, false, false));
+}
+
+// select whose refinement positions must be read: out of line, so that
+// the common call keeps no registers for it.
+[[gnu::noinline]] void select_refined(const int32_t* r) {
+    if (none_given(r, 9)) return select_plain();
     store(dispatch_select(arg(0), arg(1), refinement_arg(r, 0), given(r, 1), given(r, 2),
                           given(r, 3), given(r, 4), refinement_arg(r, 5), refinement_arg(r, 6),
                           given(r, 7), given(r, 8)));
+}
+
+} // namespace
+
+void select(bool, const int32_t* r) {
+    if (natives::is_all_off(r)) return select_plain();
+    select_refined(r);
 }
 
 void sort(bool, const int32_t* r) {

@@ -1,7 +1,8 @@
 // The quick lookups of a map!'s one-byte string! keys: the answers kept of
 // earlier lookups, checked against the stored key's units, inline so that
 // a map's select and put make no call when one holds. Pointers answered
-// here are valid until the next allocation; nothing here allocates.
+// here are valid until the next allocation; nothing here allocates but
+// the probe (probe_string_item).
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -18,8 +19,6 @@ namespace zep::hash {
 namespace map_keys {
 
 using bytes::same_bytes;
-using detail::data_cells;
-using detail::item_count;
 
 // The units of a one-byte text from its head (clamped to its tail), or
 // false for a wider text.
@@ -34,11 +33,22 @@ inline bool byte_units(const Cell* text, const unsigned char** units, uint32_t* 
     return true;
 }
 
-// Whether the item's key is a one-byte string! holding exactly these units;
-// *cell gets the item's cell when it is.
-inline bool item_holds(const Table* t, uint32_t item, const unsigned char* units, uint32_t length,
+// The cells of a table's items from the node of its data series (a map
+// cell names it too, which spares reading the table's record).
+inline Cell* item_cells(Ref data, uint32_t* count) {
+    SeriesBuffer* b = node_buffer(data);
+    *count = (b->tail - b->head) / sizeof(Cell);
+    return reinterpret_cast<Cell*>(buffer_head(b));
+}
+
+// Whether the key of an item in the data series (the key and the value
+// after it both present) is a one-byte string! holding exactly these
+// units; *cell gets the item's cell when it is.
+inline bool item_holds(Ref data, uint32_t item, const unsigned char* units, uint32_t length,
                        Cell** cell = nullptr) {
-    Cell* stored = data_cells(t) + item;
+    uint32_t count;
+    Cell* stored = item_cells(data, &count) + item;
+    if (item + 1 >= count) return false;
     const unsigned char* stored_units;
     uint32_t stored_length;
     bool holds = cell_type(stored) == type_id::string &&
@@ -71,14 +81,12 @@ inline void remember(Ref table, uint32_t item) {
 }
 
 // The remembered item when the string! key stored there holds exactly the
-// units sought, or -1.
-inline int32_t remembered_item(Ref table, const unsigned char* units, uint32_t length,
+// units sought, or -1. data is the node of the table's data series.
+inline int32_t remembered_item(Ref table, Ref data, const unsigned char* units, uint32_t length,
                                Cell** stored = nullptr) {
     if (found_key.table != table || found_key.cycle != gc::cycle()) return -1;
-    const Table* t = table_at(table);
     uint32_t item = found_key.item;
-    if (item + 1 >= item_count(t)) return -1;
-    return item_holds(t, item, units, length, stored) ? static_cast<int32_t>(item) : -1;
+    return item_holds(data, item, units, length, stored) ? static_cast<int32_t>(item) : -1;
 }
 
 // A run of at most 16 bytes as two words which, with its length, tell it
@@ -134,15 +142,14 @@ inline Answer& answer_slot(const UnitWords& w, uint32_t length) {
     return answers[mixed >> (64 - answer_slot_bits)];
 }
 
-// The answer kept for these units when it still holds, or -1.
-inline int32_t kept_answer(Ref table, const Answer& a, const UnitWords& w,
+// The answer kept for these units when it still holds, or -1. data is the
+// node of the table's data series.
+inline int32_t kept_answer(Ref table, Ref data, const Answer& a, const UnitWords& w,
                            const unsigned char* units, uint32_t length, Cell** stored = nullptr) {
     if (a.table != table || a.edits != detail::bucket_edits || a.cycle != gc::cycle() ||
         a.length != length || !(a.words == w))
         return -1;
-    const Table* t = table_at(table);
-    if (a.item + 1 >= item_count(t)) return -1;
-    return item_holds(t, a.item, units, length, stored) ? static_cast<int32_t>(a.item) : -1;
+    return item_holds(data, a.item, units, length, stored) ? static_cast<int32_t>(a.item) : -1;
 }
 
 // find_map_item past the kept answers for a one-byte string! key's units:
@@ -155,35 +162,68 @@ inline int32_t kept_answer(Ref table, const Answer& a, const UnitWords& w,
 
 } // namespace map_keys
 
-// find_map_item for a string! key (its type tested by the caller), with a
-// kept answer (ignoring case) or the remembered item (strict) taken
-// without a call; *stored then gets the item's cell (valid until the next
-// allocation), else null. Allocates only where find_map_item does.
-[[gnu::always_inline]] inline int32_t find_string_item(Ref table, const Cell* key, int code,
-                                                       Cell** stored) {
-    *stored = nullptr;
-    using namespace map_keys;
+// A string! key sought by its units (see find_map_item): the units from
+// its head, their count and the comparison code. Two words: it is passed
+// in registers to the lookups past the quick ones.
+struct ByteKey {
     const unsigned char* units;
     uint32_t length;
-    if ((code != code_equal && code != code_strict_equal) || !byte_units(key, &units, &length))
-        return find_map_item(table, key, code);
-    UnitWords words;
-    Answer* slot = nullptr;
-    if (code == code_strict_equal) {
-        int32_t remembered = remembered_item(table, units, length, stored);
-        if (remembered >= 0) return remembered;
-    } else if (length <= unit_words_longest) {
+    int code;
+};
+
+// Whether a string! key (its type tested by the caller) is sought by its
+// units under this code (an equality code and one-byte units); fills k.
+[[gnu::always_inline]] inline bool byte_key(const Cell* key, int code, ByteKey* k) {
+    k->code = code;
+    return (code == code_equal || code == code_strict_equal) &&
+           map_keys::byte_units(key, &k->units, &k->length);
+}
+
+// The words of a key's units by which a lookup ignoring case keeps its
+// answer (zero when it keeps none).
+[[gnu::always_inline]] inline map_keys::UnitWords key_words(const ByteKey& k) {
+    if (k.code != code_equal || k.length > map_keys::unit_words_longest) return {};
+    return map_keys::unit_words(k.units, k.length);
+}
+
+// The item's cell of a key found without a call: a kept answer (ignoring
+// case; the strict lookup that follows, put, then takes it as the probe's)
+// or the remembered item (strict). Null when the probe must answer
+// (probe_string_item). data is the node of the table's data series; the
+// cell is valid until the next allocation.
+[[gnu::always_inline]] inline Cell* quick_string_item(Ref table, Ref data, const ByteKey& k,
+                                                      const map_keys::UnitWords& w) {
+    using namespace map_keys;
+    Cell* stored = nullptr;
+    // Longer units are compared by a call, left to probe_string_item.
+    if (k.length > unit_words_longest) return nullptr;
+    if (k.code == code_strict_equal) {
+        remembered_item(table, data, k.units, k.length, &stored);
+    } else {
         // A kept answer was found in this table, as it is now, by a probe.
-        words = unit_words(units, length);
-        slot = &answer_slot(words, length);
-        int32_t kept = kept_answer(table, *slot, words, units, length, stored);
-        if (kept >= 0) {
-            // The strict lookup that follows (put) takes it as the probe's.
-            remember(table, static_cast<uint32_t>(kept));
-            return kept;
-        }
+        int32_t kept =
+            kept_answer(table, data, answer_slot(w, k.length), w, k.units, k.length, &stored);
+        if (kept >= 0) remember(table, static_cast<uint32_t>(kept));
     }
-    return probe_map_item(table, key, units, length, code, slot, words);
+    return stored;
+}
+
+// find_map_item's answer for a key whose quick lookup found nothing: the
+// remembered item of units too long for it (strict), else the probe,
+// keeping its answer for the units when it ignores case. data is the node
+// of the table's data series. Allocates only where find_map_item does.
+[[gnu::always_inline]] inline int32_t probe_string_item(Ref table, Ref data, const Cell* key,
+                                                        const ByteKey& k,
+                                                        const map_keys::UnitWords& w) {
+    using namespace map_keys;
+    if (k.code == code_strict_equal && k.length > unit_words_longest) {
+        int32_t remembered = remembered_item(table, data, k.units, k.length);
+        if (remembered >= 0) return remembered;
+    }
+    Answer* slot = k.code == code_equal && k.length <= unit_words_longest
+                       ? &answer_slot(w, k.length)
+                       : nullptr;
+    return probe_map_item(table, key, k.units, k.length, k.code, slot, w);
 }
 
 } // namespace zep::hash

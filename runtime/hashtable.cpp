@@ -574,7 +574,7 @@ int32_t find_map_item(Ref table, const Cell* key, int code) {
         // A kept answer was found in this table, as it is now, by a probe.
         words = unit_words(units, length);
         slot = &answer_slot(words, length);
-        int32_t kept = kept_answer(table, *slot, words, units, length);
+        int32_t kept = kept_answer(table, table_at(table)->data, *slot, words, units, length);
         if (kept >= 0) {
             // The strict lookup that follows (put) takes it as the probe's.
             remember(table, static_cast<uint32_t>(kept));
@@ -669,6 +669,8 @@ void clear(Ref table, int32_t from, int32_t count) {
 }
 
 void clear_all(Ref table) {
+    // The fresh flags count as a bucket change (fill_array): answers kept
+    // of earlier map lookups are not used again.
     Table* t = table_at(table);
     t->size = 0;
     t->occupied = 0;
