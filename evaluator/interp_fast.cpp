@@ -273,16 +273,34 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     return end_expression(code_value, position + 1, end, no_infix, push, start_top);
 }
 
+// The plain expression at the top of the stack's room stopped at an
+// operator whose right operand needs evaluating (stopped, from its plain
+// attempt, with nothing run since): the left operand pushed as the general
+// evaluation leaves it, then the infix evaluation from that operator, as
+// eval_plain_word_at would go on after computing it all again. Out of
+// line, as eval_plain_word_at.
+[[gnu::noinline]] int32_t infix_after_stop(const PlainOutcome& stopped, const Cell* code_value,
+                                           int32_t end) {
+    Cell* const start_top = stack::arguments.top;
+    stack::push(&stopped.value);
+    return eval_infix_from(code_value, stopped.stop_position, end, true, start_top,
+                           stopped.stop_op);
+}
+
 // A set-word (at position, below code.count) followed by its value: a
 // word (found, its value, or null), a path or a paren. Evaluated as
 // eval_assignment evaluates it: the set-word's frame, the value
 // dispatched by its first cell's kind without the general dispatch, then
 // the assignment. Tracing may start while the value is evaluated, so its
 // events are tested as there. ahead (not null): as for eval_infix.
+// stopped, when not null: the assignment's plain attempt, which stopped at
+// an operator whose operand needs evaluating (its value a word with a
+// plain value, nothing run since).
 [[gnu::always_inline]] inline int32_t assign_of(const Cell* found, const Cell* code_value,
                                                 const CodeCells& code, int32_t position,
                                                 int32_t end, bool no_infix, bool push,
-                                                const Cell** ahead) {
+                                                const Cell** ahead,
+                                                const PlainOutcome* stopped = nullptr) {
     Cell* const start_top = stack::arguments.top;
     // Nothing allocates before the word is copied onto the stack.
     if (stack::room_for_frame_after(0)) [[likely]] {
@@ -301,7 +319,9 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     } else if (type == type_id::paren) {
         next = eval_paren_at(code_value, code, position + 1, end, false, true);
     } else if (is_plain_word_value(cell_type(found))) {
-        next = eval_plain_word_at(found, code_value, code, position + 1, end, false, true);
+        next = stopped
+                   ? infix_after_stop(*stopped, code_value, end)
+                   : eval_plain_word_at(found, code_value, code, position + 1, end, false, true);
     } else {
         next = eval_call_of(found, code_value, code, position + 1, end, false, true, ahead);
         if (next < 0) next = eval_expression(code_value, position + 1, end, false, true, false);
@@ -326,6 +346,16 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
                                          const CodeCells& code, int32_t position, int32_t end,
                                          bool no_infix, bool push, const Cell** ahead) {
     return assign_of(found, code_value, code, position, end, no_infix, push, ahead);
+}
+
+// assign_of for a set-word whose value is a word with a plain value and
+// whose plain attempt stopped at an operator (stopped): the value goes on
+// from there. Out of line, as assign_call_at.
+[[gnu::noinline]] int32_t assign_stopped_at(const PlainOutcome& stopped, const Cell* code_value,
+                                            const CodeCells& code, int32_t position, int32_t end,
+                                            const Cell** ahead) {
+    const Cell* found = bound_value(code.cells + position + 1);
+    return assign_of(found, code_value, code, position, end, false, true, ahead, &stopped);
 }
 
 // The expression at position (below code.count) when it is a call named by
@@ -468,10 +498,16 @@ template <bool code_held>
             }
         }
     }
+    // Where the plain attempt of the first expression that is not plain
+    // stopped, when it stopped at an operator whose operand needs
+    // evaluating (stopped.stop_op set).
+    PlainOutcome stopped;
+    stopped.stop_op = nullptr;
     // Room for the value the first expression pushes.
     if (!callee && position < cells.count && stack::arguments.top + 1 < stack::arguments.end) {
         PlainOutcome last;
         last.assigned_value = nullptr;
+        last.stop_op = nullptr;
         if (found && is_plain_word_value(cell_type(found))) {
             // A word with a plain value first: its lookup is not made twice.
             int32_t next =
@@ -489,6 +525,11 @@ template <bool code_held>
         // Set only by the failed plain attempt of an assignment at position,
         // which looked its value's word up.
         assigned_callee = last.assigned_value;
+        // An assignment's value goes on from the stop only when it starts
+        // with a word (the quick assignment's own shape).
+        if (last.stop_op && (cell_type(cells.cells + position) != type_id::set_word ||
+                             cell_type(cells.cells + position + 1) == type_id::word))
+            stopped = last;
     }
     // Nothing allocated since the cells were found: they stay valid.
     std::conditional_t<code_held, AlreadyHeld, Held> locals(*paren);
@@ -525,6 +566,11 @@ template <bool code_held>
                 callee = nullptr;
             } else if (tracing) {
                 next = -1;
+            } else if (stopped.stop_op) {
+                // Nothing ran since the plain attempt stopped.
+                next = assignment ? assign_stopped_at(stopped, code, cells, position, tail, &ahead)
+                                  : infix_after_stop(stopped, code, tail);
+                stopped.stop_op = nullptr;
             } else if (assigned_callee) {
                 // Still the word's value: nothing ran since it was found.
                 next = assign_call_at(assigned_callee, code, cells, position, tail, false, true,

@@ -185,6 +185,13 @@ struct PlainOutcome {
     // word after its set-word when it names a function (the assignment of
     // a call), else null.
     const Cell* assigned_value;
+    // Set only when the expression stopped at an operator whose right
+    // operand needs evaluating (`t + (f 1)`), its left operand a number:
+    // the operator's value and position, value holding the left operand as
+    // the operators before it left it. The infix evaluation can go on from
+    // there instead of computing all that again.
+    const Cell* stop_op;
+    int32_t stop_position;
 };
 
 // Applies the operators that follow a plain value while each combines two
@@ -200,7 +207,12 @@ struct PlainOutcome {
         if (!op_value || cell_type(op_value) != type_id::op) break;
         if (position + 1 >= limit || !is_number_cell_type(cell_type(&out->value))) return -1;
         const Cell* right = plain_operand(word + 1);
-        if (!right || !is_number_cell_type(cell_type(right))) return -1;
+        if (!right) {
+            out->stop_op = op_value;
+            out->stop_position = position;
+            return -1;
+        }
+        if (!is_number_cell_type(cell_type(right))) return -1;
         Cell combined;
         if (!number_infix(op::wrapped_type(op_value), native::index_of(op_value), &out->value,
                           right, &combined))
