@@ -500,9 +500,9 @@ template <bool code_held>
     }
     // Where the plain attempt of the first expression that is not plain
     // stopped, when it stopped at an operator whose operand needs
-    // evaluating (stopped.stop_op set).
+    // evaluating (go_on_from_stop set).
     PlainOutcome stopped;
-    stopped.stop_op = nullptr;
+    bool go_on_from_stop = false;
     // Room for the value the first expression pushes.
     if (!callee && position < cells.count && stack::arguments.top + 1 < stack::arguments.end) {
         PlainOutcome last;
@@ -528,8 +528,10 @@ template <bool code_held>
         // An assignment's value goes on from the stop only when it starts
         // with a word (the quick assignment's own shape).
         if (last.stop_op && (cell_type(cells.cells + position) != type_id::set_word ||
-                             cell_type(cells.cells + position + 1) == type_id::word))
+                             cell_type(cells.cells + position + 1) == type_id::word)) {
             stopped = last;
+            go_on_from_stop = true;
+        }
     }
     // Nothing allocated since the cells were found: they stay valid.
     std::conditional_t<code_held, AlreadyHeld, Held> locals(*paren);
@@ -566,11 +568,11 @@ template <bool code_held>
                 callee = nullptr;
             } else if (tracing) {
                 next = -1;
-            } else if (stopped.stop_op) {
+            } else if (go_on_from_stop) {
                 // Nothing ran since the plain attempt stopped.
                 next = assignment ? assign_stopped_at(stopped, code, cells, position, tail, &ahead)
                                   : infix_after_stop(stopped, code, tail);
-                stopped.stop_op = nullptr;
+                go_on_from_stop = false;
             } else if (assigned_callee) {
                 // Still the word's value: nothing ran since it was found.
                 next = assign_call_at(assigned_callee, code, cells, position, tail, false, true,
