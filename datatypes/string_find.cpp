@@ -32,8 +32,9 @@ enum class Kind { unit, number, bitset, text };
 // `prefix` and `suffix` wrap it (a tag! searches as "<" text ">").
 struct Pattern {
     Kind kind = Kind::unit;
-    uint32_t cp = 0; // Kind::unit
-    Cell source{};   // the number, the bitset or the text
+    uint32_t cp = 0;          // Kind::unit
+    Cell source{};            // the number, the bitset or the text
+    support::UnitView text{}; // the text's units, valid until the next allocation
     uint32_t head = 0;
     uint32_t count = 0; // units of the text between prefix and suffix
     uint32_t prefix = 0, suffix = 0;
@@ -53,12 +54,23 @@ struct Search {
     uint32_t step = 1;
 };
 
-bool in_bitset(const Cell* bitset, uint32_t cp) {
-    SeriesBuffer* bits = node_buffer(bitset->data2);
-    uint64_t bit_count = uint64_t{bits->tail - bits->head} * 8;
-    if (cp >= bit_count) return (bits->flags & bitset_complement) != 0;
-    return (buffer_head(bits)[cp >> 3] & (0x80u >> (cp & 7))) != 0;
-}
+// A bitset's bits read in place: a code point at or above the bit count
+// takes the complement flag.
+struct Bits {
+    const unsigned char* bytes;
+    uint64_t count;
+    bool complement;
+    explicit Bits(const Cell* bitset) {
+        SeriesBuffer* b = node_buffer(bitset->data2);
+        bytes = buffer_head(b);
+        count = uint64_t{b->tail - b->head} * 8;
+        complement = (b->flags & bitset_complement) != 0;
+    }
+    bool has(uint32_t cp) const {
+        if (cp >= count) return complement;
+        return (bytes[cp >> 3] & (0x80u >> (cp & 7))) != 0;
+    }
+};
 
 // An element of a vector! equal to a number.
 bool element_equals(const Cell* series, const unsigned char* p, uint32_t unit, double wanted) {
@@ -113,10 +125,10 @@ Pattern pattern_of(const Cell* series, const Cell* value, bool* pushed) {
         pattern.source = *text;
         *pushed = true;
     }
-    uint32_t total = support::view_of(&pattern.source).total;
+    pattern.text = support::view_of(&pattern.source);
     int32_t head = value::series_head(&pattern.source);
-    pattern.head = head < 0 ? 0 : std::min(static_cast<uint32_t>(head), total);
-    pattern.count = total - pattern.head;
+    pattern.head = head < 0 ? 0 : std::min(static_cast<uint32_t>(head), pattern.text.total);
+    pattern.count = pattern.text.total - pattern.head;
     return pattern;
 }
 
@@ -154,10 +166,54 @@ template <uint32_t Unit> inline uint32_t unit_at(const unsigned char* start, int
     return unicode::read_unit(start + i * Unit, Unit);
 }
 
+// The first start in [lowest, highest] of a one-byte text whose byte is
+// wanted and where `rest` holds, or -1; forward scans from lowest, backward
+// from highest. `equal` marks the wanted bytes of 16 at once, `wanted` tells
+// one byte.
+template <class Equal, class Wanted, class Rest>
+int64_t scan_blocks(const unsigned char* start, int64_t lowest, int64_t highest, bool backward,
+                    Equal equal, Wanted wanted, Rest rest) {
+    auto mask16 = [&](int64_t at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
+        return static_cast<uint32_t>(_mm_movemask_epi8(equal(v)));
+    };
+    auto mask32 = [&](int64_t at) { return mask16(at) | mask16(at + 16) << 16; };
+    if (!backward) {
+        int64_t at = lowest;
+        for (; at + 31 <= highest; at += 32) {
+            for (uint32_t m = mask32(at); m; m &= m - 1)
+                if (rest(at + std::countr_zero(m))) return at + std::countr_zero(m);
+        }
+        if (at + 15 <= highest) {
+            for (uint32_t m = mask16(at); m; m &= m - 1)
+                if (rest(at + std::countr_zero(m))) return at + std::countr_zero(m);
+            at += 16;
+        }
+        for (; at <= highest; ++at)
+            if (wanted(start[at]) && rest(at)) return at;
+    } else {
+        // Bit i of a mask stands for the byte at (at - 31 + i), or (at - 15 + i).
+        int64_t at = highest;
+        for (; at - 31 >= lowest; at -= 32) {
+            for (uint32_t m = mask32(at - 31); m; m &= ~(0x80000000u >> std::countl_zero(m)))
+                if (rest(at - std::countl_zero(m))) return at - std::countl_zero(m);
+        }
+        if (at - 15 >= lowest) {
+            for (uint32_t m = mask16(at - 15) << 16; m; m &= ~(0x80000000u >> std::countl_zero(m)))
+                if (rest(at - std::countl_zero(m))) return at - std::countl_zero(m);
+            at -= 16;
+        }
+        for (; at >= lowest; --at)
+            if (wanted(start[at]) && rest(at)) return at;
+    }
+    return -1;
+}
+
 // The first start in [lowest, highest] of a one-byte text whose byte is one
-// of the wanted bytes (three, repeated when fewer are wanted) and where `rest` holds, or -1;
-// forward scans from lowest, backward from highest. One wanted byte goes to memchr or memrchr; more
-// are compared 16 bytes at a time.
+// of the wanted bytes (three, repeated when fewer are wanted) and where
+// `rest` holds, or -1. One wanted byte goes to memchr or memrchr. Two that
+// differ in one bit (the two cases of a letter) take one comparison after
+// setting that bit.
 template <class Rest>
 int64_t scan_bytes(const unsigned char* start, int64_t lowest, int64_t highest,
                    const uint8_t* wanted, uint32_t count, bool backward, Rest rest) {
@@ -181,37 +237,34 @@ int64_t scan_bytes(const unsigned char* start, int64_t lowest, int64_t highest,
         }
         return -1;
     }
-    __m128i a = _mm_set1_epi8(static_cast<char>(wanted[0]));
-    __m128i b = _mm_set1_epi8(static_cast<char>(wanted[1]));
-    __m128i c = _mm_set1_epi8(static_cast<char>(wanted[2]));
-    auto hits = [&](int64_t at) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
-        __m128i eq = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
-                                  _mm_cmpeq_epi8(v, c));
-        return static_cast<uint32_t>(_mm_movemask_epi8(eq));
-    };
-    auto one = [&](int64_t at) {
-        unsigned char u = start[at];
-        return (u == wanted[0] || u == wanted[1] || u == wanted[2]) && rest(at);
-    };
-    if (!backward) {
-        int64_t at = lowest;
-        for (; at + 15 <= highest; at += 16) {
-            for (uint32_t m = hits(at); m; m &= m - 1)
-                if (rest(at + std::countr_zero(m))) return at + std::countr_zero(m);
-        }
-        for (; at <= highest; ++at)
-            if (one(at)) return at;
-    } else {
-        int64_t at = highest;
-        for (; at - 15 >= lowest; at -= 16) {
-            for (uint32_t m = hits(at - 15); m; m &= ~(0x8000u >> std::countl_zero(m << 16)))
-                if (rest(at - std::countl_zero(m << 16))) return at - std::countl_zero(m << 16);
-        }
-        for (; at >= lowest; --at)
-            if (one(at)) return at;
+    uint8_t w0 = wanted[0], w1 = wanted[1], w2 = wanted[2];
+    auto is_wanted = [=](unsigned char u) { return u == w0 || u == w1 || u == w2; };
+    auto splat = [](uint32_t byte) { return _mm_set1_epi8(static_cast<char>(byte)); };
+    uint8_t bit = w0 ^ w1;
+    if (std::has_single_bit(bit)) {
+        __m128i set = splat(bit), both = splat(w0 | bit);
+        if (count == 2)
+            return scan_blocks(
+                start, lowest, highest, backward,
+                [=](__m128i v) { return _mm_cmpeq_epi8(_mm_or_si128(v, set), both); }, is_wanted,
+                rest);
+        __m128i third = splat(w2);
+        return scan_blocks(
+            start, lowest, highest, backward,
+            [=](__m128i v) {
+                return _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, set), both),
+                                    _mm_cmpeq_epi8(v, third));
+            },
+            is_wanted, rest);
     }
-    return -1;
+    __m128i a = splat(w0), b = splat(w1), c = splat(w2);
+    return scan_blocks(
+        start, lowest, highest, backward,
+        [=](__m128i v) {
+            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                                _mm_cmpeq_epi8(v, c));
+        },
+        is_wanted, rest);
 }
 
 // Text search in a series of Unit-byte units for the pattern's code points
@@ -285,9 +338,22 @@ int64_t run_search(const Cell* series, const support::UnitView& units, const Pat
     if (n == 0 || n > search.high - search.low) return -1;
     int64_t found = -1;
     if (pattern.kind == Kind::bitset) {
-        found = walk(search, 1, [&](int64_t at) {
-            return in_bitset(&pattern.source, units.at(static_cast<uint32_t>(at)));
-        });
+        Bits bits(&pattern.source);
+        const unsigned char* start = units.start;
+        switch (units.unit) {
+        case 1:
+            found = walk(search, 1, [&](int64_t at) { return bits.has(unit_at<1>(start, at)); });
+            break;
+        case 2:
+            found = walk(search, 1, [&](int64_t at) { return bits.has(unit_at<2>(start, at)); });
+            break;
+        case 4:
+            found = walk(search, 1, [&](int64_t at) { return bits.has(unit_at<4>(start, at)); });
+            break;
+        default:
+            found = walk(search, 1,
+                         [&](int64_t at) { return bits.has(units.at(static_cast<uint32_t>(at))); });
+        }
     } else if (pattern.kind == Kind::number) {
         const Cell* number = &pattern.source;
         double wanted = cell_type(number) == type_id::float_
@@ -316,7 +382,7 @@ int64_t run_search(const Cell* series, const support::UnitView& units, const Pat
         if (pattern.kind == Kind::unit) {
             keys[0] = pattern.cp;
         } else {
-            support::UnitView text = support::view_of(&pattern.source);
+            const support::UnitView& text = pattern.text;
             uint32_t* k = keys;
             if (pattern.prefix) *k++ = pattern.prefix;
             for (uint32_t i = 0; i < pattern.count; ++i)
