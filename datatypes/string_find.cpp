@@ -3,6 +3,7 @@
 // or from the end (/last), in steps of /skip units, within /part.
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -166,45 +167,51 @@ template <uint32_t Unit> inline uint32_t unit_at(const unsigned char* start, int
     return unicode::read_unit(start + i * Unit, Unit);
 }
 
-// The first start in [lowest, highest] of a one-byte text whose byte is
-// wanted and where `rest` holds, or -1; forward scans from lowest, backward
-// from highest. `equal` marks the wanted bytes of 16 at once, `wanted` tells
-// one byte.
-template <class Equal, class Wanted, class Rest>
+// The first start in [lowest, highest] of a text of Unit-byte units (1 or
+// 2) whose unit is wanted and where `rest` holds, or -1; forward scans from
+// lowest, backward from highest. `equal` marks the wanted units of 16 bytes
+// at once (every byte of a unit alike), `wanted` tells one unit.
+template <uint32_t Unit, class Equal, class Wanted, class Rest>
 int64_t scan_blocks(const unsigned char* start, int64_t lowest, int64_t highest, bool backward,
                     Equal equal, Wanted wanted, Rest rest) {
-    auto mask16 = [&](int64_t at) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
-        return static_cast<uint32_t>(_mm_movemask_epi8(equal(v)));
+    constexpr int64_t half = 16 / Unit, block = 32 / Unit;    // units in 16 and 32 bytes
+    constexpr uint32_t lanes = Unit == 1 ? 0xFFFFu : 0x5555u; // one mask bit per unit
+    // Bit i of a mask stands for the unit at base + i / Unit.
+    auto mask16 = [&](int64_t base) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + base * Unit));
+        return static_cast<uint32_t>(_mm_movemask_epi8(equal(v))) & lanes;
     };
-    auto mask32 = [&](int64_t at) { return mask16(at) | mask16(at + 16) << 16; };
+    auto mask32 = [&](int64_t base) { return mask16(base) | mask16(base + half) << 16; };
+    auto first_of = [](int64_t base, uint32_t m) { return base + std::countr_zero(m) / Unit; };
+    auto last_bit = [](uint32_t m) { return 31u - std::countl_zero(m); };
     if (!backward) {
         int64_t at = lowest;
-        for (; at + 31 <= highest; at += 32) {
+        for (; at + block - 1 <= highest; at += block) {
             for (uint32_t m = mask32(at); m; m &= m - 1)
-                if (rest(at + std::countr_zero(m))) return at + std::countr_zero(m);
+                if (rest(first_of(at, m))) return first_of(at, m);
         }
-        if (at + 15 <= highest) {
+        if (at + half - 1 <= highest) {
             for (uint32_t m = mask16(at); m; m &= m - 1)
-                if (rest(at + std::countr_zero(m))) return at + std::countr_zero(m);
-            at += 16;
+                if (rest(first_of(at, m))) return first_of(at, m);
+            at += half;
         }
         for (; at <= highest; ++at)
-            if (wanted(start[at]) && rest(at)) return at;
+            if (wanted(unit_at<Unit>(start, at)) && rest(at)) return at;
     } else {
-        // Bit i of a mask stands for the byte at (at - 31 + i), or (at - 15 + i).
         int64_t at = highest;
-        for (; at - 31 >= lowest; at -= 32) {
-            for (uint32_t m = mask32(at - 31); m; m &= ~(0x80000000u >> std::countl_zero(m)))
-                if (rest(at - std::countl_zero(m))) return at - std::countl_zero(m);
+        for (; at - block + 1 >= lowest; at -= block) {
+            int64_t base = at - block + 1;
+            for (uint32_t m = mask32(base); m; m &= ~(1u << last_bit(m)))
+                if (rest(base + last_bit(m) / Unit)) return base + last_bit(m) / Unit;
         }
-        if (at - 15 >= lowest) {
-            for (uint32_t m = mask16(at - 15) << 16; m; m &= ~(0x80000000u >> std::countl_zero(m)))
-                if (rest(at - std::countl_zero(m))) return at - std::countl_zero(m);
-            at -= 16;
+        if (at - half + 1 >= lowest) {
+            int64_t base = at - half + 1;
+            for (uint32_t m = mask16(base); m; m &= ~(1u << last_bit(m)))
+                if (rest(base + last_bit(m) / Unit)) return base + last_bit(m) / Unit;
+            at -= half;
         }
         for (; at >= lowest; --at)
-            if (wanted(start[at]) && rest(at)) return at;
+            if (wanted(unit_at<Unit>(start, at)) && rest(at)) return at;
     }
     return -1;
 }
@@ -244,12 +251,12 @@ int64_t scan_bytes(const unsigned char* start, int64_t lowest, int64_t highest,
     if (std::has_single_bit(bit)) {
         __m128i set = splat(bit), both = splat(w0 | bit);
         if (count == 2)
-            return scan_blocks(
+            return scan_blocks<1>(
                 start, lowest, highest, backward,
                 [=](__m128i v) { return _mm_cmpeq_epi8(_mm_or_si128(v, set), both); }, is_wanted,
                 rest);
         __m128i third = splat(w2);
-        return scan_blocks(
+        return scan_blocks<1>(
             start, lowest, highest, backward,
             [=](__m128i v) {
                 return _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, set), both),
@@ -258,11 +265,105 @@ int64_t scan_bytes(const unsigned char* start, int64_t lowest, int64_t highest,
             is_wanted, rest);
     }
     __m128i a = splat(w0), b = splat(w1), c = splat(w2);
-    return scan_blocks(
+    return scan_blocks<1>(
         start, lowest, highest, backward,
         [=](__m128i v) {
             return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
                                 _mm_cmpeq_epi8(v, c));
+        },
+        is_wanted, rest);
+}
+
+// The BMP code points whose upper case does not lower back to them (long s,
+// sharp s, dotless i, final sigma, title-case digraphs...), sorted by that
+// upper case: with a code point's lower case they are all the code points
+// that fold to it. Built on first use from the fold tables.
+struct Irregulars {
+    static constexpr uint32_t capacity = 512;
+    uint32_t count = 0;
+    bool complete = true;
+    uint32_t upper[capacity];
+    uint16_t unit[capacity];
+};
+
+const Irregulars& irregulars() {
+    static const Irregulars table = [] {
+        Irregulars t{};
+        for (uint32_t u = 0; u <= 0xFFFF; ++u) {
+            uint32_t upper = case_::tables::to_upper_table.map[u];
+            if (!upper || case_::fold_char(upper, case_::to_lower) == u) continue;
+            if (t.count == Irregulars::capacity) {
+                t.complete = false;
+                break;
+            }
+            // insertion keeps the list sorted by upper case
+            uint32_t i = t.count++;
+            for (; i > 0 && t.upper[i - 1] > upper; --i) {
+                t.upper[i] = t.upper[i - 1];
+                t.unit[i] = t.unit[i - 1];
+            }
+            t.upper[i] = upper;
+            t.unit[i] = static_cast<uint16_t>(u);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The two-byte units that fold to `key` (up to four); false when there are
+// more, or the list is incomplete.
+bool wide_sources(uint32_t key, uint16_t (&units)[4], uint32_t* count) {
+    const Irregulars& irregular = irregulars();
+    if (!irregular.complete) return false;
+    bool room = true;
+    auto add = [&](uint32_t u) {
+        if (u > 0xFFFF || key_of<2, true>(u) != key) return;
+        for (uint32_t i = 0; i < *count; ++i)
+            if (units[i] == u) return;
+        if (*count == 4)
+            room = false;
+        else
+            units[(*count)++] = static_cast<uint16_t>(u);
+    };
+    *count = 0;
+    add(key);
+    add(case_::fold_char(key, case_::to_lower));
+    const uint32_t* from =
+        std::lower_bound(irregular.upper, irregular.upper + irregular.count, key);
+    for (const uint32_t* p = from; p < irregular.upper + irregular.count && *p == key; ++p)
+        add(irregular.unit[p - irregular.upper]);
+    return room;
+}
+
+// scan_blocks in a two-byte text for up to four wanted units; two that
+// differ in one bit take one comparison after setting that bit.
+template <class Rest>
+int64_t scan_wide(const unsigned char* start, int64_t lowest, int64_t highest,
+                  const uint16_t (&wanted)[4], uint32_t count, bool backward, Rest rest) {
+    uint16_t w0 = wanted[0], w1 = wanted[count > 1], w2 = wanted[count > 2 ? 2 : 0],
+             w3 = wanted[count > 3 ? 3 : 0];
+    auto is_wanted = [=](uint32_t u) { return u == w0 || u == w1 || u == w2 || u == w3; };
+    auto splat = [](uint16_t u) { return _mm_set1_epi16(static_cast<short>(u)); };
+    uint16_t bit = w0 ^ w1;
+    if (count == 2 && std::has_single_bit(bit)) { // the two cases of a letter
+        __m128i set = splat(bit), both = splat(w0 | bit);
+        return scan_blocks<2>(
+            start, lowest, highest, backward,
+            [=](__m128i v) { return _mm_cmpeq_epi16(_mm_or_si128(v, set), both); }, is_wanted,
+            rest);
+    }
+    __m128i a = splat(w0), b = splat(w1);
+    if (count <= 2)
+        return scan_blocks<2>(
+            start, lowest, highest, backward,
+            [=](__m128i v) { return _mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b)); },
+            is_wanted, rest);
+    __m128i c = splat(w2), d = splat(w3);
+    return scan_blocks<2>(
+        start, lowest, highest, backward,
+        [=](__m128i v) {
+            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b)),
+                                _mm_or_si128(_mm_cmpeq_epi16(v, c), _mm_cmpeq_epi16(v, d)));
         },
         is_wanted, rest);
 }
@@ -300,6 +401,15 @@ int64_t search_units(const unsigned char* start, const uint32_t* keys, int64_t n
             return count ? scan_bytes(start, lowest, highest, wanted, count, search.backward,
                                       rest_matches)
                          : -1;
+    }
+    if constexpr (Unit == 2) {
+        uint16_t wanted[4] = {static_cast<uint16_t>(first)};
+        uint32_t count = first <= 0xFFFF;
+        if (!Fold && !count) return -1;
+        if (!Fold || wide_sources(first, wanted, &count)) {
+            if (!count) return -1;
+            return scan_wide(start, lowest, highest, wanted, count, search.backward, rest_matches);
+        }
     }
     if (!search.backward) {
         for (int64_t at = lowest; at <= highest; ++at)

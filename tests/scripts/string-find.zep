@@ -96,6 +96,13 @@ cases: [
 		"Y" [6 none 6 none 7 none 6 none none]
 		"𐐀 X" [2 none 2 none 5 none 2 2 none]
 	]
+	"naïve ÿ µ" [
+		"Ÿ" [7 none 7 none 8 none 7 none 7]
+		"Μ" [9 none 9 none 10 none 9 none 9]
+		"ÿ µ" [7 7 7 7 10 none 7 none 7]
+		"Ï" [3 none 3 none 4 none 3 3 3]
+		"NAÏVE" [1 none 1 none 6 1 1 none 1]
+	]
 	"ab" [
 		"abc" [none none none none none none none none none]
 		"b" [2 2 2 2 3 none 2 2 none]
@@ -171,6 +178,14 @@ expect 1 [index? find "ß" "s"]
 expect none [find/case "ß" "s"]
 expect 1 [index? find "ı" "I"]
 expect none [find "straße" "STRASSE"]
+w: copy "ω"
+loop 40 [append w "xy"]
+append w "ſtraße"
+expect 82 [index? find w "STRA"]
+expect 86 [index? find/last w "s"]
+expect 84 [index? find/reverse at w 86 "R"]
+expect none [find/case w "s"]
+expect 7 [index? find/skip w "Y" 3]
 
 ; Empty patterns, positions past the tail, /part as a position and
 ; backward, and the errors of the refinements.
