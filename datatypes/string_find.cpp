@@ -422,8 +422,8 @@ int64_t search_units(const unsigned char* start, const uint32_t* keys, int64_t n
 }
 
 template <bool Fold>
-int64_t search_text(const support::UnitView& units, const uint32_t* keys, int64_t n,
-                    const Search& search) {
+[[gnu::always_inline]] inline int64_t
+search_text(const support::UnitView& units, const uint32_t* keys, int64_t n, const Search& search) {
     switch (units.unit) {
     case 1:
         return search_units<1, Fold>(units.start, keys, n, search);
