@@ -564,7 +564,7 @@ int64_t locate(Cell* series, Cell* value, Cell* part, bool case_, bool same, boo
     bool pushed = false;
     Pattern pattern = pattern_of(series, value, &pushed);
     int64_t end = 0;
-    if (pushed) units = support::view_of(series); // forming the pattern allocated
+    units = support::view_of(series); // making the pattern may have allocated
     int64_t found = run_search(series, units, pattern, search, &end);
     if (pushed) stack::pop(1);
     *after = end;
