@@ -22,6 +22,9 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+# A text of 1,000 characters: "x" repeated, then "end".
+LONG_TEXT = 't: copy "" loop 997 [append t "x"] append t "end"'
+
 # name, set-up code, loop body
 CONSTRUCTS = [
     ("empty", "", ""),
@@ -67,6 +70,16 @@ CONSTRUCTS = [
     ("foreach-ten", "b: [1 2 3 4 5 6 7 8 9 10]", "foreach w b []"),
     ("fib-step", "fib: func [n] [either n < 2 [n] [(fib n - 1) + (fib n - 2)]]",
      "fib 1"),
+    ("find-near-start", "s: \"http://example.com/a/b\"", "find s \"//\""),
+    ("find-at-end", LONG_TEXT, "find t \"end\""),
+    ("find-none", LONG_TEXT, "find t \"q\""),
+    ("find-case", LONG_TEXT, "find/case t \"end\""),
+    ("find-last", LONG_TEXT, "find/last t \"x\""),
+    ("find-char", "s: \"http://example.com/a/b\"", "find s #\"e\""),
+    ("find-wide-text", "t: copy \"\u03c9\" loop 996 [append t \"x\"] append t \"end\"",
+     "find t \"end\""),
+    ("find-bitset", LONG_TEXT + " c: charset \"dq\"", "find t c"),
+    ("find-binary", "b: #{00010203040506070809}", "find b #{0708}"),
 ]
 
 LOW, HIGH = 10000, 20000
@@ -74,7 +87,7 @@ LOW, HIGH = 10000, 20000
 
 def instructions(zep, setup, body, count, env):
     """Total instructions of a script running body count times."""
-    with tempfile.NamedTemporaryFile("w", suffix=".zep", delete=False) as f:
+    with tempfile.NamedTemporaryFile("w", suffix=".zep", delete=False, encoding="utf-8") as f:
         f.write(f"Zep []\n{setup}\nloop {count} [{body}]\n")
         path = f.name
     try:

@@ -17,8 +17,32 @@ constexpr ByteFold build_byte_table(bool lower) {
     return table;
 }
 
+// a-z and the Latin-1 small letters (0xE0-0xFE but the division sign) raise
+// by 0x20; micro sign, sharp s and y with diaeresis have their own forms.
+constexpr UpperBytes build_upper_bytes() {
+    UpperBytes table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        bool small = (i >= 'a' && i <= 'z') || (i >= 0xE0 && i <= 0xFE && i != 0xF7);
+        table.map[i] = small ? i - 0x20 : i;
+    }
+    table.map[0xB5] = 0x39C;
+    table.map[0xDF] = 'S';
+    table.map[0xFF] = 0x178;
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t folded = table.map[i];
+        if (folded < 256)
+            table.sources[folded][table.source_count[folded]++] = static_cast<uint8_t>(i);
+    }
+    for (uint32_t i = 0; i < 256; ++i) {
+        for (uint32_t k = table.source_count[i]; k > 0 && k < 3; ++k)
+            table.sources[i][k] = table.sources[i][k - 1];
+    }
+    return table;
+}
+
 } // namespace
 
+constinit const UpperBytes upper_bytes = build_upper_bytes();
 constinit const ByteFold lower_bytes = build_byte_table(true);
 constinit const ByteFold same_bytes = build_byte_table(false);
 

@@ -36,4 +36,17 @@ extern const ByteFold lower_bytes;
 // The code points 0-255 unchanged, for case-sensitive byte walks.
 extern const ByteFold same_bytes;
 
+// The code points 0-255 folded to upper case (U+00B5, U+00DF and U+00FF fold
+// to code points outside the range or to a different letter), so a one-byte
+// text folds with one read per unit. For each code point below 256, the
+// code points below 256 that fold to it (at most three: S, s and sharp s;
+// the last repeats to fill the three), so a search in a one-byte text can
+// look for those bytes alone.
+struct UpperBytes {
+    uint32_t map[256];
+    uint8_t sources[256][3];
+    uint8_t source_count[256];
+};
+extern const UpperBytes upper_bytes;
+
 } // namespace zep::case_

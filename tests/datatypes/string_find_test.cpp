@@ -28,6 +28,8 @@ class StringFindTest : public testing::StringActionsTest {
                          nullptr, o.skip ? &skip : nullptr, o.last, o.reverse, o.tail, o.match);
         return cell_type(r) == type_id::none ? -1 : static_cast<int64_t>(r->data1);
     }
+    void random_rounds(const std::u32string (&alphabets)[3], int max_length, int rounds,
+                       uint32_t seed);
 };
 
 // Upper case of the letters the random texts use.
@@ -43,6 +45,10 @@ uint32_t model_fold(uint32_t c) {
         return 0x3A9; // omega
     case 0x10428:
         return 0x10400; // Deseret long i
+    case 's':
+    case 0xDF:  // sharp s
+    case 0x17F: // long s
+        return 'S';
     default:
         return c;
     }
@@ -145,17 +151,18 @@ TEST_F(StringFindTest, RefinementErrors) {
               code(error::Category::internal, "not-done"));
 }
 
-TEST_F(StringFindTest, RandomTextsOfEveryWidthAgreeWithTheModel) {
-    const std::u32string alphabets[3] = {U"aAbB\u00E9\u00C9", U"aAb\u00E9\u03C9\u03A9",
-                                         U"aAb\u03C9\U00010400\U00010428"};
+// Random finds in texts of one-, two- and four-byte units (one alphabet
+// each) checked against the model.
+void StringFindTest::random_rounds(const std::u32string (&alphabets)[3], int max_length, int rounds,
+                                   uint32_t seed) {
     const uint32_t units[3] = {1, 2, 4};
-    std::mt19937 rng(20240611);
+    std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
-    for (int round = 0; round < 6000; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         int w = round % 3;
         const std::u32string& abc = alphabets[w];
         std::u32string t, pattern;
-        int length = pick(10);
+        int length = pick(max_length);
         for (int i = 0; i < length; ++i) t.push_back(abc[pick(static_cast<int>(abc.size()))]);
         int pattern_length = 1 + pick(3);
         for (int i = 0; i < pattern_length; ++i)
@@ -175,6 +182,21 @@ TEST_F(StringFindTest, RandomTextsOfEveryWidthAgreeWithTheModel) {
         stack::reset();
         mark_try();
     }
+}
+
+TEST_F(StringFindTest, RandomTextsOfEveryWidthAgreeWithTheModel) {
+    const std::u32string alphabets[3] = {U"aAbB\u00E9\u00C9", U"aAb\u00E9\u03C9\u03A9",
+                                         U"aAb\u03C9\U00010400\U00010428"};
+    random_rounds(alphabets, 10, 6000, 20240611);
+}
+
+// Longer texts, where searches look at many units at once, with letters that
+// three code points fold to (S, s, sharp s, long s) and NUL units.
+TEST_F(StringFindTest, RandomLongTextsAgreeWithTheModel) {
+    const std::u32string nul(1, U'\0');
+    const std::u32string alphabets[3] = {U"sS\u00DFx" + nul, U"sS\u017F\u00DFx" + nul,
+                                         U"sS\U00010400\u00DFx" + nul};
+    random_rounds(alphabets, 80, 6000, 20261214);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "runtime/unicode/case_tables.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace zep;
 using case_::fold_char;
@@ -111,5 +113,16 @@ TEST_F(CaseFold, ByteTablesAgreeWithFoldChar) {
     for (uint32_t cp = 0; cp < 256; ++cp) {
         EXPECT_EQ(case_::lower_bytes.map[cp], fold_char(cp, to_lower)) << std::hex << cp;
         EXPECT_EQ(case_::same_bytes.map[cp], cp);
+        EXPECT_EQ(case_::upper_bytes.map[cp], fold_char(cp, to_upper)) << std::hex << cp;
+        std::vector<uint32_t> sources;
+        for (uint32_t other = 0; other < 256; ++other)
+            if (fold_char(other, to_upper) == cp) sources.push_back(other);
+        ASSERT_EQ(case_::upper_bytes.source_count[cp], sources.size()) << std::hex << cp;
+        for (size_t i = 0; i < 3 && !sources.empty(); ++i)
+            EXPECT_EQ(case_::upper_bytes.sources[cp][i], sources[std::min(i, sources.size() - 1)])
+                << std::hex << cp;
     }
+    EXPECT_EQ(case_::upper_bytes.source_count['S'], 3); // S, s and sharp s
+    EXPECT_EQ(case_::upper_bytes.source_count['/'], 1);
+    EXPECT_EQ(case_::upper_bytes.source_count['s'], 0);
 }
