@@ -43,7 +43,7 @@ class SourceCells {
         many_.assign(first, first + n);
         size_ = many_.size();
     }
-    const Cell* data() const { return inline_ ? &one_ : many_.data(); }
+    Cell* data() { return inline_ ? &one_ : many_.data(); }
     size_t size() const { return size_; }
 
   private:
@@ -52,6 +52,15 @@ class SourceCells {
     size_t size_ = 0;
     bool inline_ = false;
 };
+
+// True when the block's buffer has room for `extra` more cells as it is, so
+// that making room allocates nothing and raises nothing.
+bool has_room(const Cell* block, uint64_t extra) {
+    SeriesBuffer* b = node_buffer(block->data2);
+    uint64_t needed = (b->tail - b->head) + extra * sizeof(Cell);
+    return needed <= memory::max_size_for(sizeof(Cell)) &&
+           b->head + needed <= arena::ref(buffer_end(b));
+}
 
 // Makes room for `extra` more cells, expanding to the needed size (twice it
 // when asked). Answers the buffer.
@@ -86,15 +95,35 @@ void write_cells(const Cell* block, int32_t at, const Cell* cells, size_t count,
 // Puts count cells, repeated dup times (both at least 1), at the series'
 // head, or at its tail when appending: notifies the owner before and after,
 // makes room and keeps a hash!'s index. `value` is the value the owner is
-// told of. The cells must not lie in the target's buffer.
-Cell* insert_cells(Cell* series, const Cell* value, const Cell* cells, size_t count, int32_t dup,
+// told of. The cells must not lie in the target's buffer; they are the
+// caller's own copies, which are rooted here while the edit may collect.
+Cell* insert_cells(Cell* series, const Cell* value, Cell* cells, size_t count, int32_t dup,
                    bool append) {
     int32_t h = clamp_head(series);
-    Cell block = *series;
-    int32_t total = series::total_length(&block);
+    int32_t total = series::total_length(series);
     int32_t at = append ? total : h;
     auto n = static_cast<int32_t>(checked_product(static_cast<int64_t>(count), dup));
-    Cell involved = *value;
+    if (!table_of(series) && !series::has_owner(series) &&
+        has_room(series, static_cast<uint64_t>(n))) {
+        // The plain edit: no owner to tell, no index to keep, room in the
+        // buffer. Nothing allocates, so the cells go straight in.
+        Cell* first = cells_of(series);
+        if (at < total)
+            std::memmove(first + at + n, first + at,
+                         static_cast<size_t>(total - at) * sizeof(Cell));
+        node_buffer(series->data2)->tail += static_cast<uint32_t>(n) * sizeof(Cell);
+        write_cells(series, at, cells, count, dup);
+        series->data1 = append ? 0 : static_cast<uint32_t>(h + n);
+        return series;
+    }
+    // The owner's handler, a growing buffer and the index may collect, and
+    // node compaction renumbers what plain copies name: the copies of the
+    // block and the value, and the cells, are rooted.
+    Cell kept[2] = {*series, *value};
+    Cell& block = kept[0];
+    Cell& involved = kept[1];
+    gc::Root keep(kept, 2);
+    gc::Root keep_cells(cells, count);
     bool owned = series::notify(&block, append ? "append" : "insert", &involved, at, n);
     if (owned) {
         // The owner's handler may have changed the block: insert into what
@@ -108,23 +137,24 @@ Cell* insert_cells(Cell* series, const Cell* value, const Cell* cells, size_t co
     if (at < total)
         std::memmove(first + at + n, first + at, static_cast<size_t>(total - at) * sizeof(Cell));
     b->tail += static_cast<uint32_t>(n) * sizeof(Cell);
-    Ref table = table_of(&block);
     bool rebuild = false;
-    if (table && at < total) {
+    if (table_of(&block) && at < total) {
         // Shifting the index may allocate, and so collect, before the cells
         // are written: until then the opened room holds none!, not whatever
         // the buffer's memory held past the old tail.
         for (int32_t k = 0; k < n; ++k) value::set_none(first + at + k);
-        rebuild = hash::shift_indexes(table, n, at, total - at, true) != 0;
+        rebuild = hash::shift_indexes(table_of(&block), n, at, total - at, true) != 0;
     }
     write_cells(&block, at, cells, count, dup);
-    if (table) {
+    // The index is read again after each step that may allocate: node
+    // compaction may move it.
+    if (table_of(&block)) {
         for (int32_t k = 0; k < n && !rebuild; ++k) {
             int32_t status = 0;
-            hash::put(table, cells_of(&block) + at + k, &status);
+            hash::put(table_of(&block), cells_of(&block) + at + k, &status);
             if (status == 2) break;
         }
-        if (rebuild) hash::rebuild(table, static_cast<uint32_t>(total + n));
+        if (rebuild) hash::rebuild(table_of(&block), static_cast<uint32_t>(total + n));
     }
     if (owned) series::notify(&block, append ? "appended" : "inserted", &involved, at, n);
     series->data1 = append ? 0 : static_cast<uint32_t>(std::min(h + n, total + n));
@@ -174,7 +204,9 @@ Cell* append(Cell* series, const Cell* value, int32_t part, bool only, int32_t d
 
 Cell* change(Cell* series, const Cell* value, int32_t part, bool only, int32_t dup, bool) {
     int32_t h = clamp_head(series);
-    Cell block = *series;
+    Cell kept[2] = {*series, *value};
+    Cell& block = kept[0];
+    Cell& involved = kept[1];
     int32_t total = series::total_length(&block);
     int32_t available = total - h;
     SourceCells cells(value, only);
@@ -183,30 +215,44 @@ Cell* change(Cell* series, const Cell* value, int32_t part, bool only, int32_t d
     int64_t inserted = checked_product(k, dup);
     int64_t wanted = part >= 0 ? part : inserted;
     int64_t replaced = std::min<int64_t>(wanted, available);
-    Cell involved = *value;
-    bool owned = series::notify(&block, "change", &involved, h, static_cast<int32_t>(replaced));
-    if (owned) {
-        // The owner's handler may have changed the block: change what is
-        // there now.
-        total = series::total_length(&block);
-        h = std::min(h, total);
-        replaced = std::min<int64_t>(wanted, total - h);
-    }
-    int64_t new_total = int64_t{total} + inserted - replaced;
-    if (new_total > INT32_MAX) no_memory();
-    if (inserted > replaced) room_for(&block, static_cast<uint64_t>(inserted - replaced), false);
-    SeriesBuffer* b = node_buffer(block.data2);
-    Cell* first = cells_of(&block);
-    if (inserted != replaced) {
-        std::memmove(first + h + inserted, first + h + replaced,
-                     static_cast<size_t>(total - h - replaced) * sizeof(Cell));
-        b->tail = b->head + static_cast<uint32_t>(new_total) * sizeof(Cell);
-    }
-    if (k > 0 && dup > 0) write_cells(&block, h, cells.data(), cells.size(), dup);
-    if (Ref table = table_of(&block)) hash::rebuild(table, static_cast<uint32_t>(new_total));
-    if (owned) series::notify(&block, "changed", &involved, h, static_cast<int32_t>(inserted));
-    series->data1 = static_cast<uint32_t>(std::min<int64_t>(h + inserted, new_total));
-    return series;
+    bool watched = series::has_owner(&block);
+    auto edit = [&]() __attribute__((always_inline)) {
+        bool owned = watched && series::notify_owner(&block, "change", &involved, h,
+                                                     static_cast<int32_t>(replaced));
+        if (owned) {
+            // The owner's handler may have changed the block: change what is
+            // there now.
+            total = series::total_length(&block);
+            h = std::min(h, total);
+            replaced = std::min<int64_t>(wanted, total - h);
+        }
+        int64_t new_total = int64_t{total} + inserted - replaced;
+        if (new_total > INT32_MAX) no_memory();
+        if (inserted > replaced)
+            room_for(&block, static_cast<uint64_t>(inserted - replaced), false);
+        SeriesBuffer* b = node_buffer(block.data2);
+        Cell* first = cells_of(&block);
+        if (inserted != replaced) {
+            std::memmove(first + h + inserted, first + h + replaced,
+                         static_cast<size_t>(total - h - replaced) * sizeof(Cell));
+            b->tail = b->head + static_cast<uint32_t>(new_total) * sizeof(Cell);
+        }
+        if (k > 0 && dup > 0) write_cells(&block, h, cells.data(), cells.size(), dup);
+        if (Ref table = table_of(&block)) hash::rebuild(table, static_cast<uint32_t>(new_total));
+        if (owned) series::notify(&block, "changed", &involved, h, static_cast<int32_t>(inserted));
+        series->data1 = static_cast<uint32_t>(std::min<int64_t>(h + inserted, new_total));
+        return series;
+    };
+    // Without an owner and with room nothing here collects before the last
+    // use of the copies. Otherwise the owner's handler or the growing buffer
+    // may, and node compaction renumbers what plain copies name: the copies
+    // and the cells are rooted.
+    if (!watched &&
+        (inserted <= replaced || has_room(&block, static_cast<uint64_t>(inserted - replaced))))
+        return edit();
+    gc::Root keep(kept, 2);
+    gc::Root keep_cells(cells.data(), cells.size());
+    return edit();
 }
 
 Cell* take(Cell* series, Cell* part, bool deep, bool last) {
@@ -215,6 +261,8 @@ Cell* take(Cell* series, Cell* part, bool deep, bool last) {
     Cell* taken = series::take(series, part, deep, last);
     if (taken == series) return series; // nothing to take: none
     Cell result = *taken;
+    // Deep copies allocate: the result is rooted while they are made.
+    series::RootIf keep(deep, &result);
     if (deep) {
         for (int32_t i = 0; i < series::total_length(&result); ++i)
             if (detail::is_series_type(cell_type(cells_of(&result) + i)))
@@ -231,15 +279,26 @@ Cell* swap(Cell* series, Cell* other) {
         Cell copy = *other;
         error::fire(error::Category::script, "invalid-arg", &copy);
     }
-    Cell first = *series;
-    Cell second = *other;
-    if (series::is_at_tail(&first) || series::is_at_tail(&second) ||
-        value::series_head(&first) < 0 || value::series_head(&second) < 0)
+    if (series::is_at_tail(series) || series::is_at_tail(other) || value::series_head(series) < 0 ||
+        value::series_head(other) < 0)
         return series;
-    int32_t a = value::series_head(&first);
-    int32_t b = value::series_head(&second);
-    Cell x = cells_of(&first)[a];
-    Cell y = cells_of(&second)[b];
+    int32_t a = value::series_head(series);
+    int32_t b = value::series_head(other);
+    if (!series::has_owner(series) && !series::has_owner(other) && !table_of(series) &&
+        !table_of(other)) {
+        // No owner to tell and no index to keep: nothing allocates, so the
+        // cells are swapped where they are.
+        std::swap(cells_of(series)[a], cells_of(other)[b]);
+        return series;
+    }
+    // An owner's handler and an index may collect, and node compaction
+    // renumbers what plain copies name: the copies are rooted.
+    Cell kept[4] = {*series, *other, cells_of(series)[a], cells_of(other)[b]};
+    Cell& first = kept[0];
+    Cell& second = kept[1];
+    Cell& x = kept[2];
+    Cell& y = kept[3];
+    gc::Root keep(kept, 4);
     bool first_owned = series::notify(&first, "swap", &y, a, 1);
     bool second_owned = series::notify(&second, "swap", &x, b, 1);
     // An owner's handler may have shrunk either block: with nothing left at
@@ -250,16 +309,15 @@ Cell* swap(Cell* series, Cell* other) {
         if (second_owned) series::notify(&second, "swaped", &x, b, 1);
         return series;
     }
-    Ref ta = table_of(&first);
-    Ref tb = table_of(&second);
-    if (ta) hash::remove_index(ta, a);
-    if (tb) hash::remove_index(tb, b);
+    if (Ref ta = table_of(&first)) hash::remove_index(ta, a);
+    if (Ref tb = table_of(&second)) hash::remove_index(tb, b);
     x = cells_of(&first)[a];
     y = cells_of(&second)[b];
     cells_of(&first)[a] = y;
     cells_of(&second)[b] = x;
-    if (ta) hash::put(ta, cells_of(&first) + a, nullptr);
-    if (tb) hash::put(tb, cells_of(&second) + b, nullptr);
+    // Each index is read after the step before it, which may allocate.
+    if (Ref ta = table_of(&first)) hash::put(ta, cells_of(&first) + a, nullptr);
+    if (Ref tb = table_of(&second)) hash::put(tb, cells_of(&second) + b, nullptr);
     if (first_owned) series::notify(&first, "swaped", &y, a, 1);
     if (second_owned) series::notify(&second, "swaped", &x, b, 1);
     return series;
@@ -268,7 +326,10 @@ Cell* swap(Cell* series, Cell* other) {
 Cell* trim(Cell* series, bool, bool, bool, bool, bool, const Cell*) {
     int32_t h = clamp_head(series);
     Cell block = *series;
-    bool owned = series::notify(&block, "trim", nullptr, h, 0);
+    // Rooted while the owner's handler may collect and move its node.
+    bool watched = series::has_owner(&block);
+    series::RootIf keep(watched, &block);
+    bool owned = watched && series::notify_owner(&block, "trim", nullptr, h, 0);
     int32_t total = series::total_length(&block);
     h = std::min(h, total); // the owner's handler may have shrunk the block
     Cell* first = cells_of(&block);

@@ -599,6 +599,8 @@ Cell* set_global(uint32_t symbol, const Cell* value) {
     Cell copy = *value;
     int32_t index = find_symbol(global, symbol, false);
     if (index < 0) {
+        // Adding the word allocates and may move what the copy names.
+        gc::Root keep(&copy);
         find_symbol_ext(global, symbol, false, &index);
         append_value(global);
     }

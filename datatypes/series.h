@@ -21,6 +21,7 @@
 
 #include "datatypes/ownership.h"
 #include "runtime/cell.h"
+#include "runtime/gc_roots.h"
 #include "runtime/memory.h"
 #include "runtime/type_sets.h"
 
@@ -100,6 +101,26 @@ inline bool notify(const Cell* series, const char* action, const Cell* value, in
     return has_owner(series) && notify_owner(series, action, value, index, part);
 }
 
+// Roots cells only when asked. An edit keeps plain copies of its series and
+// values; when it may run an owner's handler or allocate, those copies must
+// be rooted, or node compaction leaves them naming freed nodes. The edit that
+// does neither pays a test, not a root.
+class RootIf {
+  public:
+    RootIf(bool when, Cell* first, size_t count = 1) : slot_(first), rooted_(when) {
+        if (when) gc::detail::push_root({gc::RootKind::cells, first, count});
+    }
+    ~RootIf() {
+        if (rooted_) gc::detail::pop_root(slot_);
+    }
+    RootIf(const RootIf&) = delete;
+    RootIf& operator=(const RootIf&) = delete;
+
+  private:
+    Cell* slot_;
+    bool rooted_;
+};
+
 // Element access installed by vector! (null until then): push the element
 // at a byte address as a value of the element type; store a value into one
 // element (answers false when the value's type is not the element type).
@@ -143,8 +164,8 @@ Cell* reverse(Cell* series, Cell* part, Cell* skip);
 Cell* tail(Cell* series);
 Cell* is_tail(Cell* series);
 // The shared core of block!/take and string!/take: a new series on the
-// argument stack, or the first argument cell made none.
-// Allocates.
+// argument stack, or the first argument cell made none. series must be a
+// rooted cell for the whole call (the action's argument). Allocates.
 Cell* take(Cell* series, Cell* part, bool deep, bool last);
 // Allocates.
 Cell* modify(Cell* series, const Cell* field, Cell* value, bool case_);

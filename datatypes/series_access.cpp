@@ -100,10 +100,15 @@ Cell* poke(Cell* series, int32_t n, Cell* value, const Cell*) {
     } else if (!block_like && value_type != type_id::char_) {
         error::fire(error::Category::script, "invalid-arg", value);
     }
-    Cell stored = *value;
-    Cell subject = *series;
+    Cell kept[2] = {*value, *series};
+    Cell& stored = kept[0];
+    Cell& subject = kept[1];
+    // The owner's handler and a hash!'s index may collect, and node
+    // compaction renumbers what the copies name: they are rooted then.
+    bool watched = has_owner(&subject);
+    RootIf keep(watched || type == type_id::hash, kept, 2);
     auto index = static_cast<int32_t>(i);
-    bool owned = notify(&subject, "poke", &stored, index, 1);
+    bool owned = watched && notify_owner(&subject, "poke", &stored, index, 1);
     // The owner's handler may have shrunk the series below the index.
     if (owned && element_index(&subject, n) != i) fire_index_out_of_range(n);
     if (block_like) {
@@ -137,7 +142,10 @@ Cell* random(Cell* value, bool seed, bool secure, bool only) {
         return value;
     }
     int32_t count = length(&subject, false);
-    bool owned = notify(&subject, "random", nullptr, h, count);
+    // Rooted while the owner's handler may collect and move its node.
+    bool watched = has_owner(&subject);
+    RootIf keep(watched, &subject);
+    bool owned = watched && notify_owner(&subject, "random", nullptr, h, count);
     if (owned) {
         // The owner's handler may have changed the series: shuffle what is
         // there now.

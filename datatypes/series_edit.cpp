@@ -206,7 +206,10 @@ TakePlan plan_take(Cell* series, const Cell* part, bool last) {
 } // namespace
 
 Cell* take(Cell* series, Cell* part, bool, bool last) {
-    Cell subject = *series;
+    // The owner's handler and the copy taken may collect, and node compaction
+    // renumbers nodes: take works on its argument cell, which the collector
+    // keeps up to date, not on a plain copy of it.
+    Cell& subject = *series;
     TakePlan plan = plan_take(&subject, part, last);
     if (plan.nothing) {
         value::set_none(series);

@@ -133,8 +133,14 @@ Cell* move(Cell* origin, Cell* target, const Cell* part) {
         word_named("target", &argument);
         error::fire(error::Category::script, "expect-arg", &name, &type, &argument);
     }
-    Cell from = *origin;
-    Cell to = *target;
+    // The owner's handler and a growing target may collect, and node
+    // compaction renumbers what the copies name: they are rooted then. A
+    // move within one series without an owner allocates nothing.
+    Cell ends[2] = {*origin, *target};
+    Cell& from = ends[0];
+    Cell& to = ends[1];
+    bool watched = has_owner(&to);
+    RootIf keep(watched || from.data2 != to.data2, ends, 2);
     int32_t available = length(&from, false);
     if (available <= 0) return target;
     int32_t count = 1;
@@ -148,7 +154,8 @@ Cell* move(Cell* origin, Cell* target, const Cell* part) {
         WithinPlan plan = plan_within(&from, &to, count);
         if (plan.p == plan.s) return target;
         if (!plan.ok) return origin;
-        bool owned = notify(&to, "move", &from, value::series_head(&from), plan.count);
+        bool owned =
+            watched && notify_owner(&to, "move", &from, value::series_head(&from), plan.count);
         // The owner's handler may have changed the series: move within what
         // is there now, when that is still sound.
         if (owned) plan = plan_within(&from, &to, count);
@@ -164,7 +171,7 @@ Cell* move(Cell* origin, Cell* target, const Cell* part) {
     uint32_t origin_unit = unit_of(&from);
     uint32_t target_unit = unit_of(&to);
     if (origin_unit != target_unit && !(origin_text && target_text)) fire_move_bad(&from, &to);
-    bool owned = notify(&to, "move", &from, value::series_head(&to), count);
+    bool owned = watched && notify_owner(&to, "move", &from, value::series_head(&to), count);
     if (origin_unit != target_unit) {
         string::insert_string(&from, &to, count * origin_unit);
         return target;
