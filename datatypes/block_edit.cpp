@@ -8,6 +8,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/series.h"
 #include "runtime/base/raise.h"
+#include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
 #include "runtime/stack.h"
 #include "runtime/value_make.h"
@@ -262,7 +263,7 @@ Cell* take(Cell* series, Cell* part, bool deep, bool last) {
     if (taken == series) return series; // nothing to take: none
     Cell result = *taken;
     // Deep copies allocate: the result is rooted while they are made.
-    series::RootIf keep(deep, &result);
+    gc::RootIf keep(deep, &result);
     if (deep) {
         for (int32_t i = 0; i < series::total_length(&result); ++i)
             if (detail::is_series_type(cell_type(cells_of(&result) + i)))
@@ -328,7 +329,7 @@ Cell* trim(Cell* series, bool, bool, bool, bool, bool, const Cell*) {
     Cell block = *series;
     // Rooted while the owner's handler may collect and move its node.
     bool watched = series::has_owner(&block);
-    series::RootIf keep(watched, &block);
+    gc::RootIf keep(watched, &block);
     bool owned = watched && series::notify_owner(&block, "trim", nullptr, h, 0);
     int32_t total = series::total_length(&block);
     h = std::min(h, total); // the owner's handler may have shrunk the block

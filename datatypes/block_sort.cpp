@@ -230,7 +230,7 @@ Cell* sort(Cell* series, bool case_, const Cell* skip, const Cell* compare, cons
     // The owner's handler and a compare function may collect, and node
     // compaction renumbers what the copy names: it is rooted then.
     bool watched = series::has_owner(&block);
-    series::RootIf keep(by_call || watched, &block);
+    gc::RootIf keep(by_call || watched, &block);
     bool owned = watched && series::notify_owner(&block, "sort", nullptr, h, 0);
     if (owned) {
         // The owner's handler may have shrunk the block: sort the whole

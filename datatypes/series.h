@@ -21,7 +21,6 @@
 
 #include "datatypes/ownership.h"
 #include "runtime/cell.h"
-#include "runtime/gc_roots.h"
 #include "runtime/memory.h"
 #include "runtime/type_sets.h"
 
@@ -100,26 +99,6 @@ inline bool notify(const Cell* series, const char* action, const Cell* value, in
     // Most series have no owner: the action word is made only for those that do.
     return has_owner(series) && notify_owner(series, action, value, index, part);
 }
-
-// Roots cells only when asked. An edit keeps plain copies of its series and
-// values; when it may run an owner's handler or allocate, those copies must
-// be rooted, or node compaction leaves them naming freed nodes. The edit that
-// does neither pays a test, not a root.
-class RootIf {
-  public:
-    RootIf(bool when, Cell* first, size_t count = 1) : slot_(first), rooted_(when) {
-        if (when) gc::detail::push_root({gc::RootKind::cells, first, count});
-    }
-    ~RootIf() {
-        if (rooted_) gc::detail::pop_root(slot_);
-    }
-    RootIf(const RootIf&) = delete;
-    RootIf& operator=(const RootIf&) = delete;
-
-  private:
-    Cell* slot_;
-    bool rooted_;
-};
 
 // Element access installed by vector! (null until then): push the element
 // at a byte address as a value of the element type; store a value into one

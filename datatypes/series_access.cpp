@@ -9,6 +9,7 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/word.h"
 #include "runtime/base/raise.h"
+#include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
@@ -106,7 +107,7 @@ Cell* poke(Cell* series, int32_t n, Cell* value, const Cell*) {
     // The owner's handler and a hash!'s index may collect, and node
     // compaction renumbers what the copies name: they are rooted then.
     bool watched = has_owner(&subject);
-    RootIf keep(watched || type == type_id::hash, kept, 2);
+    gc::RootIf keep(watched || type == type_id::hash, kept, 2);
     auto index = static_cast<int32_t>(i);
     bool owned = watched && notify_owner(&subject, "poke", &stored, index, 1);
     // The owner's handler may have shrunk the series below the index.
@@ -144,7 +145,7 @@ Cell* random(Cell* value, bool seed, bool secure, bool only) {
     int32_t count = length(&subject, false);
     // Rooted while the owner's handler may collect and move its node.
     bool watched = has_owner(&subject);
-    RootIf keep(watched, &subject);
+    gc::RootIf keep(watched, &subject);
     bool owned = watched && notify_owner(&subject, "random", nullptr, h, count);
     if (owned) {
         // The owner's handler may have changed the series: shuffle what is

@@ -8,6 +8,7 @@
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
 #include "runtime/base/raise.h"
+#include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
 #include "runtime/type_sets.h"
 #include "runtime/value_make.h"
@@ -140,7 +141,7 @@ Cell* move(Cell* origin, Cell* target, const Cell* part) {
     Cell& from = ends[0];
     Cell& to = ends[1];
     bool watched = has_owner(&to);
-    RootIf keep(watched || from.data2 != to.data2, ends, 2);
+    gc::RootIf keep(watched || from.data2 != to.data2, ends, 2);
     int32_t available = length(&from, false);
     if (available <= 0) return target;
     int32_t count = 1;

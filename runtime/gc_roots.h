@@ -76,6 +76,25 @@ class Root {
     Cell* slot_;
 };
 
+// Roots cells only when asked: an edit that may run an owner's handler or
+// allocate roots its plain copies, and one that does neither pays a test,
+// not a root.
+class RootIf {
+  public:
+    RootIf(bool when, Cell* first, size_t count = 1) : slot_(first), rooted_(when) {
+        if (when) detail::push_root({RootKind::cells, first, count});
+    }
+    ~RootIf() {
+        if (rooted_) detail::pop_root(slot_);
+    }
+    RootIf(const RootIf&) = delete;
+    RootIf& operator=(const RootIf&) = delete;
+
+  private:
+    Cell* slot_;
+    bool rooted_;
+};
+
 class RootRef {
   public:
     explicit RootRef(Ref& node) : slot_(&node) { detail::push_root({RootKind::node, &node, 1}); }
