@@ -22,11 +22,13 @@ system/console: context [
 
 	read-argument: func [
 		"Handles the command line; returns the script's text, or none"
-		/local args file text ending? switch-rule option name-rule name-char cut dir
+		/local args given taken file text blanks words
 	][
 		unless system/script/args [return none]
 		args: system/options/args
 		unless block? args [return none]
+		given: copy args
+		taken: 0
 		; Options come first; "--" ends them, so that the argument after it
 		; is the script even when it begins with "--".
 		while [
@@ -36,6 +38,7 @@ system/console: context [
 				any [head? args  not "--" == first back args]
 			]
 		][
+			taken: taken + 1
 			either "--catch" == args/1 [remove args catch?: true] [args: next args]
 		]
 		if tail? args [return none]
@@ -47,25 +50,24 @@ system/console: context [
 		][
 			system/options/script: file
 			remove/part head args next args
-			; The same part goes from the command-line text: blanks, the
-			; switches up to a "--" alone, the script name and its blanks.
-			ending?: false
-			switch-rule: [
-				copy option [{"--} [thru {"} | to end] | "--" [to ws | to end]]
-				any ws
-				(ending?: any ["--" == option  {"--"} == option])
+			; The same arguments go from the command-line text, as it was made
+			; from them: each in double quotes when empty or holding a blank
+			; or a tab, with a blank after each when more follow. Only text
+			; that begins so is cut.
+			blanks: charset " ^-"
+			words: make string! 64
+			foreach arg copy/part given taken + 1 [
+				either any [empty? arg  find arg blanks] [
+					append append append words {"} arg {"}
+				][
+					append words arg
+				]
+				append words #" "
 			]
-			name-rule: [[{"} thru {"} | some name-char] any ws]
-			name-char: complement ws
-			cut: none
-			parse system/script/args [
-				any ws
-				any [if (not ending?) switch-rule]
-				opt name-rule
-				cut:
-				to end
+			if empty? head args [remove back tail words]
+			if find/match/case system/script/args words [
+				remove/part system/script/args length? words
 			]
-			if cut [remove/part system/script/args cut]
 		]
 		dir: first split-path file
 		unless dir = %./ [attempt [change-dir dir]]

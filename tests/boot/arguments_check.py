@@ -4,7 +4,10 @@ A table of awkward arguments (double quotes inside, alone and doubled,
 blanks, backslashes, empty ones, tabs and line feeds, non-ASCII, one near the
 kernel's size limit) runs through both ways of starting a script, `zep FILE`
 and `zep --catch FILE`, and through a program name holding a double quote
-and a blank. The script prints each value as base64 of its UTF-8, so that
+and a blank. With --catch, scripts with awkward names (quotes, blanks,
+tabs, non-ASCII, names that look like switches) follow switches of every
+kind (with backslashes and bytes that are no UTF-8 too), with and without
+"--". The script prints each value as base64 of its UTF-8, so that
 Python's own bytes are the oracle: system/options/args and
 system/options/boot must be the arguments given; system/script/args is the
 text after the program's name, the arguments joined by blanks with double
@@ -39,13 +42,15 @@ def text_of(args):
     return " ".join(f'"{a}"' if a == "" or " " in a or "\t" in a else a for a in args)
 
 
-def run(argv, executable=zep, stdin=subprocess.DEVNULL):
+def run(argv, executable=zep, stdin=subprocess.DEVNULL, cwd=None):
     r = subprocess.run(argv, executable=executable, capture_output=True, stdin=stdin,
-                       timeout=60 * TIME_SCALE)
+                       cwd=cwd, timeout=60 * TIME_SCALE)
     lines = r.stdout.decode("ascii", "replace").split("\n")
     if r.returncode != 0 or len(lines) < 4:
         return None, r
     decode = lambda line: base64.b64decode(line).decode("utf-8")
+    if not lines[2].isdigit():
+        return None, r
     count = int(lines[2])
     values = [decode(line) for line in lines[:2] + lines[3:3 + count]]
     if lines[3 + count:] != ["false", ""]:
@@ -53,8 +58,8 @@ def run(argv, executable=zep, stdin=subprocess.DEVNULL):
     return values, r
 
 
-def check(what, argv, executable, boot, args, text):
-    got, r = run(argv, executable)
+def check(what, argv, executable, boot, args, text, cwd=None):
+    got, r = run(argv, executable, cwd=cwd)
     want = [boot, text] + args
     if got != want:
         shown = [v if len(v) < 80 else v[:40] + "..." for v in (got or [])]
@@ -91,6 +96,34 @@ with tempfile.TemporaryDirectory() as tmp:
     with open(odd, "w") as f:
         f.write(SCRIPT)
     check("script path", [zep, odd, "x y"], zep, zep, [odd, "x y"], text_of([odd, "x y"]))
+
+    # --catch takes the switches and the script name out of the arguments
+    # and out of the command-line text, which quotes those that hold blanks:
+    # what is left of the text is the rest of the arguments as made. Script
+    # names are given relative to the folder, so that the text holds them as
+    # they are; bytes that are no UTF-8 reach the script as U+FFFD.
+    names = ['a"b.zep', 'a "b.zep', '"q r".zep', '"', 'tab\tname.zep', 'é€😀 ü.zep',
+             "'single'.zep", '"" "', '--catch', '--', '--x y']
+    switch_sets = [[], ["--x"], ["--a b", '--"q', "--catch"], ['--"', "--catch", "--"],
+                   ["--a\\b \\", b"--\xe2\x82 \xff", "--\t"]]
+    rests = [[], ["x", '"q r"', "", "a\\b"], AWKWARD + [b"\xe2\x82", b"\xff z"]]
+    as_text = lambda a: a.decode("utf-8", "replace") if isinstance(a, bytes) else a
+    folder = os.path.join(tmp, "names")
+    os.mkdir(folder)
+    for i, name in enumerate(names):
+        with open(os.path.join(os.fsencode(folder), os.fsencode(name)), "w") as f:
+            f.write(SCRIPT)
+        switches = switch_sets[i % len(switch_sets)]
+        for catch_first in (True, False):
+            head = ["--catch"] + switches if catch_first else switches + ["--catch"]
+            if as_text(name).startswith("--") and "--" not in switches:
+                head = head + ["--"]
+            if "--" in head[:-1] and head[-1] != "--":
+                head = [a for a in head if a != "--"] + ["--"]
+            rest = rests[(i + catch_first) % len(rests)]
+            given = [as_text(a) for a in rest]
+            check(f"zep {head!r} {name!r} {rest!r}"[:200], [zep, *head, name, *rest], zep, zep,
+                  given, text_of(given), cwd=folder)
 
 if failures:
     print("\n".join(failures))
