@@ -167,6 +167,14 @@ template <uint32_t Unit> inline uint32_t unit_at(const unsigned char* start, int
     return unicode::read_unit(start + i * Unit, Unit);
 }
 
+// The whole 8-byte element of a vector!: a code point matches only an
+// element equal to it in all 64 bits.
+inline uint64_t wide_unit_at(const unsigned char* start, int64_t i) {
+    uint64_t element;
+    std::memcpy(&element, start + i * 8, 8);
+    return element;
+}
+
 // The first start in [lowest, highest] of a text of Unit-byte units (1 or
 // 2) whose unit is wanted and where `rest` holds, or -1; forward scans from
 // lowest, backward from highest. `equal` marks the wanted units of 16 bytes
@@ -421,6 +429,30 @@ int64_t search_units(const unsigned char* start, const uint32_t* keys, int64_t n
     return -1;
 }
 
+// The searches of the 8-byte elements of a vector! are kept out of line and
+// opaque to their caller (noipa): inlined, or with their register use known
+// to it, they made the caller spill more on every text search.
+
+// Bitset search in the 8-byte elements of a vector!: an element at or
+// above the bit count takes the complement flag.
+[[gnu::noipa]] int64_t search_element_bits(const unsigned char* start, const Bits& bits,
+                                           const Search& search) {
+    return walk(search, 1, [&](int64_t at) {
+        uint64_t element = wide_unit_at(start, at);
+        return element >= bits.count ? bits.complement : bits.has(static_cast<uint32_t>(element));
+    });
+}
+
+// Text search in the 8-byte elements of a vector!, each compared whole.
+[[gnu::noipa]] int64_t search_elements(const unsigned char* start, const uint32_t* keys, int64_t n,
+                                       const Search& search) {
+    return walk(search, n, [&](int64_t at) {
+        for (int64_t i = 0; i < n; ++i)
+            if (wide_unit_at(start, at + i) != keys[i]) return false;
+        return true;
+    });
+}
+
 template <bool Fold>
 [[gnu::always_inline]] inline int64_t
 search_text(const support::UnitView& units, const uint32_t* keys, int64_t n, const Search& search) {
@@ -431,12 +463,8 @@ search_text(const support::UnitView& units, const uint32_t* keys, int64_t n, con
         return search_units<2, Fold>(units.start, keys, n, search);
     case 4:
         return search_units<4, Fold>(units.start, keys, n, search);
-    default: // the 8-byte elements of a vector!, by their low 32 bits
-        return walk(search, n, [&](int64_t at) {
-            for (int64_t i = 0; i < n; ++i)
-                if (units.at(static_cast<uint32_t>(at + i)) != keys[i]) return false;
-            return true;
-        });
+    default:
+        return search_elements(units.start, keys, n, search);
     }
 }
 
@@ -461,8 +489,7 @@ int64_t run_search(const Cell* series, const support::UnitView& units, const Pat
             found = walk(search, 1, [&](int64_t at) { return bits.has(unit_at<4>(start, at)); });
             break;
         default:
-            found = walk(search, 1,
-                         [&](int64_t at) { return bits.has(units.at(static_cast<uint32_t>(at))); });
+            found = search_element_bits(start, bits, search);
         }
     } else if (pattern.kind == Kind::number) {
         const Cell* number = &pattern.source;

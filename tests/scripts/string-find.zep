@@ -224,3 +224,16 @@ expect 3 [index? find/skip v 2 2]
 expect 2 [index? find make vector! [float! 64 [5.0 6.0 7.0]] 6]
 expect none [find make vector! [1.5 2.5 3.5] 2]
 expect 2 [index? find make vector! [integer! 8 [1 2 3]] #"^(02)"]
+
+; A char, a text or a bitset compares all 64 bits of an 8-byte element.
+; The elements' bits (Python: struct.pack("<d", x).hex()): 1.0 has a zero
+; low half, 2.121995823e-314 is 0x100000041, 3.2e-322 is 0x41.
+v: make vector! [float! 64 [1.0 2.121995823e-314 3.2e-322 65.0]]
+expect 3 [index? find v #"A"]
+expect 3 [index? find/last v #"A"]
+expect 3 [index? find v "A"]
+expect 3 [index? find v charset "A"]
+expect 2 [index? find next v complement charset "A"]
+expect none [find v #"^@"]
+expect 65.0 [select v #"A"]
+expect 4 [index? find v 65]
