@@ -22,7 +22,7 @@ system/console: context [
 
 	read-argument: func [
 		"Handles the command line; returns the script's text, or none"
-		/local args given taken file text blanks words
+		/local args given taken file text blanks words dir
 	][
 		unless system/script/args [return none]
 		args: system/options/args
