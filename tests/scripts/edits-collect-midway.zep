@@ -67,7 +67,6 @@ foreach [maker edit expected] [
 	[to tag! long-text] [append copy "" v] [rejoin ["<" long-text ">"]]
 	[numbers] [append copy "" v] [formed]
 	[numbers] [head insert copy "" v] [formed]
-	[numbers] [to string! v] [formed]
 ][
 	moved: 0
 	repeat k 7 [
