@@ -499,18 +499,20 @@ Cell* eval_path(Cell* image, const Cell* selector, const Cell* new_value, const 
         Channels which = rgb ? Channels::rgb : alpha ? Channels::alpha : Channels::argb;
         if (rgb || alpha || argb) {
             if (!new_value) return channels_binary(image, which, out);
-            Cell v = *new_value;
-            if (cell_type(&v) != type_id::binary)
-                error::fire(error::Category::script, "invalid-arg", &v);
+            // The owner's handler may collect and move the binary's node:
+            // the copy is rooted so that it still names the binary after.
+            gc::RootedCell v(*new_value);
+            if (cell_type(v.get()) != type_id::binary)
+                error::fire(error::Category::script, "invalid-arg", v.get());
+            series::notify(image, "poke", v.get(), -1, -1);
             Bitmap* b = bitmap_of(image);
-            series::notify(image, "poke", &v, -1, -1);
             if (which == Channels::rgb)
-                fill_rgb(b, &v);
+                fill_rgb(b, v.get());
             else if (which == Channels::alpha)
-                fill_alpha(b, &v);
+                fill_alpha(b, v.get());
             else
-                fill_argb(b, &v);
-            series::notify(image, "poked", &v, -1, -1);
+                fill_argb(b, v.get());
+            series::notify(image, "poked", v.get(), -1, -1);
             return image;
         }
     }

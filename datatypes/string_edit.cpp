@@ -118,8 +118,10 @@ SeriesBuffer* copy_units(SeriesBuffer* source, SeriesBuffer* target, uint32_t si
     uint32_t count = (end - start) / source_unit;
     uint64_t needed = uint64_t{target_offset} + uint64_t{count} * new_unit;
 
-    // Allocation may move the source: it is found again through its node.
+    // Allocation may move the source: it is found again through its node,
+    // which is rooted, as a collection may renumber it.
     Ref source_node = source->node;
+    gc::RootRef keep_source(source_node);
     Ref target_node = 0;
     gc::RootRef keep_target(target_node);
     if (!target) {

@@ -9,6 +9,7 @@
 #include "datatypes/string_actions.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/string_internal.h"
+#include "runtime/gc_roots.h"
 #include "runtime/stack.h"
 #include "runtime/type_sets.h"
 #include "runtime/unicode/units.h"
@@ -32,12 +33,14 @@ void check_size(uint64_t floor, uint64_t added, int32_t dup) {
 }
 
 // The text a value adds: one character, or `count` units from `head` of a
-// text buffer: the value's own, or one built for it on the argument stack.
-// `unit` is the unit the target needs at least.
+// text buffer: the value's own, or one built for it. Either is named by the
+// stack slot `source`, which the collector rewrites when growing the target
+// collects and renumbers the buffer's node. `unit` is the unit the target
+// needs at least.
 struct Addition {
     uint32_t cp = 0;
     bool is_char = false;
-    Ref node = 0;
+    const Cell* source = nullptr;
     uint32_t head = 0;
     uint32_t count = 0;
     uint32_t unit = 1;
@@ -47,8 +50,8 @@ struct Addition {
 };
 
 // Where an addition is gathered: `built` is a stack slot (none until a text
-// is made in it); the target keeps at least `floor` units and gets the
-// addition `dup` times.
+// is made in it, or a copy of an added text that needs none); the target
+// keeps at least `floor` units and gets the addition `dup` times.
 struct Gather {
     Cell* built;
     uint64_t floor;
@@ -156,6 +159,7 @@ uint32_t formed_capacity(const Cell* list) {
 // the text.
 void add_units(Cell* text, Ref source, uint32_t head, uint32_t count) {
     if (count == 0) return;
+    gc::RootRef keep(source); // growing the text may collect and renumber it
     Gap gap = open_gap(text, units_of(text), 0, count, buffer_unit(node_buffer(source)));
     // Growing the text may have moved the source.
     SeriesBuffer* from = node_buffer(source);
@@ -163,14 +167,14 @@ void add_units(Cell* text, Ref source, uint32_t head, uint32_t count) {
 }
 
 // Forms the value at the end of the text, cut to `limit` characters when
-// limit >= 0.
-void add_formed(Cell* text, const Cell* value, int64_t limit) {
+// limit >= 0. Forming may collect: `value` is a rooted cell (or one on the
+// stack), which the collector rewrites when what it names moves.
+void add_formed(Cell* text, Cell* value, int64_t limit) {
     if (limit == 0) return;
     uint32_t before = units_of(text);
-    Cell copy = *value;
-    auto form_slot = actions::slot_as<FormFn>(cell_type(&copy), action_slot::form);
+    auto form_slot = actions::slot_as<FormFn>(cell_type(value), action_slot::form);
     if (form_slot)
-        form_slot(&copy, text,
+        form_slot(value, text,
                   limit > INT32_MAX || limit < 0 ? INT32_MAX : static_cast<int32_t>(limit));
     if (limit >= 0 && units_of(text) - before > limit)
         series::shorten(node_buffer(text->data2), before + static_cast<uint32_t>(limit));
@@ -182,7 +186,13 @@ void add_formed(Cell* text, const Cell* value, int64_t limit) {
 // (see check_size) before and while it grows.
 void add_elements(Cell* text, const Cell* value, int64_t elements, int64_t characters,
                   uint64_t floor, int32_t dup) {
-    Cell block = *value;
+    // Forming an element may collect and renumber the block's node and the
+    // element's: the copies of both are rooted (one entry for the two), so
+    // that the block is read again where it now is.
+    Cell held[2] = {*value, Cell{type_id::none, 0, 0, 0}};
+    gc::Root root(held, 2);
+    Cell& block = held[0];
+    Cell& element = held[1];
     uint64_t known = support::known_length(&block, elements);
     if (characters >= 0) known = std::min<uint64_t>(known, static_cast<uint64_t>(characters));
     uint32_t start = units_of(text);
@@ -191,7 +201,7 @@ void add_elements(Cell* text, const Cell* value, int64_t elements, int64_t chara
         SeriesBuffer* b = node_buffer(block.data2);
         if (uint64_t{i} * sizeof(Cell) >= b->tail - b->head) break;
         if (elements == 0 || characters == 0) break;
-        Cell element = arena::at<Cell>(b->head)[i];
+        element = arena::at<Cell>(b->head)[i];
         uint32_t before = units_of(text);
         add_formed(text, &element, characters);
         uint32_t after = units_of(text);
@@ -221,7 +231,9 @@ Addition addition_of(const Cell* series, const Cell* value, int32_t part, bool o
         uint32_t head = detail::clamped_head(value, b);
         uint32_t n = detail::used_units(b) - head;
         if (type == type_id::tag) {
-            // "<" text ">" while the limit lasts.
+            // "<" text ">" while the limit lasts. Making and growing the text
+            // may collect and renumber the tag's node.
+            gc::RootRef keep(node);
             if (part >= 0)
                 n = std::min<uint32_t>(n, part > 0 ? static_cast<uint32_t>(part - 1) : 0);
             Cell* text = built_text(gather);
@@ -229,7 +241,7 @@ Addition addition_of(const Cell* series, const Cell* value, int32_t part, bool o
             add_units(text, node, head, n);
             if (part < 0 || units_of(text) < static_cast<uint32_t>(part))
                 append_char(node_buffer(text->data2), '>');
-            out.node = text->data2;
+            out.source = text;
             out.count = units_of(text);
             return out;
         }
@@ -238,22 +250,27 @@ Addition addition_of(const Cell* series, const Cell* value, int32_t part, bool o
             // The target's own text is copied first: the splice moves it.
             Cell source = *value;
             value::set_series(gather.built, type_id::string, series::copy_range(&source, head, n));
-            node = gather.built->data2;
             head = 0;
+        } else {
+            *gather.built = *value;
         }
-        out.node = node;
+        out.source = gather.built;
         out.head = head;
         out.count = n;
         return out;
     }
     Cell* text = built_text(gather, type_set::is_any_list(type) ? formed_capacity(value) : 16);
-    if (type_set::is_any_list(type))
+    if (type_set::is_any_list(type)) {
         add_elements(text, value, only ? -1 : part, only ? part : -1, gather.floor, gather.dup);
-    else
-        add_formed(text, value, only ? part : -1);
-    out.node = text->data2;
+    } else {
+        // A copy on the stack: the value may lie where the collector does
+        // not look.
+        add_formed(text, stack::push(value), only ? part : -1);
+        stack::pop(1);
+    }
+    out.source = text;
     out.count = units_of(text);
-    out.unit = buffer_unit(node_buffer(out.node));
+    out.unit = buffer_unit(node_buffer(text->data2));
     return out;
 }
 
@@ -271,8 +288,9 @@ uint32_t splice(Cell* series, uint32_t at, uint32_t removed, const Addition& add
         }
         return static_cast<uint32_t>(added);
     }
-    // Opening the gap may have moved the added text's buffer.
-    SeriesBuffer* from = node_buffer(addition.node);
+    // Growing the target may have moved the added text's buffer or
+    // renumbered its node: both are found again through the slot.
+    SeriesBuffer* from = node_buffer(addition.source->data2);
     const unsigned char* units = detail::unit_address(from, addition.head);
     for (int32_t d = 0; d < dup; ++d)
         out = write_units(out, gap.unit, units, buffer_unit(from), addition.count);
@@ -330,10 +348,13 @@ inline bool append_in_place(Cell* series, const DirectText& text) {
 
 // Writes the text at the tail, widening and growing the target as needed.
 [[gnu::noinline]] Cell* append_growing(Cell* series, const DirectText& text) {
+    // Growing the target may collect: moving the source's buffer, or
+    // renumbering its node.
+    Ref source = text.node;
+    gc::RootRef keep(source);
     Gap gap =
         open_gap(series, detail::used_units(node_buffer(series->data2)), 0, text.count, text.unit);
-    // Growing the target may have moved the source.
-    write_units(gap.start, gap.unit, detail::unit_address(node_buffer(text.node), text.head),
+    write_units(gap.start, gap.unit, detail::unit_address(node_buffer(source), text.head),
                 text.unit, text.count);
     series->data1 = 0;
     return series;
