@@ -105,9 +105,11 @@ namespace {
 
 // Points a caller's cell that still names the block as it was at the block
 // as it is now: node compaction renumbers the block's node (and a hash!'s
-// index) without rewriting plain copies in C++ frames.
+// index) without rewriting plain copies in C++ frames. Nothing is written
+// when the block kept its numbers.
 void follow(Cell* cell, const Cell& before, const Cell& now) {
-    if (cell->data2 == before.data2 && cell->data3 == before.data3) {
+    bool moved = now.data2 != before.data2 || now.data3 != before.data3;
+    if (moved && cell->data2 == before.data2 && cell->data3 == before.data3) {
         cell->data2 = now.data2;
         cell->data3 = now.data3;
     }

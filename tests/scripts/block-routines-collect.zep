@@ -13,19 +13,27 @@ Zep [
 cycles: does [system/state/GC/nodes-cycles]
 fill: func [n /local b] [b: make block! n loop n [append b make block! 0] b]
 text: copy "" loop 70000 [append text "7 "]
-; Copies of strings this large collect before they are made.
-large: make string! 2100000
-insert/dup large "x" 2100000
-larges: copy [] repeat i 12 [append larges rejoin [form i large]]
+; A map made from these pairs fills its block, which the first new key
+; grows past the size that collects first; its index has room to spare.
+pairs: make block! 65536
+repeat i 32768 [append pairs i append pairs i * 2]
+; Strings this large collect before each copy of them is made.
+make-larges: func [/local large] [
+	large: make string! 2100000
+	insert/dup large "x" 2100000
+	larges: copy []
+	repeat i 12 [append larges rejoin [form i large]]
+]
 
 ; Each case: how many runs of the collector to try before the edit (the
 ; frame must be stable for a few collections before it is emptied: one of
 ; the tries lands the emptying in the edit), what t starts as, the edit,
 ; and what must hold after it.
 foreach [tries init edit checks] [
-	12 [make map! []] [repeat i 40000 [put t i i * 2]] [
-		[40000 = length? t]
-		[bad: 0 repeat i 40000 [if i * 2 <> select t i [bad: bad + 1]] bad = 0]
+	12 [make map! pairs] [repeat i 4 [put t 100000 + i i]] [
+		[32772 = length? t]
+		[bad: 0 repeat i 32768 [if i * 2 <> select t i [bad: bad + 1]] bad = 0]
+		[[1 2 3 4] = reduce [t/100001 t/100002 t/100003 t/100004]]
 	]
 	12 [make block! 1] [r: transcode/into text t] [
 		[70000 = length? t]
@@ -33,12 +41,12 @@ foreach [tries init edit checks] [
 		[[7 7] = copy/part t 2]
 		[7 = last t]
 	]
-	1 [none] [r: copy/deep larges] [
+	1 [make-larges] [r: copy/deep larges] [
 		[12 = length? r]
 		[bad: 0 repeat i 12 [if r/:i <> larges/:i [bad: bad + 1]] bad = 0]
 		[not same? r/1 larges/1]
 	]
-	1 [none] [r: copy/types larges string!] [
+	1 [make-larges] [r: copy/types larges string!] [
 		[12 = length? r]
 		[bad: 0 repeat i 12 [if r/:i <> larges/:i [bad: bad + 1]] bad = 0]
 		[not same? r/12 larges/12]
@@ -62,4 +70,5 @@ foreach [tries init edit checks] [
 		foreach check checks [expect true check]
 	]
 	expect true [moved]
+	t: r: larges: none
 ]
