@@ -54,8 +54,9 @@ foreach [tries init edit checks] [
 ][
 	moved: false
 	repeat k tries [
-		; t and its node are made between two runs of garbage, so that
-		; their node frame is nearly empty once the garbage is gone.
+		; t is made between two runs of garbage (and a copy's new block
+		; right after the second), so that its node frame is nearly empty
+		; once the garbage is gone.
 		recycle/off
 		g1: fill 20000
 		t: do init
