@@ -31,7 +31,10 @@ Cell* cell_at(const Cell* block, int32_t index);
 // Cuts the tail back to the head, or to an index from the first cell.
 void set_tail_at(Cell* block);
 void set_tail_index(Cell* block, int32_t index);
-// Appends a copy of the value at the tail; answers the new cell. Allocates.
+// Appends a copy of the value at the tail; answers the new cell. When the
+// block moves meanwhile (the buffer grows or the index is kept, and node
+// compaction renumbers it), a caller's plain copy of the block cell that
+// still names the old node is pointed at the new one. Allocates.
 Cell* append_value(const Cell* block, const Cell* value);
 // Drops the last cell (when any) and clamps the head index.
 void remove_last(Cell* block);
@@ -52,7 +55,8 @@ Cell* copy_to_stack(const Cell* block, bool deep, bool all_types);
 // bitset!, object! or error! cell whose type the datatype! or typeset!
 // names; with deep, nested blocks are walked the same way. Allocates.
 void find_typed(Cell* block, const Cell* types, int32_t step, bool deep);
-// Inserts a copy of the value at the head (or appends it); answers the cell. Allocates.
+// Inserts a copy of the value at the head (or appends it); answers the cell.
+// The caller's cell follows the block as append_value's does. Allocates.
 Cell* insert_value(Cell* block, const Cell* value, bool append);
 // The cell after the first word-type cell with the symbol (exactly, or
 // through symbol aliases), or the shared none value when absent or last.

@@ -31,6 +31,12 @@ struct Search {
     int32_t pattern = 1; // cells a match covers
 };
 
+// The search holds plain copies of the block, the value and the pattern across
+// compare_values: that is safe because comparing never allocates from the
+// collector and runs no user code (every type's compare reads its operands
+// in place; nested blocks, objects and maps are walked with the cycle stack,
+// which lives outside the collected heap). Only a raised error allocates,
+// and it leaves the search for good.
 bool matches_at(const Cell* block, const Search& s, int64_t at, int64_t end) {
     const Cell* cell = cells_of(block) + at;
     switch (s.mode) {

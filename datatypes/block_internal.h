@@ -35,8 +35,10 @@ bool is_series_type(uint8_t type);
 // True when the datatype! or typeset! names the type.
 bool names_type(const Cell* types, uint8_t type);
 // Replaces the cell at the index by its own type's copy (deep or not),
-// keeping its header flags. Allocates.
-void copy_in_place(const Cell* block, int32_t index, bool deep);
+// keeping its header flags. The block cell (a C++ local or a stack cell,
+// never a cell in a series) is rooted while the copy allocates, so a plain
+// copy the caller walks with stays current. Allocates.
+void copy_in_place(Cell* block, int32_t index, bool deep);
 
 } // namespace detail
 

@@ -42,10 +42,15 @@ bool names_type(const Cell* types, uint8_t type) {
     return (bits[type / 8] >> (7 - type % 8)) & 1;
 }
 
-void copy_in_place(const Cell* block, int32_t index, bool deep) {
+void copy_in_place(Cell* block, int32_t index, bool deep) {
     Cell source = cells_of(block)[index];
     auto copy = actions::slot_as<CopyFn>(cell_type(&source), action_slot::copy);
     if (!copy) return;
+    // The copy allocates, and node compaction may renumber the block and the
+    // value: both are rooted, so that the caller's cell names the block where
+    // it went and the copy reads the value where it is.
+    gc::Root keep_block(block);
+    gc::Root keep_source(&source);
     Cell* fresh = stack::push_slot();
     value::set_unset(fresh);
     copy(&source, fresh, nullptr, deep, nullptr);
@@ -96,12 +101,32 @@ void set_tail_index(Cell* block, int32_t index) {
     b->tail = b->head + static_cast<uint32_t>(index) * sizeof(Cell);
 }
 
-Cell* append_value(const Cell* block, const Cell* value) {
+namespace {
+
+// Points a caller's cell that still names the block as it was at the block
+// as it is now: node compaction renumbers the block's node (and a hash!'s
+// index) without rewriting plain copies in C++ frames. Nothing is written
+// when the block kept its numbers.
+void follow(Cell* cell, const Cell& before, const Cell& now) {
+    bool moved = now.data2 != before.data2 || now.data3 != before.data3;
+    if (moved && cell->data2 == before.data2 && cell->data3 == before.data3) {
+        cell->data2 = now.data2;
+        cell->data3 = now.data3;
+    }
+}
+
+// append_value when the block must grow or keeps an index: both may collect.
+[[gnu::noinline]] Cell* append_collecting(Cell* block, const Cell* value) {
     // Copied (the value may lie in the block's buffer) and held while the
     // block grows: a collection may move their series and nodes, and the
-    // value may be the only reference to a series just made.
+    // value may be the only reference to a series just made. The caller's
+    // cell is often a plain copy it goes on using: it follows the block at
+    // the end. Its address is registered in case it lies in a buffer that
+    // moves.
     Cell locals[2] = {*value, *block};
+    const Cell before = *block;
     gc::Root keep(locals, 2);
+    gc::RootPointer<Cell> where(block);
     const Cell& copy = locals[0];
     const Cell& target = locals[1];
     Cell* cell = series::alloc_tail_cell(node_buffer(target.data2));
@@ -109,8 +134,23 @@ Cell* append_value(const Cell* block, const Cell* value) {
     if (Ref table = table_of(&target)) {
         int32_t index = series::total_length(&target) - 1;
         hash::put(table, cells_of(&target) + index, nullptr);
-        return cells_of(&target) + index;
+        cell = cells_of(&target) + index;
     }
+    follow(block, before, target);
+    return cell;
+}
+
+} // namespace
+
+Cell* append_value(const Cell* block, const Cell* value) {
+    SeriesBuffer* b = node_buffer(block->data2);
+    if (table_of(block) || uint64_t{b->tail} + sizeof(Cell) > arena::ref(buffer_end(b)))
+        return append_collecting(const_cast<Cell*>(block), value);
+    // Room and no index: nothing allocates, so nothing moves.
+    Cell copy = *value;
+    auto* cell = reinterpret_cast<Cell*>(buffer_tail(b));
+    *cell = copy;
+    b->tail += sizeof(Cell);
     return cell;
 }
 
@@ -164,6 +204,9 @@ bool copies_nested(uint8_t type, bool all_types) {
 
 Cell* copy_to_stack(const Cell* block, bool deep, bool all_types) {
     Cell source = *block;
+    // A deep copy marks the source's node as being walked after the copy is
+    // made, which may renumber it: the source is then rooted.
+    gc::RootIf keep(deep, &source);
     int32_t h = series::clamped_head(&source);
     int32_t count = series::total_length(&source) - h;
     Ref node = series::copy_range(&source, static_cast<uint32_t>(h), static_cast<uint32_t>(count));
@@ -189,6 +232,7 @@ Cell* copy_to_stack(const Cell* block, bool deep, bool all_types) {
 
 void find_typed(Cell* block, const Cell* types, int32_t step, bool deep) {
     Cell wanted = *types;
+    // copy_in_place roots this copy while it allocates, keeping it current.
     Cell walked = *block;
     if (step < 1) step = 1;
     int32_t h = series::clamped_head(&walked);
@@ -205,9 +249,16 @@ void find_typed(Cell* block, const Cell* types, int32_t step, bool deep) {
 }
 
 Cell* insert_value(Cell* block, const Cell* value, bool append) {
+    // The edit may grow the buffer (so collect) or tell an owner: the copy
+    // is rooted, so that the answer is read through the block's current
+    // node, and the caller's cell follows the block (see append_collecting).
     Cell target = *block;
+    const Cell before = target;
+    gc::Root keep(&target);
+    gc::RootPointer<Cell> where(block);
     int32_t at = append ? series::total_length(&target) : clamp_head(&target);
     block::append(&target, value, 1, true, 1, append);
+    follow(block, before, target);
     return cells_of(&target) + at;
 }
 
