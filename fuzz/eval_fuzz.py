@@ -35,7 +35,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXCLUDED = {
     "call", "browse", "wait", "delete", "rename", "write", "create", "open",
     "close", "modify", "update", "read", "query", "set-env", "quit", "halt",
-    "forever", "input", "ask", "list-env", "to-local-file", "print", "prin",
+    "forever", "input", "ask", "list-env", "to-local-file", "print", "prin", "q",
 }
 # Loops whose counts or conditions are generated with care.
 LOOPS = {"loop", "repeat", "while", "until", "forall", "foreach", "remove-each"}
