@@ -16,12 +16,13 @@ big: 2200000
 long-text: func [] [head insert/dup make string! big #"x" big]
 numbers: func [/local b] [b: make block! 300000 repeat i 300000 [append b 1000000 + i] b]
 
-; The expected texts are made in place with room, so that making them does
-; not collect.
+; The expected texts are made with the collector off.
+recycle/off
 joined: append make string! 2100000 numbers
 spaced: make string! 2500000
 repeat i 300000 [if i > 1 [append spaced #" "] append spaced 1000000 + i]
 molded: rejoin ["[" spaced "]"]
+recycle/on
 
 ; Each case: what makes the value v, the forming and the text it must give.
 foreach [maker edit expected] [
