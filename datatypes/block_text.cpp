@@ -9,6 +9,7 @@
 #include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
 #include "runtime/base/raise.h"
+#include "runtime/gc_roots.h"
 #include "runtime/unicode/units.h"
 
 namespace zep::block {
@@ -30,43 +31,25 @@ int32_t write(Cell* out, const char* text, int32_t limit) {
     return limit - static_cast<int32_t>(n);
 }
 
-// The cells are read again after each nested call: a nested form or mold
-// allocates, and the collector may move the buffer.
+// The cell at the index. The cells are read again after each nested call
+// through the rooted copy of the block: a nested form or mold allocates, and
+// the collector may move the buffer or renumber the block's node.
 Cell read_cell(const Cell* block, int32_t index) {
     return cells_of(block)[index];
 }
 
-} // namespace
-
-int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
+// Molds the cells of held[0] from its head; held[1] keeps the cell being
+// molded. Both are rooted by the caller.
+int32_t mold_cells(Cell* held, Cell* out_string, bool only, bool all, bool flat, int32_t part_limit,
+                   int32_t indent) {
     int32_t limit = part_limit;
-    if (cycles::detect(value, out_string, &limit, false)) return limit;
-    Cell block = *value;
-    int32_t h = series::clamped_head(&block);
-    cycles::push(block.data2);
-    for (int32_t i = h; i < series::total_length(&block); ++i) {
-        if (limit <= 0) break;
-        if (i > h) {
-            uint32_t c = last_char(out_string);
-            if (c != '\n' && c != '\r' && c != '\t') limit = write(out_string, " ", limit);
-        }
-        Cell cell = read_cell(&block, i);
-        if (auto form_slot = actions::slot_as<FormFn>(cell_type(&cell), action_slot::form))
-            limit = form_slot(&cell, out_string, limit);
-    }
-    cycles::pop();
-    return limit;
-}
-
-int32_t mold_each(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
-                  int32_t part_limit, int32_t indent) {
-    int32_t limit = part_limit;
-    Cell block = *value;
+    Cell& block = held[0];
+    Cell& cell = held[1];
     int32_t h = series::clamped_head(&block);
     bool opened_on_new_line = false;
     for (int32_t i = h; i < series::total_length(&block); ++i) {
         if (limit <= 0) break;
-        Cell cell = read_cell(&block, i);
+        cell = read_cell(&block, i);
         bool first = i == h;
         if (!flat && (cell.header & cell_flag_new_line)) {
             if (first && !only) {
@@ -88,15 +71,51 @@ int32_t mold_each(const Cell* value, Cell* out_string, bool only, bool all, bool
     return limit;
 }
 
+} // namespace
+
+int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
+    int32_t limit = part_limit;
+    if (cycles::detect(value, out_string, &limit, false)) return limit;
+    // Writing may collect and renumber the nodes of the block and of the
+    // element being formed: both copies are rooted (one entry for the two).
+    Cell held[2] = {*value, Cell{type_id::none, 0, 0, 0}};
+    gc::Root root(held, 2);
+    Cell& block = held[0];
+    Cell& cell = held[1];
+    int32_t h = series::clamped_head(&block);
+    cycles::push(block.data2);
+    for (int32_t i = h; i < series::total_length(&block); ++i) {
+        if (limit <= 0) break;
+        if (i > h) {
+            uint32_t c = last_char(out_string);
+            if (c != '\n' && c != '\r' && c != '\t') limit = write(out_string, " ", limit);
+        }
+        cell = read_cell(&block, i);
+        if (auto form_slot = actions::slot_as<FormFn>(cell_type(&cell), action_slot::form))
+            limit = form_slot(&cell, out_string, limit);
+    }
+    cycles::pop();
+    return limit;
+}
+
+int32_t mold_each(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
+                  int32_t part_limit, int32_t indent) {
+    Cell held[2] = {*value, Cell{type_id::none, 0, 0, 0}};
+    gc::Root root(held, 2);
+    return mold_cells(held, out_string, only, all, flat, part_limit, indent);
+}
+
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent) {
     int32_t limit = part_limit;
     if (cycles::detect(value, out_string, &limit, true)) return limit;
     bool paren = cell_type(value) == type_id::paren;
-    Cell block = *value;
-    cycles::push(block.data2);
+    // The bracket's write may already collect: the copy is rooted first.
+    Cell held[2] = {*value, Cell{type_id::none, 0, 0, 0}};
+    gc::Root root(held, 2);
+    cycles::push(held[0].data2);
     if (!only) limit = write(out_string, paren ? "(" : "[", limit);
-    limit = mold_each(&block, out_string, only, all, flat, limit, indent);
+    limit = mold_cells(held, out_string, only, all, flat, limit, indent);
     if (!only) limit = write(out_string, paren ? ")" : "]", limit);
     cycles::pop();
     return limit;

@@ -33,21 +33,23 @@ Cell* new_text(Cell* result, uint8_t type, uint32_t units) {
 }
 
 // Forms (or molds) the value into a new text of the type in the result cell.
+// Making the text and forming may collect: the value is formed from a copy
+// on the argument stack, which the collector rewrites when its node moves.
 Cell* formed_into(Cell* result, const Cell* spec, uint8_t type, bool molded) {
-    Cell value = *spec;
+    Cell* value = stack::push(spec);
     Cell* text = stack::push_slot();
     value::set_none(text);
     make_at(text, initial_units);
-    uint8_t spec_type = cell_type(&value);
+    uint8_t spec_type = cell_type(value);
     if (molded) {
         if (auto mold_slot = actions::slot_as<MoldFn>(spec_type, action_slot::mold))
-            mold_slot(&value, text, false, false, false, INT32_MAX, 0);
+            mold_slot(value, text, false, false, false, INT32_MAX, 0);
     } else if (auto form_slot = actions::slot_as<FormFn>(spec_type, action_slot::form)) {
-        form_slot(&value, text, INT32_MAX);
+        form_slot(value, text, INT32_MAX);
     }
     *result = *text;
     result->header = type;
-    stack::pop(1);
+    stack::pop(2);
     return result;
 }
 
@@ -175,15 +177,17 @@ Cell* to(Cell* result, const Cell* spec, uint8_t type) {
     }
     if (spec_type == type_id::binary) return decoded_into(result, spec, type);
     if (type_set::is_any_list(spec_type)) {
-        Cell block = *spec;
+        // The block waits on the argument stack while the text is made,
+        // which may collect and renumber its node.
+        Cell* block = stack::push(spec);
         Cell* text = stack::push_slot();
         value::set_none(text);
         make_at(text, initial_units);
-        append_elements(text, &block);
+        append_elements(text, block);
         *result = *text;
         result->data1 = 0;
         result->header = type;
-        stack::pop(1);
+        stack::pop(2);
         return result;
     }
     if (spec_type == type_id::refinement)

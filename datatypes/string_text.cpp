@@ -8,6 +8,7 @@
 #include "datatypes/string_internal.h"
 #include "runtime/base/float_text.h"
 #include "runtime/base/heap.h"
+#include "runtime/gc_roots.h"
 #include "runtime/text_cell.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/widen.h"
@@ -71,29 +72,36 @@ void concatenate(Cell* target_cell, const Cell* source_cell, int32_t limit, int3
     if (mode != concat_mode::append && mode != concat_mode::insert &&
         mode != concat_mode::overwrite)
         detail::case_fault();
-    Cell target = *target_cell;
+    // A symbol's name text may be made here, which allocates: the target
+    // (a text being written, never a symbol) is copied after it.
     Cell source = *source_cell;
-    detail::text_of_symbol(&target);
     detail::text_of_symbol(&source);
+    Cell target = *target_cell;
+    detail::text_of_symbol(&target);
     Ref tn = target.data2;
     Ref sn = source.data2;
 
     SeriesBuffer* tb = node_buffer(tn);
     SeriesBuffer* sb = node_buffer(sn);
-    if (buffer_unit(tb) < buffer_unit(sb)) {
-        unicode::widen_to(tb, buffer_unit(sb));
-    } else if (buffer_unit(tb) > buffer_unit(sb) && !keep_unit) {
-        unicode::widen_to(sb, buffer_unit(tb));
-    }
-    tb = node_buffer(tn);
-    sb = node_buffer(sn);
-
     uint32_t from = clamped_head(&source, sb);
     uint32_t count = used_units(sb) - from;
     if (limit >= 0 && static_cast<uint32_t>(limit) < count) count = static_cast<uint32_t>(limit);
-    uint32_t unit = buffer_unit(tb);
-    tb = detail::ensure_room(tb, uint64_t{count} * unit);
-    sb = node_buffer(sn);
+    uint32_t target_unit = buffer_unit(tb);
+    uint32_t source_unit = buffer_unit(sb);
+    uint32_t unit = std::max(target_unit, source_unit);
+    bool widen = target_unit < source_unit || (target_unit > source_unit && !keep_unit);
+    if (widen || uint64_t{tb->tail} + uint64_t{count} * unit > arena::ref(buffer_end(tb))) {
+        // Widening and growing allocate, and a collection may move both
+        // buffers and renumber both nodes: the nodes are rooted here only.
+        gc::RootRef keep_target(tn);
+        gc::RootRef keep_source(sn);
+        if (target_unit < source_unit)
+            unicode::widen_to(tb, source_unit);
+        else if (widen)
+            unicode::widen_to(sb, target_unit);
+        tb = detail::ensure_room(node_buffer(tn), uint64_t{count} * unit);
+        sb = node_buffer(sn);
+    }
 
     uint32_t total = used_units(tb);
     uint32_t at = total;
