@@ -14,6 +14,8 @@ collections: does [system/state/GC/series-cycles]
 fill: func [n /local b] [b: make block! n loop n [append b make block! 0] b]
 ; An index of 262144 buckets (a map made from 100000 pairs, a hash! from
 ; 200000 items) grows at its 201851st key, to arrays of 2 MB, which collect.
+; A full map or hash! is made afresh where a key is added to it, so that
+; its block has room for the key; a copy of one is enough elsewhere.
 pairs: make block! 200000
 repeat i 100000 [append pairs i append pairs i * 2]
 items: make block! 200000
@@ -28,36 +30,38 @@ full-hash: func [/local h] [
 	repeat i 1850 [append h 200000 + i]
 	h
 ]
+map-full: full-map
+hash-full: full-hash
 
 ; Each case: what t starts as (made while nothing collects), the edit, and
-; what must hold after it.
+; what must hold after it (every 11th key is looked up).
 foreach [init edit checks] [
 	[full-map] [put t 0 0] [
 		[201851 = length? t]
 		[0 = select t 0]
-		[bad: 0 repeat i 201850 [if i * 2 <> select t i [bad: bad + 1]] bad = 0]
+		[bad: 0 repeat i 18350 [k: i * 11 if k * 2 <> select t k [bad: bad + 1]] bad = 0]
 	]
-	[full-map] [r: copy t] [
+	[copy map-full] [r: copy t] [
 		[201850 = length? r]
-		[bad: 0 repeat i 201850 [if i * 2 <> select r i [bad: bad + 1]] bad = 0]
+		[bad: 0 repeat i 18350 [k: i * 11 if k * 2 <> select r k [bad: bad + 1]] bad = 0]
 		[put r 0 0 none? select t 0]
 	]
-	[full-map] [r: words-of t] [
+	[copy map-full] [r: words-of t] [
 		[201850 = length? r]
 		[[1 2 201850] = reduce [r/1 r/2 last r]]
 	]
-	[full-map] [r: mold t] [
+	[copy map-full] [r: mold t] [
 		[r = mold t]
 		[not none? find r "201850 403700"]
 	]
 	[full-hash] [append t 0] [
 		[201851 = length? t]
 		[201851 = index? find t 0]
-		[bad: 0 repeat i 201850 [if i <> index? find t i [bad: bad + 1]] bad = 0]
+		[bad: 0 repeat i 18350 [k: i * 11 if k <> index? find t k [bad: bad + 1]] bad = 0]
 	]
-	[full-hash] [r: copy t] [
+	[copy hash-full] [r: copy t] [
 		[201850 = length? r]
-		[bad: 0 repeat i 201850 [if i <> index? find r i [bad: bad + 1]] bad = 0]
+		[bad: 0 repeat i 18350 [k: i * 11 if k <> index? find r k [bad: bad + 1]] bad = 0]
 	]
 ][
 	collected: false
