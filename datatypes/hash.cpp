@@ -103,7 +103,7 @@ Cell* copy(Cell* series, Cell* destination, const Cell* part, bool deep, const C
     gc::Root keep(&source);
     bool whole = value::series_head(&source) == 0 && !series::is_given(part) && !deep &&
                  !series::is_given(types);
-    block::copy(series, destination, part, deep, types);
+    block::copy(&source, destination, part, deep, types);
     value::set_type(destination, type_id::hash);
     if (whole && source.data3) {
         destination->data3 = copy_table(source.data3, destination->data2);
