@@ -9,6 +9,7 @@
 #include "datatypes/string_buffer.h"
 #include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
+#include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
 #include "runtime/stack.h"
 #include "runtime/value_make.h"
@@ -96,10 +97,13 @@ int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat
 }
 
 Cell* copy(Cell* series, Cell* destination, const Cell* part, bool deep, const Cell* types) {
+    // Copying the block collects when it is large: the source's block and
+    // table may be renumbered then.
     Cell source = *series;
+    gc::Root keep(&source);
     bool whole = value::series_head(&source) == 0 && !series::is_given(part) && !deep &&
                  !series::is_given(types);
-    block::copy(series, destination, part, deep, types);
+    block::copy(&source, destination, part, deep, types);
     value::set_type(destination, type_id::hash);
     if (whole && source.data3) {
         destination->data3 = copy_table(source.data3, destination->data2);

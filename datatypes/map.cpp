@@ -316,7 +316,10 @@ Cell* reflect(Cell* value, const Cell* field) {
     bool values = is_field(field, "values");
     bool body = is_field(field, "body");
     if (!words && !values && !body) error::fire(Category::internal, "not-done");
+    // Appending collects when the result grows: the map's block may be
+    // renumbered then.
     Cell map = *value;
+    gc::Root keep(&map);
     Cell* out = block::push_new(count(&map) * (body ? 2 : 1));
     for (int32_t i = 0; i + 1 < total_cells(&map); i += 2) {
         if (is_removed(&map, i)) continue;
@@ -406,7 +409,10 @@ Cell* clear(Cell* map) {
 }
 
 Cell* copy(Cell* map, Cell* destination, const Cell*, bool deep, const Cell*) {
+    // Copying the block collects when it is large: the source's block and
+    // table may be renumbered then.
     Cell source = *map;
+    gc::Root keep(&source);
     if (deep && cycles::find(source.data2)) {
         cycles::reset();
         error::fire(Category::internal, "no-cycle");
@@ -428,7 +434,10 @@ Cell* copy(Cell* map, Cell* destination, const Cell*, bool deep, const Cell*) {
 }
 
 Cell* extend(Cell* map, const Cell* spec, bool case_) {
+    // Adding entries collects now and then: a source map's block may be
+    // renumbered then.
     Cell source = *spec;
+    gc::Root keep(&source);
     bool from_map = cell_type(&source) == type_id::map;
     int32_t first = from_map ? 0 : value::series_head(&source);
     int32_t total = from_map ? total_cells(&source) : series::total_length(&source);
@@ -455,7 +464,9 @@ Cell* extend(Cell* map, const Cell* spec, bool case_) {
 }
 
 bool foreach_step(const Cell* words, Cell* map, int32_t word_count, SetLoopWord set, void* loop) {
+    // Setting a word may collect: the words block may be renumbered then.
     Cell loop_words = *words;
+    gc::Root keep(&loop_words);
     int32_t position = value::series_head(map);
     if (position < 0) position = 0;
     bool any = false;

@@ -19,10 +19,11 @@ int sign(int64_t n) {
 
 // Some case-insensitive match of the key in the map holds an equal value.
 bool has_equal_pair(const Cell* map, const Cell* key, const Cell* value) {
-    Ref table = table_of(map);
+    // The table is read from the map at each step: comparing values may
+    // collect.
     int32_t cursor = -1;
     int32_t step = 0;
-    while (const Cell* found = hash::find_from(table, key, &cursor, &step)) {
+    while (const Cell* found = hash::find_from(table_of(map), key, &cursor, &step)) {
         int32_t index = static_cast<int32_t>(found - cells_of(map));
         if (is_removed(map, index)) continue;
         Cell stored = cells_of(map)[index + 1];

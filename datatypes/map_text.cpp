@@ -6,6 +6,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/string_buffer.h"
 #include "runtime/base/raise.h"
+#include "runtime/gc_roots.h"
 
 namespace zep::map {
 
@@ -28,7 +29,10 @@ int32_t write(Cell* out, const char* text, int32_t limit) {
 
 int32_t serialize(const Cell* map, Cell* out, bool only, bool all, bool flat, int32_t limit,
                   bool indent, int32_t level, bool mold) {
+    // Molding collects when the text grows: the map's block may be
+    // renumbered then.
     Cell subject = *map;
+    gc::Root keep(&subject);
     if (count(&subject) == 0) return limit;
     const char* separator = flat ? " " : "\n";
     bool indented = !flat && indent && mold && !only;

@@ -38,6 +38,7 @@ bool is_marked(Ref node) {
 namespace detail {
 
 void rehash_records(Ref table, uint32_t request) {
+    HoldCompaction hold;
     Table* t = table_at(table);
     uint32_t unit = t->item_buckets;
     uint32_t live = 0;
@@ -79,6 +80,7 @@ Cell* put_new(Ref table, Ref key_node) {
         t = table_at(table);
     }
     uint32_t unit = t->item_buckets;
+    HoldCompaction hold;
     SeriesBuffer* b = node_buffer(t->data);
     int32_t offset = static_cast<int32_t>(b->tail - b->head);
     auto* record = reinterpret_cast<Cell*>(series::alloc_tail_bytes(b, unit));

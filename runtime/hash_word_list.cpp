@@ -35,7 +35,9 @@ int32_t put_by_pointer(Ref table, uint32_t symbol, Ref context, bool any_case, i
     Probe p = find_word(t, symbol, any_case);
     if (p.found >= 0) return key_entries(t)[p.found];
     if (!context) return -1;
-    // Growing the table and the word block may renumber both nodes.
+    // Growing the table and the word block must not renumber either node:
+    // callers keep both numbers.
+    HoldCompaction hold;
     gc::RootTable keep_table(table);
     gc::RootRef keep_context(context);
     // The probe that missed ended at the bucket the word takes (a miss by
@@ -72,6 +74,7 @@ Ref copy_word_list(Ref table) {
 }
 
 uint32_t put_words(Ref table, const uint32_t* symbols, uint32_t count, Ref context) {
+    HoldCompaction hold;
     gc::RootTable keep_table(table);
     gc::RootRef keep_context(context);
     // Room first, so that no word below grows the table or the word block

@@ -56,6 +56,7 @@ Ref make_unfilled_array(uint64_t bytes) {
 }
 
 void reset_buckets(Ref table, uint32_t buckets, uint32_t upper) {
+    HoldCompaction hold;
     // Each array goes into the record as soon as it exists, so that the
     // next allocation's collection keeps it.
     Ref flags = make_array(flag_bytes(buckets), 0xAA);
@@ -113,6 +114,7 @@ void cover_item(Ref table, uint32_t item) {
     uint32_t have = item_bucket_count(t);
     if (item < have) return;
     uint32_t more = item + 1 - have;
+    HoldCompaction hold;
     Ref node = t->item_buckets;
     std::memset(series::alloc_tail_bytes(node_buffer(node), more * 4), 0xFF, uint64_t{more} * 4);
 }
@@ -180,6 +182,7 @@ void index_item(Ref table, uint32_t item) {
     if (p.found >= 0) {
         bucket = static_cast<uint32_t>(p.found);
         int32_t entry = key_entries(t)[bucket];
+        HoldCompaction hold;
         if (entry >= 0) {
             Ref chain = series::make_with_unit(4, 4);
             gc::RootRef keep(chain);
@@ -302,6 +305,7 @@ void set_compare_values(CompareValues compare) {
 namespace detail {
 
 void rehash_keys(Ref table, uint32_t request) {
+    HoldCompaction hold;
     Table* t = table_at(table);
     // A kind-1 table's stored hashes go with their entries: only keys hashed
     // by node address are hashed again.
@@ -327,8 +331,7 @@ void rehash_keys(Ref table, uint32_t request) {
 void refresh(Ref table) {
     Table* t = table_at(table);
     if (t->stamp == 0 || t->stamp == gc::cycle() + 1 || gc::running) return;
-    bool held = gc::compaction_held;
-    gc::compaction_held = true;
+    HoldCompaction hold;
     switch (t->kind) {
     case kind::hash:
         rebuild(table, item_count(t));
@@ -342,7 +345,6 @@ void refresh(Ref table) {
         break;
     }
     table_at(table)->stamp = gc::cycle() + 1;
-    gc::compaction_held = held;
 }
 
 } // namespace detail
@@ -389,6 +391,8 @@ Ref make_table(uint32_t size, const Cell* block, uint32_t kind, int32_t extra, R
 }
 
 void insert_range(Ref table, int32_t from, int32_t step) {
+    // Normalising a key may allocate as well as a put.
+    HoldCompaction hold;
     if (step < 1) step = 1;
     uint32_t item = from < 0 ? 0 : static_cast<uint32_t>(from);
     while (item < item_count(table_at(table))) {
@@ -685,6 +689,7 @@ void clear_all(Ref table) {
 
 void detail::own_index(Ref table) {
     if (!index_shared(table_at(table))) return;
+    HoldCompaction hold;
     gc::RootTable keep(table);
     Ref flags = copy_node(table_at(table)->flags);
     table_at(table)->flags = flags;
@@ -694,6 +699,7 @@ void detail::own_index(Ref table) {
 }
 
 Ref copy_table(Ref table, Ref new_data) {
+    HoldCompaction hold;
     gc::RootRef keep_data(new_data);
     gc::RootTable keep_source(table);
     Ref record = copy_node(table);
@@ -732,6 +738,7 @@ Ref copy_table(Ref table, Ref new_data) {
 }
 
 void rebuild(Ref table, uint32_t request) {
+    HoldCompaction hold;
     Table* t = table_at(table);
     uint32_t items = item_count(t);
     uint32_t r = std::max(request, items);

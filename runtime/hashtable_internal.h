@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "runtime/cell.h"
+#include "runtime/gc_state.h"
 #include "runtime/hashtable.h"
 #include "runtime/memory.h"
 
@@ -15,6 +16,23 @@ constexpr uint32_t flag_deleted = 1;
 constexpr uint32_t flag_live = 0;
 constexpr uint32_t not_indexed = 0xFFFFFFFFu;
 constexpr uint32_t record_live = 2;
+
+// Holds node compaction while it lives. The table code keeps a table's node
+// number in plain locals across the allocations that grow or rebuild it, and
+// callers keep theirs across a put that may grow the table: a collection in
+// those allocations must not renumber nodes (it still moves buffers, which
+// are always reached through their node). Made only where something is
+// allocated, so a lookup or a put into room pays nothing.
+class HoldCompaction {
+  public:
+    HoldCompaction() : held_(gc::compaction_held) { gc::compaction_held = true; }
+    ~HoldCompaction() { gc::compaction_held = held_; }
+    HoldCompaction(const HoldCompaction&) = delete;
+    HoldCompaction& operator=(const HoldCompaction&) = delete;
+
+  private:
+    bool held_;
+};
 
 inline uint32_t* flag_words(const Table* t) {
     return reinterpret_cast<uint32_t*>(buffer_head(node_buffer(t->flags)));
