@@ -38,13 +38,12 @@ Cell read_cell(const Cell* block, int32_t index) {
     return cells_of(block)[index];
 }
 
-// Molds the cells of held[0] from its head; held[1] keeps the cell being
-// molded. Both are rooted by the caller.
-int32_t mold_cells(Cell* held, Cell* out_string, bool only, bool all, bool flat, int32_t part_limit,
-                   int32_t indent) {
+// Molds the cells of the walk's block from its head.
+int32_t mold_cells(gc::RootedWalk& walk, Cell* out_string, bool only, bool all, bool flat,
+                   int32_t part_limit, int32_t indent) {
     int32_t limit = part_limit;
-    Cell& block = held[0];
-    Cell& cell = held[1];
+    Cell& block = walk.series();
+    Cell& cell = walk.element();
     int32_t h = series::clamped_head(&block);
     bool opened_on_new_line = false;
     for (int32_t i = h; i < series::total_length(&block); ++i) {
@@ -77,11 +76,10 @@ int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
     int32_t limit = part_limit;
     if (cycles::detect(value, out_string, &limit, false)) return limit;
     // Writing may collect and renumber the nodes of the block and of the
-    // element being formed: both copies are rooted (one entry for the two).
-    Cell held[2] = {*value, Cell{type_id::none, 0, 0, 0}};
-    gc::Root root(held, 2);
-    Cell& block = held[0];
-    Cell& cell = held[1];
+    // element being formed: both copies are rooted.
+    gc::RootedWalk walk(*value);
+    Cell& block = walk.series();
+    Cell& cell = walk.element();
     int32_t h = series::clamped_head(&block);
     cycles::push(block.data2);
     for (int32_t i = h; i < series::total_length(&block); ++i) {
@@ -100,9 +98,8 @@ int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
 
 int32_t mold_each(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
                   int32_t part_limit, int32_t indent) {
-    Cell held[2] = {*value, Cell{type_id::none, 0, 0, 0}};
-    gc::Root root(held, 2);
-    return mold_cells(held, out_string, only, all, flat, part_limit, indent);
+    gc::RootedWalk walk(*value);
+    return mold_cells(walk, out_string, only, all, flat, part_limit, indent);
 }
 
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
@@ -111,11 +108,10 @@ int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat
     if (cycles::detect(value, out_string, &limit, true)) return limit;
     bool paren = cell_type(value) == type_id::paren;
     // The bracket's write may already collect: the copy is rooted first.
-    Cell held[2] = {*value, Cell{type_id::none, 0, 0, 0}};
-    gc::Root root(held, 2);
-    cycles::push(held[0].data2);
+    gc::RootedWalk walk(*value);
+    cycles::push(walk.series().data2);
     if (!only) limit = write(out_string, paren ? "(" : "[", limit);
-    limit = mold_cells(held, out_string, only, all, flat, limit, indent);
+    limit = mold_cells(walk, out_string, only, all, flat, limit, indent);
     if (!only) limit = write(out_string, paren ? ")" : "]", limit);
     cycles::pop();
     return limit;

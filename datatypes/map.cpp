@@ -464,19 +464,16 @@ Cell* extend(Cell* map, const Cell* spec, bool case_) {
 }
 
 bool foreach_step(const Cell* words, Cell* map, int32_t word_count, SetLoopWord set, void* loop) {
-    // Setting a word may collect: the words block may be renumbered then.
-    Cell loop_words = *words;
-    gc::Root keep(&loop_words);
     int32_t position = value::series_head(map);
     if (position < 0) position = 0;
     bool any = false;
     for (int32_t w = 0; w < word_count; ++w) {
         // The words block is read again for each word (setting one may run
         // a change handler); a block the body cut short has no word there.
-        SeriesBuffer* wb = node_buffer(loop_words.data2);
-        int32_t at = value::series_head(&loop_words) + w;
+        SeriesBuffer* wb = node_buffer(words->data2);
+        int32_t at = value::series_head(words) + w;
         if (at < 0 || at >= static_cast<int32_t>((wb->tail - wb->head) / sizeof(Cell)))
-            error::fire(Category::script, "invalid-arg", &loop_words);
+            error::fire(Category::script, "invalid-arg", words);
         Cell* word = reinterpret_cast<Cell*>(buffer_head(wb)) + at;
         if (!is_word_key(cell_type(word))) error::fire(Category::script, "invalid-arg", word);
         Cell target = *word;

@@ -39,7 +39,8 @@ using SetLoopWord = void (*)(void* loop, int32_t i, const Cell* word, const Cell
 // Sets the loop words from the map's position (skipping removed pairs when
 // a key is due; set-word keys as words; words past the end to none) and moves
 // the position on; through set when given, else word::set. True when a word
-// received a value. Allocates.
+// received a value. words and map are cells the collector rewrites (the
+// loop's argument-stack cells): setting a word may collect. Allocates.
 bool foreach_step(const Cell* words, Cell* map, int32_t word_count, SetLoopWord set = nullptr,
                   void* loop = nullptr);
 

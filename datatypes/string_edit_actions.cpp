@@ -187,12 +187,11 @@ void add_formed(Cell* text, Cell* value, int64_t limit) {
 void add_elements(Cell* text, const Cell* value, int64_t elements, int64_t characters,
                   uint64_t floor, int32_t dup) {
     // Forming an element may collect and renumber the block's node and the
-    // element's: the copies of both are rooted (one entry for the two), so
-    // that the block is read again where it now is.
-    Cell held[2] = {*value, Cell{type_id::none, 0, 0, 0}};
-    gc::Root root(held, 2);
-    Cell& block = held[0];
-    Cell& element = held[1];
+    // element's: the copies of both are rooted, so that the block is read
+    // again where it now is.
+    gc::RootedWalk walk(*value);
+    Cell& block = walk.series();
+    Cell& element = walk.element();
     uint64_t known = support::known_length(&block, elements);
     if (characters >= 0) known = std::min<uint64_t>(known, static_cast<uint64_t>(characters));
     uint32_t start = units_of(text);

@@ -4,6 +4,7 @@
 // to and rewrites the slot when what it refers to moves:
 //   gc::Root r(&cell);          a cell (or cells) whose values stay alive
 //   gc::RootedCell v;           a cell of its own, rooted while it lives
+//   gc::RootedWalk w(series);   a series copy and its current element
 //   gc::RootRef n(node);        a Ref local naming a series (kept alive; the
 //                               Ref is rewritten when node compaction moves it)
 //   gc::RootTable t(table);     a Ref local naming a hash table being built
@@ -142,6 +143,25 @@ class RootedCell {
 
   private:
     Cell cell_;
+};
+
+// A copy of a series and the element being worked on, rooted by one entry:
+// the shape of a walk whose steps may collect (forming or molding each
+// element), which reads the series again through the copy after each step.
+class RootedWalk {
+  public:
+    explicit RootedWalk(const Cell& series) : cells_{series, Cell{type_id::none, 0, 0, 0}} {
+        detail::push_root({RootKind::cells, cells_, 2});
+    }
+    ~RootedWalk() { detail::pop_root(cells_); }
+    RootedWalk(const RootedWalk&) = delete;
+    RootedWalk& operator=(const RootedWalk&) = delete;
+
+    Cell& series() { return cells_[0]; }
+    Cell& element() { return cells_[1]; }
+
+  private:
+    Cell cells_[2];
 };
 
 template <class T> class RootPointer {
