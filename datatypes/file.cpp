@@ -12,6 +12,7 @@
 #include "runtime/base/platform.h"
 #include "runtime/base/raise.h"
 #include "runtime/stack.h"
+#include "runtime/text_load.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 
@@ -56,7 +57,7 @@ Cell* load_at(const unsigned char* text, size_t length, Cell* cell) {
     while (p < end) {
         unicode::Utf8Char c = unicode::decode_utf8_checked(p, static_cast<uint32_t>(end - p));
         if (c.status != unicode::Utf8Char::ok)
-            error::fire_named(error::Category::access, "invalid-utf8");
+            unicode::fire_invalid_utf8(p, static_cast<uint32_t>(end - p));
         cps.push_back(static_cast<uint32_t>(c.cp));
         p += c.length;
     }

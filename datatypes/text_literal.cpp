@@ -8,6 +8,7 @@
 #include "datatypes/url.h"
 #include "runtime/base/raise.h"
 #include "runtime/memory.h"
+#include "runtime/text_load.h"
 #include "runtime/unicode/utf8.h"
 
 namespace zep::text_literal {
@@ -21,7 +22,7 @@ Cell* load_as(uint8_t type, const unsigned char* text, size_t length, Cell* cell
     while (p < end) {
         unicode::Utf8Char c = unicode::decode_utf8_checked(p, static_cast<uint32_t>(end - p));
         if (c.status != unicode::Utf8Char::ok)
-            error::fire_named(error::Category::access, "invalid-utf8");
+            unicode::fire_invalid_utf8(p, static_cast<uint32_t>(end - p));
         cps.push_back(static_cast<uint32_t>(c.cp));
         p += c.length;
     }

@@ -9,6 +9,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/stack.h"
 #include "runtime/text_cell.h"
+#include "runtime/text_load.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 
@@ -82,7 +83,7 @@ std::u32string decode_text(const unsigned char* text, size_t length) {
         // found here is copied (a stray "%" stays).
         unicode::Utf8Char c = unicode::decode_utf8_checked(p, static_cast<uint32_t>(end - p));
         if (c.status != unicode::Utf8Char::ok)
-            error::fire_named(error::Category::access, "invalid-utf8");
+            unicode::fire_invalid_utf8(p, static_cast<uint32_t>(end - p));
         out.push_back(static_cast<uint32_t>(c.cp));
         p += c.length;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "runtime/base/error_exit.h"
 #include "runtime/base/raise.h"
@@ -9,6 +10,7 @@
 #include "runtime/unicode/units.h"
 #include "runtime/unicode/utf16.h"
 #include "runtime/unicode/utf8.h"
+#include "runtime/value_make.h"
 
 namespace zep::unicode {
 
@@ -20,10 +22,6 @@ constexpr unsigned char LF = 0x0A;
 // A call that breaks the loader's contract: the runtime error "assertion failed".
 [[noreturn]] void caller_fault() {
     runtime::error_exit(98, reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
-}
-
-[[noreturn]] void invalid_utf8() {
-    error::fire_named(error::Category::access, "invalid-utf8");
 }
 
 // What the first pass over UTF-8 source learns.
@@ -44,7 +42,7 @@ Utf8Scan scan_utf8(const unsigned char* src, uint32_t start, uint32_t count, boo
             continue;
         }
         Utf8Char c = decode_utf8_checked(src + pos, count - pos);
-        if (c.status == Utf8Char::invalid) invalid_utf8();
+        if (c.status == Utf8Char::invalid) fire_invalid_utf8(src + pos, count - pos);
         if (c.status == Utf8Char::truncated) break;
         scan.unit = std::max(scan.unit, unit_for(static_cast<uint32_t>(c.cp)));
         ++scan.chars;
@@ -113,12 +111,29 @@ inline bool is_low_surrogate(uint32_t u) {
 
 } // namespace
 
+void fire_invalid_utf8(const unsigned char* sequence, uint32_t available) {
+    // A byte that cannot lead a sequence is a sequence of its own.
+    uint32_t length = sequence[0] >= 0xC0 && sequence[0] < 0xF8 ? char_length(sequence[0]) : 1;
+    length = std::min({length, available, 4u});
+    // Copied first: taking the binary's bytes may move the source.
+    unsigned char bytes[4];
+    std::memcpy(bytes, sequence, length);
+    Ref node = series::alloc_bytes(length);
+    SeriesBuffer* buffer = node_buffer(node);
+    std::memcpy(buffer_head(buffer), bytes, length);
+    buffer->tail = buffer->head + length;
+    // Rooted while the error is made.
+    gc::RootedCell arg;
+    value::set_series(arg.get(), type_id::binary, node);
+    error::fire(error::Category::access, "invalid-utf8", arg.get());
+}
+
 Ref load_utf8(const unsigned char* src, uint32_t count, SeriesBuffer* target, uint32_t* unread,
               bool crlf) {
     uint32_t start = 0;
     if (count > 2 && src[0] == 0xEF && src[1] == 0xBB && src[2] == 0xBF) start = 3;
     Utf8Scan scan = scan_utf8(src, start, count, crlf);
-    if (scan.end < count && unread == nullptr) invalid_utf8();
+    if (scan.end < count && unread == nullptr) fire_invalid_utf8(src + scan.end, count - scan.end);
 
     SeriesBuffer* b;
     if (target != nullptr) {

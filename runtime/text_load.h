@@ -14,6 +14,12 @@
 
 namespace zep::unicode {
 
+// Raises access invalid-utf8 whose argument is a binary! of the rejected
+// sequence's bytes: from its lead byte, the length it asks for (one byte for a
+// byte that cannot lead), no more than `available`. The bytes may lie in a
+// buffer that moves.
+[[noreturn]] void fire_invalid_utf8(const unsigned char* sequence, uint32_t available);
+
 // Loads `count` UTF-8 bytes. With a target buffer the text replaces its
 // contents from its first used unit and keeps its unit when that is wider than
 // the text needs; without one a new series of the narrowest unit is made. A
