@@ -38,15 +38,6 @@ void set_tail_index(Cell* block, int32_t index);
 Cell* append_value(const Cell* block, const Cell* value);
 // Drops the last cell (when any) and clamps the head index.
 void remove_last(Cell* block);
-// Appends (inserts at the head) copies of all cells from the source's head. Allocates.
-void append_rest(Cell* target, const Cell* source);
-void insert_rest(Cell* target, const Cell* source);
-// The cell after the first cell from the head equal to the value (code 12),
-// or the shared none value when absent or last. Allocates.
-Cell* select_value(Cell* block, const Cell* value);
-// Removes the first cell equal to the value, searching from the head or from
-// the first cell; true when one was removed. Allocates.
-bool remove_value(Cell* block, const Cell* value, bool from_start);
 // Pushes a new block holding copies of the cells from the head (room for at
 // least one cell). deep copies nested block! values recursively; all_types
 // also paren! and the path types. The result has the source's type. Allocates.

@@ -161,37 +161,6 @@ void remove_last(Cell* block) {
     clamp_head(block);
 }
 
-void append_rest(Cell* target, const Cell* source) {
-    block::append(target, source, -1, false, 1, true);
-}
-
-void insert_rest(Cell* target, const Cell* source) {
-    Cell position = *target;
-    block::append(&position, source, -1, false, 1, false);
-}
-
-Cell* select_value(Cell* block, const Cell* value) {
-    int32_t h = clamp_head(block);
-    int32_t total = series::total_length(block);
-    for (int32_t i = h; i < total; ++i) {
-        if (actions::compare_values(cells_of(block) + i, value, compare_code::find) == 0)
-            return i + 1 < total ? cells_of(block) + i + 1 : &none_value;
-    }
-    return &none_value;
-}
-
-bool remove_value(Cell* block, const Cell* value, bool from_start) {
-    int32_t total = series::total_length(block);
-    for (int32_t i = from_start ? 0 : clamp_head(block); i < total; ++i) {
-        if (actions::compare_values(cells_of(block) + i, value, compare_code::find) != 0) continue;
-        Cell at = *block;
-        at.data1 = static_cast<uint32_t>(i);
-        series::remove(&at, nullptr, nullptr);
-        return true;
-    }
-    return false;
-}
-
 namespace {
 
 // A deep copy copies nested blocks; with all types, parens and paths too.

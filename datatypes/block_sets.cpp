@@ -55,9 +55,12 @@ bool has_key(const Input& in, const Cell* key, int32_t size, int code) {
 }
 
 // Appends the records of `from` that `keep` accepts and whose key the
-// result does not hold yet.
+// result does not hold yet. The result table is the caller's rooted Ref,
+// read again after growing the result collects (node compaction may
+// renumber it).
 template <class Keep>
-void pass(Cell* result, Ref result_table, const Input& from, int32_t size, int code, Keep keep) {
+void pass(Cell* result, const Ref& result_table, const Input& from, int32_t size, int code,
+          Keep keep) {
     // The step is the caller's /skip size, which may be near the integer
     // limit: the next record's index is computed without overflow.
     for (int32_t at = from.head; at < from.tail;

@@ -88,12 +88,14 @@ Cell* to(Cell* result, const Cell* spec, uint8_t) {
 
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent) {
+    // Writing the prefix may grow the output and collect, which may
+    // renumber the block's node: the copy is rooted first.
+    gc::RootedCell items(*value);
     if (!only) {
         string::append_text(out_string, "make hash! ");
         part_limit -= 11;
     }
-    Cell items = *value;
-    return block::mold(&items, out_string, only, all, flat, part_limit, indent);
+    return block::mold(items.get(), out_string, only, all, flat, part_limit, indent);
 }
 
 Cell* copy(Cell* series, Cell* destination, const Cell* part, bool deep, const Cell* types) {

@@ -19,8 +19,10 @@ int sign(int64_t n) {
 
 // Some case-insensitive match of the key in the map holds an equal value.
 bool has_equal_pair(const Cell* map, const Cell* key, const Cell* value) {
-    // The table is read from the map at each step: comparing values may
-    // collect.
+    // Comparing values runs no user code and allocates only when a nested
+    // lookup refreshes an index, which holds node compaction: the key (the
+    // caller's copy) and the maps' node numbers stay valid. The buffers may
+    // move, so the table and the block are read from the map at each step.
     int32_t cursor = -1;
     int32_t step = 0;
     while (const Cell* found = hash::find_from(table_of(map), key, &cursor, &step)) {

@@ -1,10 +1,7 @@
 // paren! actions: everything is the block's but the notation.
 #include "datatypes/paren.h"
 #include "datatypes/block.h"
-#include "datatypes/cycles.h"
 #include "datatypes/registry.h"
-#include "datatypes/string_buffer.h"
-#include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
 #include "runtime/stack.h"
 
@@ -16,21 +13,12 @@ Cell* push(const Cell* block) {
     return cell;
 }
 
+// The block's mold writes the parentheses for a paren! and roots its copy
+// of the value before the first write, which may grow the output and
+// collect.
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent) {
-    if (cycles::detect(value, out_string, &part_limit, true)) return part_limit;
-    if (!only) {
-        string::append_text(out_string, "(");
-        --part_limit;
-    }
-    cycles::push(value->data2);
-    part_limit = block::mold_each(value, out_string, only, all, flat, part_limit, indent);
-    cycles::pop();
-    if (!only) {
-        string::append_text(out_string, ")");
-        --part_limit;
-    }
-    return part_limit;
+    return block::mold(value, out_string, only, all, flat, part_limit, indent);
 }
 
 void init() {
