@@ -152,17 +152,7 @@ bool delete_(const char* path) {
     return S_ISDIR(info.st_mode) ? ::rmdir(path) == 0 : ::unlink(path) == 0;
 }
 
-// Never replaces an existing target: renaming onto a file or folder that is
-// there fails, as a rename that would silently destroy the target's content
-// must. File systems without RENAME_NOREPLACE fall back to a check first.
 bool rename_file(const char* from, const char* to) {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    struct stat info {};
-    if (::lstat(to, &info) == 0) {
-        errno = EEXIST;
-        return false;
-    }
     return ::rename(from, to) == 0;
 }
 

@@ -40,7 +40,6 @@ bool is_directory(const char* path);
 bool create_dir(const char* path);
 // Removes an empty folder when the path names one, else the file.
 bool delete_(const char* path);
-// Renames; fails (false, errno EEXIST) when the target already exists.
 bool rename_file(const char* from, const char* to);
 
 // The last-write time (UTC calendar fields) of a path.
