@@ -135,6 +135,15 @@ int compare(const Cell* value, const Cell* other, int code) {
     if (cell_type(other) != type_id::date) return compare_code::not_comparable;
     int keys = compare_keys(value, other);
     double a = time_of(value), b = time_of(other);
+    // The calendar fields are local to each value's zone while the times are
+    // UTC from that local midnight: dates whose local days differ are
+    // compared as instants, so that the same moment in two zones is equal
+    // and ordering follows time, not the local calendar.
+    if (keys != 0 && code != compare_code::same) {
+        int64_t days = int64_t{date_to_days(packed_of(value))} - date_to_days(packed_of(other));
+        a += static_cast<double>(days) * 86400.0;
+        keys = 0;
+    }
     switch (code) {
     case compare_code::equal:
     case compare_code::not_equal:

@@ -44,7 +44,10 @@ Cell* push_logic(bool flag) {
 
 } // namespace
 
+// Characters written without quotes. The lexer ends an unquoted file at a
+// paren, a colon or an at sign, so those force the quoted form too.
 bool is_plain_char(uint32_t cp) {
+    if (cp == '(' || cp == ')' || cp == ':' || cp == '@') return false;
     return cp >= 127 || url::is_url_char(cp);
 }
 
@@ -130,10 +133,18 @@ int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool, int32_t part
         return part_limit - static_cast<int32_t>(text.size());
     }
     // Inside the quotes the lexer reads caret escapes: a quote, a caret or a
-    // control character is written escaped so that the text loads back.
+    // control character is written escaped so that the text loads back. The
+    // quoted form ends at the first double quote, so one inside is written
+    // by its code.
     uint32_t before = string::total_length(out_string);
     string::append_text(out_string, "\"");
-    for (char32_t cp : text) string::append_escaped_char(out_string, cp, false);
+    for (char32_t cp : text) {
+        if (cp == '"') {
+            string::append_text(out_string, "^(22)");
+        } else {
+            string::append_escaped_char(out_string, cp, false);
+        }
+    }
     string::append_text(out_string, "\"");
     return part_limit - static_cast<int32_t>(string::total_length(out_string) - before);
 }

@@ -144,6 +144,21 @@ Cell* make(Cell* result, const Cell* spec, uint8_t type) {
 
 int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool, int32_t part_limit, int32_t) {
     std::string encoded = encode_bytes(string::utf8_of(value), mode::url);
+    // The lexer ends a url at a paren, so parens are written encoded for
+    // the text to load back as the same url.
+    if (std::memchr(encoded.data(), '(', encoded.size()) ||
+        std::memchr(encoded.data(), ')', encoded.size())) {
+        std::string escaped;
+        escaped.reserve(encoded.size() + 8);
+        for (char c : encoded) {
+            if (c == '(' || c == ')') {
+                escaped += c == '(' ? "%28" : "%29";
+            } else {
+                escaped.push_back(c);
+            }
+        }
+        encoded.swap(escaped);
+    }
     if (part_limit < 0) part_limit = 0;
     if (encoded.size() > static_cast<uint32_t>(part_limit)) encoded.resize(part_limit);
     string::append_bytes(out_string, reinterpret_cast<const unsigned char*>(encoded.data()),

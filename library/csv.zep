@@ -23,7 +23,7 @@ context [
 		"Join the values as one line of text with the delimiter between them"
 		data [block!]
 		delimiter [char! string!]
-		/local first?
+		/local first? value
 	][
 		clear line
 		first?: true
@@ -84,7 +84,7 @@ context [
 	get-columns: func [
 		"The keys of every record, each once, in order of first occurrence"
 		data [block!]
-		/local columns
+		/local columns record key
 	][
 		columns: copy words-of first data
 		foreach record next data [
@@ -99,7 +99,7 @@ context [
 		"Text of a map of columns"
 		data [map! object!]
 		delimiter [char! string!]
-		/local output keys rows values
+		/local output keys rows values key index
 	][
 		output: make string! 1000
 		keys: words-of data
@@ -123,7 +123,7 @@ context [
 		"Text of a block of records, with a header line of their keys"
 		data [block!]
 		delimiter [char! string!]
-		/local output columns values value
+		/local output columns values value record key
 	][
 		output: make string! 1000
 		columns: get-columns data
@@ -160,7 +160,7 @@ context [
 		"Text of a block of lines, which must all have the same length"
 		data [block!]
 		delimiter [char! string!]
-		/local output length
+		/local output length values
 	][
 		output: make string! 1000
 		length: length? first data
@@ -181,7 +181,7 @@ context [
 		/flat "Returns a flat block; you need to know the number of fields"
 		/trim "Ignore spaces between quotes and delimiter"
 		/quote qt-char [char!] "Use different character for quotes than double quote (^")"
-		/local lines names longest result column spec values
+		/local lines names longest result column spec values first-name second-name index n
 	][
 		foreach [first-name second-name] [
 			as-columns as-records flat as-columns flat as-records flat header
@@ -241,7 +241,7 @@ context [
 		/with "Delimiter to use (default is comma)" delimiter [char! string!]
 		/skip "Treat the block as lines of a fixed size" size [integer!]
 		/quote "Use a quote character other than the double quote" qt-char [char!]
-		/local first-type same?
+		/local first-type same? value
 	][
 		delimiter: any [delimiter #","]
 		quote-char: any [qt-char #"^""]

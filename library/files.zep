@@ -167,7 +167,7 @@ make-dir: func [
 	"Creates the specified directory. No error if already exists"
 	path [file!]
 	/deep "Create subdirectories too"
-	/local parts current pos created result
+	/local parts current pos created result part dir
 ][
 	if tail? path [return path]
 	if #"/" <> pick back tail path 1 [path: dirize path]

@@ -10,7 +10,7 @@ Zep [
 context [
 	; The first codec, in map order, that lists the suffix of the target;
 	; none without a suffix or a match.
-	codec-by-suffix: func [target /local ext][
+	codec-by-suffix: func [target /local ext key codec][
 		if ext: suffix? target [
 			foreach [key codec] body-of system/codecs [
 				if find codec/suffixes ext [return codec]
@@ -20,7 +20,7 @@ context [
 	]
 
 	; The first codec whose MIME type stands in the response's Content-Type.
-	codec-by-mime: func [headers [map!] /local type][
+	codec-by-mime: func [headers [map!] /local type key codec mime][
 		type: select headers 'Content-Type
 		foreach [key codec] body-of system/codecs [
 			foreach mime codec/mime-type [
@@ -40,7 +40,7 @@ context [
 
 	; The header text of save: one line per field that is neither none
 	; nor false.
-	header-text: func [header [block! object!] /local text][
+	header-text: func [header [block! object!] /local text key value][
 		if object? header [header: body-of header]
 		text: copy "Zep [^/"
 		foreach [key value] header [
@@ -140,7 +140,7 @@ context [
 		/length "Save the length of the script content in the header"
 		/as {Specify the format of data; use NONE to save as plain text}
 			format [word! none!] "E.g. bmp, gif, jpeg, png, tiff, zepbin, json, csv"
-		/local dst codec data matched pos ext
+		/local dst codec data matched pos ext key
 	][
 		dst: if any [file? where url? where] [where]
 		either system/words/all [as word? format] [
@@ -197,7 +197,7 @@ context [
 		file [file! url!]
 		callback [function! none!]
 		do-args
-		/local saved-path text at-header code header script list done result
+		/local saved-path text at-header code header script list done result currency
 	][
 		saved-path: system/options/path
 		text: read file

@@ -94,7 +94,7 @@ rejoin: func [
 sum: func [
 	"Returns the sum of all values in a block"
 	values [block! vector! paren! hash!]
-	/local result
+	/local result value
 ][
 	result: either tail? values [0] [make type? pick values 1 0]
 	foreach value values [result: result + value]

@@ -84,7 +84,7 @@ context [
 			either unset? :result [copy []] [:result]
 		]
 
-		do-code: func [code [block! paren!] cmd [issue!] /local spec][
+		do-code: func [code [block! paren!] cmd [issue!] /local spec value word][
 			clear syms
 			foreach value code [
 				if all [set-word? :value not in exec value] [append syms to word! value]
@@ -101,7 +101,7 @@ context [
 
 		rebind-all: func [/local rebind][
 			bind protos exec
-			rebind: func [list][
+			rebind: func [list /local value][
 				foreach value list [
 					case [
 						function? :value [bind body-of :value exec]
@@ -112,7 +112,7 @@ context [
 			rebind macros
 		]
 
-		count-args: func [spec [block!] /block /local count kinds][
+		count-args: func [spec [block!] /block /local count kinds value][
 			count: 0
 			kinds: make block! 4
 			foreach value spec [
@@ -129,7 +129,7 @@ context [
 			pick count-args/block spec idx
 		]
 
-		func-arity?: func [spec [block!] /with path [path!] /block /local kinds at][
+		func-arity?: func [spec [block!] /with path [path!] /block /local kinds at name][
 			kinds: count-args/block spec
 			if with [
 				foreach name next to block! path [
@@ -162,7 +162,7 @@ context [
 			reduce [copy/part path count :value]
 		]
 
-		fetch-next: func [code [block! paren!] /local slots value kinds fn found op][
+		fetch-next: func [code [block! paren!] /local slots value kinds fn found op kind][
 			slots: reduce [true]
 			while [all [not empty? slots not tail? code]][
 				set/any 'value first code

@@ -39,7 +39,7 @@ do bind bind [
 		reaction [block! function!]
 		ctx
 		return: [logic!]
-		/local value found count
+		/local value found count i
 	][
 		unless word? pick path 1 [return false]
 		found: false
@@ -289,7 +289,7 @@ do bind bind [
 		get/any 'result
 	]
 
-	set 'stop-reactor func [face [object!] /deep /local pos target][
+	set 'stop-reactor func [face [object!] /deep /local pos target item][
 		if debug? [print ["-- reactivity: stopping, face:" select face 'type "/deep:" deep]]
 		pos: head relations
 		while [not tail? pos] [

@@ -123,7 +123,7 @@ context [
 	]
 
 	; Groups every level in the block or paren, nested parens first.
-	group: func [code [block! paren!] safe [logic!]] [
+	group: func [code [block! paren!] safe [logic!] /local ops] [
 		foreach ops levels [group-level code ops safe]
 	]
 

@@ -164,7 +164,7 @@ if all [
 
 show-memory-stats: func [
 	data [block!]
-	/local total used count
+	/local total used count name unit frames f u t frame size
 ][
 	foreach [name unit frames] reduce [
 		"Nodes" "nodes" pick data 1

@@ -112,7 +112,8 @@ TEST_F(UrlFileTest, FileNotationQuotesAndEscapesWhatWouldNotLoadBack) {
         {"a b", "%\"a b\""},
         {"50%", "%\"50%\""}, // unquoted, "%" would start an escape
         {"x;y", "%\"x;y\""},
-        {"q\"t^", "%\"q^\"t^^\""},
+        {"q\"t^", "%\"q^(22)t^^\""},   // the quoted form ends at a double quote
+        {"a:b(c)@d", "%\"a:b(c)@d\""}, // the lexer ends a plain file at these
         {"l\nf", "%\"l^/f\""},
         {"\u00e9t\u00e9/~a", "%\u00e9t\u00e9/~a"},
     };
