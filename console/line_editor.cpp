@@ -61,6 +61,9 @@ int cursor_col = 0;
 // Cells from the start of the origin row to the end of the text drawn.
 int64_t text_end = 0;
 bool wrote_tail = false; // a character was just written alone at the tail
+// Whether the text measured last ended a row by filling it (the terminal
+// then waits in its pending-wrap state) rather than by a line feed.
+bool ended_by_fill = false;
 
 int history_position = -1;
 int history_count = 0;
@@ -186,24 +189,31 @@ int char_cells(char32_t c) {
 // `out` (when not null). Hidden text shows one "*" per character. A wide
 // character that finds one cell left takes three (the blank and its two,
 // which the terminal moves to the next row), and the next row is two cells
-// narrower. An escape sequence takes no cell.
+// narrower. An escape sequence takes no cell. A line feed (a prompt of two
+// lines) ends the row: the rest of it counts as used, unless the row has
+// just been filled and the terminal waits to wrap anyway.
 int64_t measure(const std::u32string& s, size_t from, size_t to, int available, bool hidden,
                 std::string* out) {
     int64_t total = 0;
     int width = available > 0 ? available : 1;
     int used = 0;
     int pad = 0;
+    auto next_row = [&] {
+        total += used;
+        used = 0;
+        width = columns - pad > 0 ? columns - pad : 1;
+        pad = 0;
+    };
     auto add = [&](int cells) {
         if (cells == 2 && used == width - 1) {
             cells = 3;
             pad = 2;
         }
         used += cells;
+        ended_by_fill = false;
         if (used >= width) {
-            total += used;
-            used = 0;
-            width = columns - pad > 0 ? columns - pad : 1;
-            pad = 0;
+            next_row();
+            ended_by_fill = true;
         }
     };
     for (size_t i = from; i < to; ++i) {
@@ -211,6 +221,15 @@ int64_t measure(const std::u32string& s, size_t from, size_t to, int available, 
         if (hidden) {
             if (out) *out += '*';
             add(1);
+            continue;
+        }
+        if (c == U'\n') {
+            if (out) *out += "\r\n";
+            if (!(used == 0 && ended_by_fill)) {
+                used = width;
+                next_row();
+            }
+            ended_by_fill = false;
             continue;
         }
         if (c == U'\t') {
@@ -282,7 +301,7 @@ void get_window_size() {
 void note_drawn_to(int64_t end, std::string& out) {
     cursor_row = static_cast<int>(end / columns);
     cursor_col = positive_mod(end, columns);
-    if (end > 0 && cursor_col == 0) {
+    if (end > 0 && cursor_col == 0 && ended_by_fill) {
         cursor_row -= 1; // the terminal waits at the end of the previous row
         out += "\r\n";
         cursor_row += 1;
@@ -303,6 +322,7 @@ void place_cursor(int64_t c, std::string& out) {
 
 void refresh_line() {
     output.clear();
+    ended_by_fill = false;
     if (origin_not_taken) {
         origin_not_taken = false;
         origin_column = 0;

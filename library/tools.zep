@@ -67,15 +67,13 @@ system/tools: get in context [
 
 	; Runs RUNNER and then puts the options back (and with /history
 	; removes the console history entries added meanwhile). When the code
-	; raises an error or throws (a halt at the debugger's prompt is a
-	; throw), the handler's END event puts them back, since do/trace
-	; reports END however the evaluation ends; the error or throw then
-	; travels on unchanged.
+	; raises an error or throws, the handler's END event puts them back;
+	; the error or throw then travels on unchanged.
 	guarded: func [
 		options [object!]
 		runner [block!]
 		/history "Also remove the history entries added meanwhile"
-		/local mark value length
+		/local mark value length halted?
 	][
 		mark: length? pending
 		length: all [
@@ -85,8 +83,17 @@ system/tools: get in context [
 			length? system/console/history
 		]
 		append/only pending reduce [options copy/deep values-of options length]
-		set/any 'value do runner
+		; A halt thrown by the handler itself (QUIT at the debugger's prompt
+		; while no function is running) gets no END event: it is caught
+		; here, the options put back, and thrown on.
+		halted?: true
+		set/any 'value catch/name [
+			set/any 'value do runner
+			halted?: false
+			get/any 'value
+		] 'console
 		restore-to mark
+		if halted? [throw/name get/any 'value 'console]
 		get/any 'value
 	]
 
