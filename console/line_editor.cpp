@@ -326,7 +326,9 @@ void refresh_line() {
     if (origin_not_taken) {
         origin_not_taken = false;
         origin_column = 0;
-        if (!output::is_last_lf()) {
+        // What standard output last wrote tells where the cursor is only
+        // when that output is the terminal the editor draws on.
+        if (display_fd != STDOUT_FILENO || !output::is_last_lf()) {
             int column = cursor_column(STDIN_FILENO, display_fd);
             if (column > 0) origin_column = column;
         }
@@ -686,7 +688,11 @@ void edit(const Cell* prompt, bool hidden) {
         prompt_text = text_of(prompt, head_of(prompt), string::total_length(prompt));
         edit_line();
     }
-    output::write_bytes("\n", 1);
+    // The line end goes where the line was drawn.
+    if (display_fd == STDOUT_FILENO)
+        output::write_bytes("\n", 1);
+    else
+        write_out("\n");
 }
 
 void stdin_readline(Cell* line) {

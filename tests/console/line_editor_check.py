@@ -305,6 +305,30 @@ def test_prompt_of_two_lines(home):
         s.close()
 
 
+def test_output_redirected(home):
+    """Standard output to a file: the editor draws on standard error, and
+    the line end after each line goes there too, not into the file."""
+    out = os.path.join(home, "out.txt")
+    t = Terminal(f"{zep} {os.path.join(home, 'driver.zep')} > {out}", 60, 20,
+                 env={"HOME": home, "TERM": "screen"})
+    try:
+        t.wait_text(">>")
+        for line in ["one", "two"]:
+            t.type(line)
+            t.keys("Enter")
+        t.wait_for(lambda s: s.startswith(">> one\n>> two\n>>"), "each line on its own row")
+        t.type("q")
+        t.keys("Enter")
+        t.wait_for(lambda s: os.path.exists(out) and open(out).read().endswith('=3["q"]\n'),
+                   "the answers in the file")
+        with open(out) as f:
+            got = f.read()
+        if got != '=1["one"]\n=2["two"]\n=3["q"]\n':
+            failures.append(f"the file of the output: {got!r}")
+    finally:
+        t.close()
+
+
 def stty_state(path):
     with open(path) as f:
         return f.read()
@@ -381,7 +405,7 @@ def main():
     if available():
         tests += [test_editing_keys, test_history, test_completion_lists,
                   test_wide_characters_and_wrapping, test_hide, test_prompt_after_text,
-                  test_prompt_of_two_lines,
+                  test_prompt_of_two_lines, test_output_redirected,
                   test_terminal_restored]
     else:
         failures.append("tmux is not installed (scripts/setup installs it)")
