@@ -377,7 +377,8 @@ list-dir: function [
 	list: read normalize-dir dir
 	limit: system/console/size/x - 13
 	either col [max-sz: limit / n - n] [
-		n: max 1 limit / 22
+		; Whole names a row: the division of integers may give a float.
+		n: to-integer max 1 limit / 22
 		max-sz: 22 - n
 	]
 	max-sz: to-integer max-sz
