@@ -64,6 +64,11 @@ bool wrote_tail = false; // a character was just written alone at the tail
 // Whether the text measured last ended a row by filling it (the terminal
 // then waits in its pending-wrap state) rather than by a line feed.
 bool ended_by_fill = false;
+// Whether text_end and tail_ended_by_fill describe the layout of the whole
+// text with the cursor at its tail, so that a character typed there is laid
+// out alone instead of measuring everything again.
+bool tail_layout_valid = false;
+bool tail_ended_by_fill = false;
 
 int history_position = -1;
 int history_count = 0;
@@ -277,6 +282,7 @@ Cell* console_size_field() {
 }
 
 void get_window_size() {
+    tail_layout_valid = false;
     if (Cell* size = console_size_field()) {
         columns = pair::x_of(size);
         rows = pair::y_of(size);
@@ -354,6 +360,8 @@ void refresh_line() {
         note_drawn_to(e, output);
     }
     wrote_tail = false;
+    tail_layout_valid = cursor == text.size();
+    tail_ended_by_fill = ended_by_fill;
     place_cursor(c, output);
     write_out(output);
 }
@@ -432,12 +440,26 @@ void insert_character(char32_t c) {
         std::string alone;
         measure(text, cursor, cursor + 1, 1, hide, &alone);
         write_out(alone);
+        ++cursor;
+        if (tail_layout_valid) {
+            // Only the new character is laid out, from where the text
+            // ended: typing (or pasting) a long line stays linear.
+            ended_by_fill = tail_ended_by_fill;
+            text_end += measure(text, cursor - 1, cursor, columns - positive_mod(text_end, columns),
+                                hide, nullptr);
+            tail_ended_by_fill = ended_by_fill;
+            output.clear();
+            note_drawn_to(text_end, output);
+            place_cursor(text_end, output);
+            write_out(output);
+            return;
+        }
         repaint = false;
         wrote_tail = true;
     } else {
         text.insert(cursor, 1, c);
+        ++cursor;
     }
-    ++cursor;
     refresh_line();
 }
 
