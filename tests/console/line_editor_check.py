@@ -313,10 +313,14 @@ def test_output_redirected(home):
                  env={"HOME": home, "TERM": "screen"})
     try:
         t.wait_text(">>")
+        shown = ">> "
         for line in ["one", "two"]:
             t.type(line)
             t.keys("Enter")
-        t.wait_for(lambda s: s.startswith(">> one\n>> two\n>>"), "each line on its own row")
+            # The next prompt, on a row of its own, before typing on.
+            shown += line + "\n>>"
+            t.wait_for(lambda s: s.startswith(shown), "each line on its own row")
+            shown += " "
         t.type("q")
         t.keys("Enter")
         t.wait_for(lambda s: os.path.exists(out) and open(out).read().endswith('=3["q"]\n'),
