@@ -61,6 +61,14 @@ int cursor_col = 0;
 // Cells from the start of the origin row to the end of the text drawn.
 int64_t text_end = 0;
 bool wrote_tail = false; // a character was just written alone at the tail
+// Whether the text measured last ended a row by filling it (the terminal
+// then waits in its pending-wrap state) rather than by a line feed.
+bool ended_by_fill = false;
+// Whether text_end and tail_ended_by_fill describe the layout of the whole
+// text with the cursor at its tail, so that a character typed there is laid
+// out alone instead of measuring everything again.
+bool tail_layout_valid = false;
+bool tail_ended_by_fill = false;
 
 int history_position = -1;
 int history_count = 0;
@@ -186,24 +194,31 @@ int char_cells(char32_t c) {
 // `out` (when not null). Hidden text shows one "*" per character. A wide
 // character that finds one cell left takes three (the blank and its two,
 // which the terminal moves to the next row), and the next row is two cells
-// narrower. An escape sequence takes no cell.
+// narrower. An escape sequence takes no cell. A line feed (a prompt of two
+// lines) ends the row: the rest of it counts as used, unless the row has
+// just been filled and the terminal waits to wrap anyway.
 int64_t measure(const std::u32string& s, size_t from, size_t to, int available, bool hidden,
                 std::string* out) {
     int64_t total = 0;
     int width = available > 0 ? available : 1;
     int used = 0;
     int pad = 0;
+    auto next_row = [&] {
+        total += used;
+        used = 0;
+        width = columns - pad > 0 ? columns - pad : 1;
+        pad = 0;
+    };
     auto add = [&](int cells) {
         if (cells == 2 && used == width - 1) {
             cells = 3;
             pad = 2;
         }
         used += cells;
+        ended_by_fill = false;
         if (used >= width) {
-            total += used;
-            used = 0;
-            width = columns - pad > 0 ? columns - pad : 1;
-            pad = 0;
+            next_row();
+            ended_by_fill = true;
         }
     };
     for (size_t i = from; i < to; ++i) {
@@ -211,6 +226,15 @@ int64_t measure(const std::u32string& s, size_t from, size_t to, int available, 
         if (hidden) {
             if (out) *out += '*';
             add(1);
+            continue;
+        }
+        if (c == U'\n') {
+            if (out) *out += "\r\n";
+            if (!(used == 0 && ended_by_fill)) {
+                used = width;
+                next_row();
+            }
+            ended_by_fill = false;
             continue;
         }
         if (c == U'\t') {
@@ -258,6 +282,7 @@ Cell* console_size_field() {
 }
 
 void get_window_size() {
+    tail_layout_valid = false;
     if (Cell* size = console_size_field()) {
         columns = pair::x_of(size);
         rows = pair::y_of(size);
@@ -282,7 +307,7 @@ void get_window_size() {
 void note_drawn_to(int64_t end, std::string& out) {
     cursor_row = static_cast<int>(end / columns);
     cursor_col = positive_mod(end, columns);
-    if (end > 0 && cursor_col == 0) {
+    if (end > 0 && cursor_col == 0 && ended_by_fill) {
         cursor_row -= 1; // the terminal waits at the end of the previous row
         out += "\r\n";
         cursor_row += 1;
@@ -303,10 +328,13 @@ void place_cursor(int64_t c, std::string& out) {
 
 void refresh_line() {
     output.clear();
+    ended_by_fill = false;
     if (origin_not_taken) {
         origin_not_taken = false;
         origin_column = 0;
-        if (!output::is_last_lf()) {
+        // What standard output last wrote tells where the cursor is only
+        // when that output is the terminal the editor draws on.
+        if (display_fd != STDOUT_FILENO || !output::is_last_lf()) {
             int column = cursor_column(STDIN_FILENO, display_fd);
             if (column > 0) origin_column = column;
         }
@@ -332,6 +360,8 @@ void refresh_line() {
         note_drawn_to(e, output);
     }
     wrote_tail = false;
+    tail_layout_valid = cursor == text.size();
+    tail_ended_by_fill = ended_by_fill;
     place_cursor(c, output);
     write_out(output);
 }
@@ -410,12 +440,26 @@ void insert_character(char32_t c) {
         std::string alone;
         measure(text, cursor, cursor + 1, 1, hide, &alone);
         write_out(alone);
+        ++cursor;
+        if (tail_layout_valid) {
+            // Only the new character is laid out, from where the text
+            // ended: typing (or pasting) a long line stays linear.
+            ended_by_fill = tail_ended_by_fill;
+            text_end += measure(text, cursor - 1, cursor, columns - positive_mod(text_end, columns),
+                                hide, nullptr);
+            tail_ended_by_fill = ended_by_fill;
+            output.clear();
+            note_drawn_to(text_end, output);
+            place_cursor(text_end, output);
+            write_out(output);
+            return;
+        }
         repaint = false;
         wrote_tail = true;
     } else {
         text.insert(cursor, 1, c);
+        ++cursor;
     }
-    ++cursor;
     refresh_line();
 }
 
@@ -666,7 +710,11 @@ void edit(const Cell* prompt, bool hidden) {
         prompt_text = text_of(prompt, head_of(prompt), string::total_length(prompt));
         edit_line();
     }
-    output::write_bytes("\n", 1);
+    // The line end goes where the line was drawn.
+    if (display_fd == STDOUT_FILENO)
+        output::write_bytes("\n", 1);
+    else
+        write_out("\n");
 }
 
 void stdin_readline(Cell* line) {

@@ -169,7 +169,14 @@ system/console: context [
 									throw 'break
 								]
 							]
-							kind = 'point2D! [if last-delimiter = #"(" [throw 'break]]
+							; A point ends on its own line: once a closer
+							; follows, more lines cannot mend it.
+							kind = 'point2D! [
+								if all [
+									last-delimiter = #"("
+									not find any [find/last buffer failure/arg3  buffer] charset ")]"
+								][throw 'break]
+							]
 							all [kind = 'string!  not empty? failure/arg3] [
 								either #"%" = first failure/arg3 [
 									if (count failure/arg3 #"%") > count/reverse back tail buffer #"%" [
@@ -377,7 +384,8 @@ list-dir: function [
 	list: read normalize-dir dir
 	limit: system/console/size/x - 13
 	either col [max-sz: limit / n - n] [
-		n: max 1 limit / 22
+		; Whole names a row: the division of integers may give a float.
+		n: to-integer max 1 limit / 22
 		max-sz: 22 - n
 	]
 	max-sz: to-integer max-sz

@@ -66,16 +66,15 @@ system/tools: get in context [
 	]
 
 	; Runs RUNNER and then puts the options back (and with /history
-	; removes the console history entries added meanwhile). When the code
-	; raises an error or throws (a halt at the debugger's prompt is a
-	; throw), the handler's END event puts them back, since do/trace
-	; reports END however the evaluation ends; the error or throw then
-	; travels on unchanged.
+	; removes the console history entries added meanwhile). RUNNER is a
+	; function made from the tool's own code, so that an error raised in
+	; it names the tool's call. When the code throws, the handler's END
+	; event puts them back; the throw then travels on unchanged.
 	guarded: func [
 		options [object!]
-		runner [block!]
+		runner [function!]
 		/history "Also remove the history entries added meanwhile"
-		/local mark value length
+		/local mark value length halted? failed?
 	][
 		mark: length? pending
 		length: all [
@@ -85,8 +84,23 @@ system/tools: get in context [
 			length? system/console/history
 		]
 		append/only pending reduce [options copy/deep values-of options length]
-		set/any 'value do runner
+		; A halt thrown by the handler itself (QUIT at the debugger's prompt
+		; while no function is running) gets no END event, nor does an
+		; error raised before tracing starts (a script that cannot be
+		; read): both are caught here, the options put back, and passed on.
+		halted?: failed?: true
+		set/any 'value catch/name [
+			set/any 'value try/keep [
+				set/any 'value runner
+				failed?: false
+				get/any 'value
+			]
+			halted?: false
+			get/any 'value
+		] 'console
 		restore-to mark
+		if halted? [throw/name get/any 'value 'console]
+		if failed? [do :value]
 		get/any 'value
 	]
 
@@ -482,7 +496,7 @@ system/tools: get in context [
 		/local tools
 	][
 		tools: system/tools
-		guarded/history tools/options/debug [
+		guarded/history tools/options/debug does [
 			tools/options/debug/active?: not later
 			tools/do-handler :code :tools/debugger
 		]
@@ -500,7 +514,7 @@ system/tools: get in context [
 		if all [by  not find [name count time] cat] [
 			cause-error 'script 'invalid-arg [cat]
 		]
-		guarded tools/options/profile [
+		guarded tools/options/profile does [
 			tools/options/profile/sort-by: either by [cat] ['count]
 			set/any 'result tools/do-handler :code :tools/profiler
 			unless unset? get/any 'result [
@@ -533,7 +547,7 @@ system/tools: get in context [
 		/local tools
 	][
 		tools: system/tools
-		guarded tools/options/trace [
+		guarded tools/options/trace does [
 			tools/tracers/depth: 0
 			tools/do-handler :code :tools/tracers/tracer
 		]

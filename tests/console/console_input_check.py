@@ -139,7 +139,7 @@ with tempfile.TemporaryDirectory() as tmp:
     for name in ["a.txt", "b.zep", "a-name-that-is-far-longer-than-a-column.txt"]:
         open(os.path.join(work, name), "w").close()
     status, out, _ = zep(home, "pwd\ncd sub\npwd\ncd %..\nll\nls %sub/\n"
-                               "list-dir/col %. 2\nlist-dir 1\n", cwd=work)
+                               "list-dir/col %. 2\nls\nlist-dir 1\n", cwd=work)
     names = [n + "/" if os.path.isdir(os.path.join(work, n)) else n for n in os.listdir(work)]
 
     def rows(width):  # each name after a tab, padded, cut with "..." when too long
@@ -155,7 +155,10 @@ with tempfile.TemporaryDirectory() as tmp:
     two = rows(31)
     expect("list-dir/col", sorted(lines[8:10]),
            sorted(["".join(two[0:2]), "".join(two[2:4])]))
-    expect("list-dir 1", lines[10],
+    # ls: rows of (80 - 13) / 22 names, whole, of 22 - 3 cells each.
+    three = rows(19)
+    expect("ls", sorted(lines[10:12]), sorted(["".join(three[0:3]), three[3]]))
+    expect("list-dir 1", lines[12],
            "*** Script Error: list-dir does not allow integer! for its dir argument")
 
 if failures:

@@ -2,8 +2,9 @@
 check types commands at the "debug> " prompt: next (and just Enter),
 stack, watch, parents, help, an unknown command, an option switched off,
 and quit. Afterwards the options are as before and the console history
-holds none of the commands typed at the prompt. Then stepping steps over
-the body of a library function.
+holds none of the commands typed at the prompt, also after a quit at the
+very first event. Then stepping steps over the body of a library
+function.
 
     debugger_check.py BUILD_DIR
 """
@@ -120,6 +121,27 @@ with tempfile.TemporaryDirectory() as home:
         term.type("c")
         term.keys("Enter")
         term.wait_for(lambda s: s.rstrip().endswith(">>"), "the console after continue")
+
+        # Quit at the very first event, while no function runs: the options
+        # and the history are put back all the same.
+        term.type("debug [1 + 2]")
+        term.keys("Enter")
+        term.wait_for(lambda s: "-----> EVAL 1" in s and s.rstrip().endswith(PROMPT.rstrip()),
+                      "the first event of the third run")
+        dbg.command("+s", PROMPT)
+        term.type("q")
+        term.keys("Enter")
+        term.wait_for(lambda s: s.rstrip().endswith("(halted)\n>>") or
+                      s.rstrip().endswith("(halted)\n\n>>"), "the console after the third quit")
+        term.type("print ['shown system/tools/options/debug/show-stack?] probe system/console/history")
+        term.keys("Enter")
+        term.wait_for(lambda s: "shown " in s and s.rstrip().endswith(">>"),
+                      "the options after the third quit")
+        screen = term.screen(joined=True)
+        history = screen[screen.rfind("\nshown "):]
+        if "\nshown false\n" not in history or '"debug [1 + 2]"' not in history or \
+                '"+s"' in history or '"q"' in history:
+            failures.append(f"quit at the first event left options or history behind:\n{screen}")
     except AssertionError as e:
         failures.append(str(e))
     finally:

@@ -30,6 +30,7 @@ forever [
 	if line = "hide" [print rejoin ["=<" mold ask/hide "pw: " ">"]]
 	if line = "err" [1 / 0]
 	if line = "col" [prin "abc" print rejoin ["=c" mold ask "? "]]
+	if line = "lf" [print rejoin ["=t" mold ask "first row^/? "]]
 	if line = "q" [quit]
 ]
 """
@@ -281,6 +282,57 @@ def test_prompt_after_text(home):
         s.close()
 
 
+def test_prompt_of_two_lines(home):
+    """A prompt holding a line feed: the line starts on the prompt's second
+    row, and redraws neither repeat the first row nor shift the line."""
+    s = Session(home)
+    t = s.term
+    try:
+        t.type("lf")
+        t.keys("Enter")
+        t.wait_text("first row\n?")
+        t.type("hello")
+        t.wait_for(lambda x: "\n? hello" in x and t.cursor()[0] == 7, "the line after the prompt")
+        t.keys("Home")
+        t.type("X")
+        t.wait_for(lambda x: "first row\n? Xhello" in x and t.cursor()[0] == 3, "redraw")
+        screen = t.screen()
+        if screen.count("first row") != 1:
+            failures.append(f"the prompt's first row is drawn again:\n{screen}")
+        t.keys("Enter")
+        t.wait_text('=t"Xhello"')
+    finally:
+        s.close()
+
+
+def test_output_redirected(home):
+    """Standard output to a file: the editor draws on standard error, and
+    the line end after each line goes there too, not into the file."""
+    out = os.path.join(home, "out.txt")
+    t = Terminal(f"{zep} {os.path.join(home, 'driver.zep')} > {out}", 60, 20,
+                 env={"HOME": home, "TERM": "screen"})
+    try:
+        t.wait_text(">>")
+        shown = ">> "
+        for line in ["one", "two"]:
+            t.type(line)
+            t.keys("Enter")
+            # The next prompt, on a row of its own, before typing on.
+            shown += line + "\n>>"
+            t.wait_for(lambda s: s.startswith(shown), "each line on its own row")
+            shown += " "
+        t.type("q")
+        t.keys("Enter")
+        t.wait_for(lambda s: os.path.exists(out) and open(out).read().endswith('=3["q"]\n'),
+                   "the answers in the file")
+        with open(out) as f:
+            got = f.read()
+        if got != '=1["one"]\n=2["two"]\n=3["q"]\n':
+            failures.append(f"the file of the output: {got!r}")
+    finally:
+        t.close()
+
+
 def stty_state(path):
     with open(path) as f:
         return f.read()
@@ -357,6 +409,7 @@ def main():
     if available():
         tests += [test_editing_keys, test_history, test_completion_lists,
                   test_wide_characters_and_wrapping, test_hide, test_prompt_after_text,
+                  test_prompt_of_two_lines, test_output_redirected,
                   test_terminal_restored]
     else:
         failures.append("tmux is not installed (scripts/setup installs it)")

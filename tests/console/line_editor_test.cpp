@@ -34,6 +34,9 @@ TEST(LineEditorLayout, CountsCellsAsTheTerminalShowsThem) {
         {U"abcd\u4e2dxyz", 5, false, 10},     // next row is two narrower
         {U"abcde", 5, false, 5},              // exactly one row
         {U"\u4e2d\u4e2d\u4e2d", 1, false, 9}, // a window narrower than a wide character
+        {U"ab\ncd", 80, false, 82},           // a line feed ends the row
+        {U"abcde\nx", 5, false, 6},           // ... that was just filled: no blank row
+        {U"\n\nx", 5, false, 11},             // an empty row between
     };
     for (const Case& c : cases) {
         EXPECT_EQ(width(c.text, c.columns, c.hidden), c.cells)
