@@ -91,6 +91,26 @@ def text_list(_):
     return t
 
 
+def field_fill(_):
+    # A clicked button whose actor focuses the field leaves the focus
+    # there; the typed text goes after the text the actor put in.
+    t = run("field-fill.zep")
+    t.wait_text("Done")
+    click(t, "Fill", "the form")
+    t.wait_text("replaced")
+    t.type("!")
+    t.wait_text("replaced!")
+    t.keys("Tab")
+    t.keys("Enter")
+    t.wait_for(lambda s: "replaced!" not in s and "replaced" in s, "the text put in again")
+    t.type("?")
+    t.wait_text("replaced?")
+    click(t, "Done", "the form")
+    screen = t.wait_text("status 0")
+    expect('name: "replaced?"' in screen, f"field fill:\n{screen}")
+    return t
+
+
 def list_edit(_):
     # Items taken out of a shown list leave its screen at once.
     t = run("list-edit.zep")
@@ -225,7 +245,7 @@ def main():
     if not available():
         print("skipped: no tmux")
         return 0
-    for test in [form, text_list, list_edit, progress, tabs, panels, alert, file_requester, dir_requester]:
+    for test in [form, text_list, list_edit, field_fill, progress, tabs, panels, alert, file_requester, dir_requester]:
         with tempfile.TemporaryDirectory() as folder:
             t = None
             try:
