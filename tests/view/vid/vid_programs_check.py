@@ -118,6 +118,9 @@ def list_edit(_):
     shown = lambda s: [line.strip() for line in s.split("\n")[:5] if line.strip()]
     click(t, "Remove", "the list")
     t.wait_for(lambda s: shown(s)[:2] == ["banana", "cherry"], "banana and cherry left")
+    # The list's last row, under no item.
+    row = next(i for i, line in enumerate(t.lines()) if "cherry" in line) + 2
+    t.raw(f"\x1b[<0;3;{row + 1}M\x1b[<0;3;{row + 1}m".encode())
     click(t, "Add", "the list")
     t.wait_for(lambda s: shown(s)[:3] == ["banana", "cherry", "damson"], "damson added")
     click(t, "Clear", "the list")
@@ -126,7 +129,7 @@ def list_edit(_):
     t.wait_for(lambda s: shown(s)[:1] == ["damson"], "damson alone")
     click(t, "Done", "the list")
     screen = t.wait_text("status 0")
-    expect('items: ["damson"]' in screen, f"list edit:\n{screen}")
+    expect('items: ["damson"] picked: none' in screen, f"list edit:\n{screen}")
     return t
 
 
