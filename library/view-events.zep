@@ -44,6 +44,12 @@ context [
 		]
 	]
 
+	; Whether the faces of a face's pane can be seen: those of a hidden
+	; panel take no focus (keys would go to a field no one sees).
+	visible-pane?: func [face][
+		to logic! all [object? :face face/visible?]
+	]
+
 	; The face's enclosing window, or none.
 	window-of: func [face][
 		while [all [object? :face face/type <> 'window]] [face: face/parent]
@@ -61,7 +67,7 @@ context [
 			while [not head? pos][
 				pos: back pos
 				face: first pos
-				if all [object? :face block? pane: get-face-pane face not empty? pane][
+				if all [visible-pane? :face block? pane: get-face-pane face not empty? pane][
 					return search tail pane true
 				]
 				if focusable? :face [return face]
@@ -70,7 +76,7 @@ context [
 			while [not tail? pos][
 				face: first pos
 				if focusable? :face [return face]
-				if all [object? :face block? pane: get-face-pane face not empty? pane][
+				if all [visible-pane? :face block? pane: get-face-pane face not empty? pane][
 					return search pane false
 				]
 				pos: next pos

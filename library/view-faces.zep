@@ -457,12 +457,16 @@ on-face-deep-change*: func [
 					index: (index? pos) - 1
 					part: 1
 				]
+				; Items that leave are reported before they go (the list
+				; keeps its selection and scroll in range) and after, when
+				; the list shows what is left; items put in are shown once
+				; they are there.
 				if any [
 					string? target
 					all [
 						block? target
 						same? head target head owner/data
-						not find [insert append cleared removed taken] action
+						not find [insert append] action
 					]
 				][
 					platform/on-change-facet owner word target action :new index part

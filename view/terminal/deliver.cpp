@@ -41,9 +41,33 @@ Cell* find_field(std::initializer_list<const char*> names) {
     return value;
 }
 
+// Prints an error as the console prints one (the language's `print`);
+// an error raised by the printing itself is dropped.
+void print_error(const Cell* error) {
+    Cell* print = find_field({"print"});
+    if (!print || !is_callable(print)) return;
+    Cell* function = stack::push(print);
+    Cell* argument = stack::push(error);
+    Cell* saved_base = stack::arguments.base;
+    stack::Frame* saved_frames = stack::frames.top;
+    Cell* name = stack::push_slot();
+    word::make_at_result(symbol::make("print"), name);
+    stack::mark_barrier(name);
+    uint32_t code = catch_::receive(catch_::threshold_call, [&] {
+        const Cell* arguments[1] = {argument};
+        interp::call_with(function, arguments, 1, nullptr);
+    });
+    if (code == catch_::code_quiet_exit) catch_::throw_code(code);
+    if (code) catch_::exception_slot = 0;
+    interp::clear_pending_exit();
+    stack::frames.top = saved_frames;
+    stack::arguments.base = saved_base;
+    stack::arguments.top = function;
+}
+
 } // namespace
 
-uint32_t guarded(const std::function<void()>& body) {
+uint32_t guarded(const std::function<void()>& body, bool report) {
     Cell* saved_top = stack::arguments.top;
     Cell* saved_base = stack::arguments.base;
     stack::Frame* saved_frames = stack::frames.top;
@@ -54,6 +78,10 @@ uint32_t guarded(const std::function<void()>& body) {
     if (code == catch_::code_quiet_exit) catch_::throw_code(code);
     if (code) catch_::exception_slot = 0;
     interp::clear_pending_exit();
+    // The error's thrower left it on top of the argument stack.
+    if (report && code == catch_::code_error && stack::arguments.top > saved_top &&
+        cell_type(stack::arguments.top - 1) == type_id::error)
+        print_error(stack::arguments.top - 1);
     stack::frames.top = saved_frames;
     stack::arguments.base = saved_base;
     stack::arguments.top = saved_top;

@@ -31,7 +31,8 @@ bool mouse_wanted();
 
 // Runs body under a barrier frame that stops every error and throw;
 // answers 0, or the code that was stopped (the stacks put back as they
-// were). The process's quiet exit passes. Allocates.
-uint32_t guarded(const std::function<void()>& body);
+// were). With report, an error stopped is printed first. The process's
+// quiet exit passes. Allocates.
+uint32_t guarded(const std::function<void()>& body, bool report = false);
 
 } // namespace zep::gui::deliver

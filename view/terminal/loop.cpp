@@ -121,8 +121,11 @@ void before_output() {
 
 void after_output() {
     if (!state.active) return;
-    if (hooks.mark_redraw) hooks.mark_redraw();
+    // The UI comes back where the output ended: the position is asked for
+    // before the redraw moves the cursor into the UI, so that the answer
+    // gives the UI's new top row (mouse rows are read from it).
     request_cursor_position();
+    if (hooks.mark_redraw) hooks.mark_redraw();
 }
 
 void setup() {
@@ -377,19 +380,23 @@ bool do_events(bool no_wait) {
     int32_t elapsed = 0;
     for (;;) {
         bool ended_early = false;
-        uint32_t code = deliver::guarded([&] {
-            got = read_input(true) > 0;
-            if (no_wait && !got && !first_shown) {
-                ended_early = true;
-                return;
-            }
-            if (elapsed <= cycle_ms) wait_for_input(cycle_ms - elapsed);
-            double start = now_precise_ms();
-            cycle_work();
-            elapsed = static_cast<int32_t>(now_precise_ms() - start);
-        });
-        // A throw escaped the cycle: this level ends, once (a level that was
-        // already asked to end does not end the one outside it too).
+        uint32_t code = deliver::guarded(
+            [&] {
+                got = read_input(true) > 0;
+                if (no_wait && !got && !first_shown) {
+                    ended_early = true;
+                    return;
+                }
+                if (elapsed <= cycle_ms) wait_for_input(cycle_ms - elapsed);
+                double start = now_precise_ms();
+                cycle_work();
+                elapsed = static_cast<int32_t>(now_precise_ms() - start);
+            },
+            true);
+        // A throw escaped the cycle (an error, such as a face's draw block
+        // failing while it is rendered, was printed): this level ends, once
+        // (a level that was already asked to end does not end the one
+        // outside it too).
         if (code && !no_wait) levels[level].ended = true;
         if (ended_early || no_wait || levels[level].ended) break;
     }

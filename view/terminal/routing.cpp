@@ -117,6 +117,7 @@ void button(Widget* window, uint32_t type, float x, float y, uint32_t flags) {
         pressed = hovered;
         pressed_list.clear();
     }
+    uint32_t requests = focus_requests();
     std::vector<Step> path = hit_path(window, x, y);
     bool consumed = false, click_consumed = false, double_click = false;
     for (size_t i = path.size(); i-- > 0;) {
@@ -140,9 +141,12 @@ void button(Widget* window, uint32_t type, float x, float y, uint32_t flags) {
     }
     if (!release) return;
     Widget* inner = widget_of_number(path.back().number);
-    // A disabled widget, which receives nothing, does not take the focus either.
+    // A disabled widget, which receives nothing, does not take the focus
+    // either; nor does the widget clicked when the click's actors moved the
+    // focus themselves (a button that hands the focus to a field).
     constexpr uint32_t refusing = widget_flag::focused | widget_flag::disabled;
-    if (inner && (inner->flags & widget_flag::focusable) && !(inner->flags & refusing))
+    bool moved = focus_requests() != requests;
+    if (inner && !moved && (inner->flags & widget_flag::focusable) && !(inner->flags & refusing))
         set_focus(inner);
     if (pressed && (pressed->flags & widget_flag::left_pressed)) {
         float px = x, py = y;

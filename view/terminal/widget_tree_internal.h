@@ -20,6 +20,10 @@ void init_names();
 // The widget with the keyboard focus, or null.
 Widget* focused_widget();
 
+// Counts the calls that set the focus (to the widget that has it
+// already too): a click leaves the focus where its actors put it.
+uint32_t focus_requests();
+
 // A widget is being freed: the state that points at it lets go.
 void forget_in_routing(const Widget* widget);
 void forget_in_windows(const Widget* widget);

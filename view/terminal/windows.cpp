@@ -21,6 +21,7 @@ std::vector<WindowRecord*> windows;
 WindowRecord* current = nullptr;
 Widget* last_made = nullptr;
 Widget* focused = nullptr;
+uint32_t requests = 0;
 
 void render_nothing(Widget*, int, int) {}
 
@@ -43,6 +44,10 @@ WindowRecord* record_of_window(Widget* window) {
 }
 
 } // namespace
+
+uint32_t focus_requests() {
+    return requests;
+}
 
 Widget* focused_widget() {
     return focused;
@@ -96,6 +101,7 @@ void activate_window(WindowRecord* record) {
 }
 
 void set_focus_in(Widget* widget, WindowRecord* record) {
+    ++requests;
     if (!record) record = current;
     Widget* old = focused;
     if (old == widget && (!widget || (widget->flags & widget_flag::focused))) {

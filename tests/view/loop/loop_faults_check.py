@@ -156,6 +156,43 @@ def close_once(folder):
     return t
 
 
+def click(t, text):
+    """A left click (press and release, SGR reports) on the first cell of
+    the text where the screen shows it."""
+    for row, line in enumerate(t.lines()):
+        column = line.find(text)
+        if column >= 0:
+            report = f"<0;{column + 1};{row + 1}"
+            t.raw(f"\x1b[{report}M\x1b[{report}m".encode())
+            return
+    raise AssertionError(f"{text!r} not on the screen:\n{t.screen()}")
+
+
+def output_then_click(folder):
+    t = run("output_fixture.zep", folder, rows=20)
+    t.wait_text("count 0")
+    click(t, "Count")
+    t.wait_text("count 1")
+    click(t, "Print")
+    # The window comes back below the four lines; a click on Count must
+    # still reach Count, twice (the second after a redraw of its own).
+    t.wait_for(lambda s: re.search(r"four\n(.*\n)*.*Count", s), "the window below the output")
+    click(t, "Count")
+    t.wait_text("count 2")
+    click(t, "Print")
+    t.wait_for(lambda s: s.count("four") == 2, "the second output")
+    click(t, "Count")
+    t.wait_text("count 3")
+    # A draw block that fails while its face is drawn: the error is shown
+    # and the view returns.
+    click(t, "Break")
+    screen = t.wait_text("status 0")
+    if "invalid Draw dialect input" not in screen or "view returned, count 3" not in screen:
+        failures.append(f"output: the draw error was not reported:\n{screen}")
+    terminal_given_back(t, folder, "output")
+    return t
+
+
 def main():
     if not available():
         print("skipped: no tmux")
@@ -163,6 +200,7 @@ def main():
     check("no-wait", no_wait)
     check("timer", timer)
     check("close", close_once)
+    check("output", output_then_click)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

@@ -91,6 +91,48 @@ def text_list(_):
     return t
 
 
+def field_fill(_):
+    # A clicked button whose actor focuses the field leaves the focus
+    # there; the typed text goes after the text the actor put in.
+    t = run("field-fill.zep")
+    t.wait_text("Done")
+    click(t, "Fill", "the form")
+    t.wait_text("replaced")
+    t.type("!")
+    t.wait_text("replaced!")
+    t.keys("Tab")
+    t.keys("Enter")
+    t.wait_for(lambda s: "replaced!" not in s and "replaced" in s, "the text put in again")
+    t.type("?")
+    t.wait_text("replaced?")
+    click(t, "Done", "the form")
+    screen = t.wait_text("status 0")
+    expect('name: "replaced?"' in screen, f"field fill:\n{screen}")
+    return t
+
+
+def list_edit(_):
+    # Items taken out of a shown list leave its screen at once.
+    t = run("list-edit.zep")
+    t.wait_text("cherry")
+    shown = lambda s: [line.strip() for line in s.split("\n")[:5] if line.strip()]
+    click(t, "Remove", "the list")
+    t.wait_for(lambda s: shown(s)[:2] == ["banana", "cherry"], "banana and cherry left")
+    # The list's last row, under no item.
+    row = next(i for i, line in enumerate(t.lines()) if "cherry" in line) + 2
+    t.raw(f"\x1b[<0;3;{row + 1}M\x1b[<0;3;{row + 1}m".encode())
+    click(t, "Add", "the list")
+    t.wait_for(lambda s: shown(s)[:3] == ["banana", "cherry", "damson"], "damson added")
+    click(t, "Clear", "the list")
+    t.wait_for(lambda s: "banana" not in s and "damson" not in s, "an empty list")
+    click(t, "Add", "the list")
+    t.wait_for(lambda s: shown(s)[:1] == ["damson"], "damson alone")
+    click(t, "Done", "the list")
+    screen = t.wait_text("status 0")
+    expect('items: ["damson"] picked: none' in screen, f"list edit:\n{screen}")
+    return t
+
+
 def progress(_):
     t = run("progress.zep")
     # The bar fills step by step, then the window closes by itself.
@@ -206,7 +248,7 @@ def main():
     if not available():
         print("skipped: no tmux")
         return 0
-    for test in [form, text_list, progress, tabs, panels, alert, file_requester, dir_requester]:
+    for test in [form, text_list, list_edit, field_fill, progress, tabs, panels, alert, file_requester, dir_requester]:
         with tempfile.TemporaryDirectory() as folder:
             t = None
             try:

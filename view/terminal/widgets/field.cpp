@@ -1,8 +1,9 @@
 // field: a one-row text editor. The face text is edited in place; the
 // widget keeps the caret (characters and cells before it) and the width of
 // the whole text. The state is brought back in step with the text before
-// each use, so a text the program shortened or replaced never leaves the
-// caret past its end.
+// each use: a text the program shortened never leaves the caret past its
+// end, and a text it put in the field has the caret after it, as a new
+// field does.
 #include <algorithm>
 #include <cmath>
 
@@ -35,11 +36,26 @@ int width_of(const TextSource& text, uint32_t from, uint32_t to) {
     return width;
 }
 
-// Clamps the caret to the text and measures again what it stands for.
-void sync_state(const Widget* widget) {
+// The caret after as much of the text as the field shows.
+void caret_after_text(Widget* widget, const Cell* text) {
+    FieldState* state = state_of(widget);
+    Extent fit = text_extent(text_source(text), widget_width(widget));
+    state->caret_index = fit.count;
+    state->caret_column = fit.width;
+    state->text_width = fit.width;
+    state->text_node = value::series_node(text);
+    state->text_head = value::series_head(text);
+}
+
+// Clamps the caret to the text and measures again what it stands for; a
+// text that is not the one the caret stood in puts the caret after it.
+void sync_state(Widget* widget) {
     FieldState* state = state_of(widget);
     const Cell* text = kit::widget_field(widget, face_field::text);
     if (!state || !kit::is_type(text, type_id::string)) return;
+    if (value::series_node(text) != state->text_node ||
+        value::series_head(text) != state->text_head)
+        caret_after_text(widget, text);
     TextSource source = text_source(text);
     uint32_t index = static_cast<uint32_t>(std::max(0, state->caret_index));
     index = std::min(index, source.length);
@@ -170,12 +186,7 @@ Widget* make_field(Widget* widget) {
     widget->render = render_field;
     widget->event = field_event;
     const Cell* text = kit::widget_field(widget, face_field::text);
-    if (kit::is_type(text, type_id::string)) {
-        Extent fit = text_extent(text_source(text), widget_width(widget));
-        state->caret_index = fit.count;
-        state->caret_column = fit.width;
-        state->text_width = fit.width;
-    }
+    if (kit::is_type(text, type_id::string)) caret_after_text(widget, text);
     return widget;
 }
 

@@ -98,6 +98,9 @@ int list_event(Widget* widget, void* event) {
         int32_t line =
             std::isfinite(row) && row > 0 ? static_cast<int32_t>(std::fmin(row, 1e9f)) : 0;
         sel = top_of(widget) + line + 1;
+        // A click below the last item selects nothing (its number would
+        // name no item in the select and change events).
+        if (sel > item_count(widget)) return 0;
         const Cell* selected = kit::widget_field(widget, kit::field::selected);
         if (!kit::is_type(selected, type_id::integer)) set_selected(widget, old);
         break;

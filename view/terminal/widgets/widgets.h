@@ -32,6 +32,10 @@ struct FieldState {
     int32_t caret_index;
     int32_t caret_column;
     int32_t text_width;
+    // The text the caret stands in (its series node and head): another one
+    // is a text the program put in the field.
+    Ref text_node;
+    int32_t text_head;
 };
 
 // The `caret` option of a base face: marks the base, gives the named face's
