@@ -112,7 +112,9 @@ Cell* to(Cell* result, const Cell* spec, uint8_t type) {
     case type_id::typeset:
         return typeset_block(result, spec, type);
     default: {
+        // Making the block may collect and renumber the value's node.
         Cell value = *spec;
+        gc::Root keep(&value);
         make_at_with(result, 1, type);
         append_value(result, &value);
         return result;

@@ -19,6 +19,7 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/vector_internal.h"
 #include "runtime/base/raise.h"
+#include "runtime/gc_roots.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
@@ -349,7 +350,9 @@ Cell* to(Cell* result, const Cell* spec, uint8_t type) {
 }
 
 void to_block(const Cell* vector, Cell* destination) {
+    // Making and growing the block may collect and renumber the vector's node.
     Cell source = *vector;
+    gc::Root keep(&source);
     uint32_t count = view_of(&source).count;
     block::make_at(destination, static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
