@@ -58,10 +58,11 @@ uint32_t* record_of(const Cell* image) {
     return reinterpret_cast<uint32_t*>(buffer_head(node_buffer(value::series_node(image))));
 }
 
-[[noreturn]] void fire_size(uint64_t width, uint64_t height) {
+// The size as given, so that the message shows what was asked for.
+[[noreturn]] void fire_size(int64_t width, int64_t height) {
     Cell size;
-    pair::make_in(&size, static_cast<int32_t>(std::min<uint64_t>(width, INT32_MAX)),
-                  static_cast<int32_t>(std::min<uint64_t>(height, INT32_MAX)));
+    pair::make_in(&size, static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)),
+                  static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX)));
     error::fire(error::Category::script, "out-of-range", &size);
 }
 
@@ -234,8 +235,7 @@ int32_t write_construction(const Cell* value, Cell* out_string, int32_t part_lim
 // The image's size from a make spec's first value.
 void size_of_spec(const Cell* spec, uint32_t* w, uint32_t* h) {
     int64_t x = pair::x_of(spec), y = pair::y_of(spec);
-    if (x < 0 || y < 0 || !image_codec::is_size_allowed(x, y))
-        fire_size(x < 0 ? 0 : x, y < 0 ? 0 : y);
+    if (x < 0 || y < 0 || !image_codec::is_size_allowed(x, y)) fire_size(x, y);
     *w = static_cast<uint32_t>(x);
     *h = static_cast<uint32_t>(y);
 }

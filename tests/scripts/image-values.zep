@@ -95,4 +95,6 @@ expect-error 'script 'bad-to-arg [to image! 1]
 expect-error 'script 'out-of-range [make image! 70000x1]
 expect-error 'script 'out-of-range [make image! 20000x20000]
 expect-error 'script 'out-of-range [make image! -1x2]
+; The error names the size as given.
+foreach size [-1x2 -1x-1 70000x1] [expect size [get in try [make image! size] 'arg1]]
 expect-error 'script 'invalid-path [img/nothing]
