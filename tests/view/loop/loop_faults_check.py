@@ -180,7 +180,8 @@ def output_then_click(folder):
     click(t, "Count")
     t.wait_text("count 2")
     click(t, "Print")
-    t.wait_for(lambda s: s.count("four") == 2, "the second output")
+    t.wait_for(lambda s: s.count("four") == 2 and "Count" in s.split("four")[-1],
+               "the window below the second output")
     click(t, "Count")
     t.wait_text("count 3")
     # A draw block that fails while its face is drawn: the error is shown
