@@ -211,9 +211,10 @@ inline bool is_exit_native(const Cell* value) {
     return values + index;
 }
 
-// The value a path of words through objects reads, when nothing traces and
-// the walk ends at a plain value (as plain_value for a word): each step an
-// object's field that is set. Null when the path needs its evaluation.
+// The value a path through objects and blocks reads, when nothing traces
+// and the walk ends at a plain value (as plain_value for a word): each step
+// an object's field that is set, or a block's element picked by an integer
+// (or a get-word's integer). Null when the path needs its evaluation.
 // Valid until the next allocation; allocates nothing.
 [[gnu::noinline]] const Cell* plain_path_value(const Cell* path);
 // A path met in code (path_cell, in the code at position - 1) evaluated as

@@ -3,6 +3,7 @@
 // of the path as its refinements.
 #include "datatypes/context.h"
 #include "datatypes/object.h"
+#include "datatypes/series.h"
 #include "datatypes/word.h"
 #include "evaluator/actions.h"
 #include "evaluator/call.h"
@@ -244,14 +245,28 @@ void leave_result(const Cell* value, Cell* saved_top, bool push) {
     return after;
 }
 
-// A read through words and objects only, when nothing traces: each field
-// is found in place and nothing is kept on the stack, since nothing on the
-// way allocates or runs. elements are the path's cells, head the first
-// word's index, with at least one element after it. A function the path
-// ends at is called as one named by that word in code. Answers -1 having
-// done nothing when the path needs the general walk (another kind of value
-// or element, a missing or unset field, a function before the end or one
-// called another way).
+// The element a block's eval-path action picks for an integer selector
+// (the element itself, or a get-word's integer value), as pick picks it:
+// none past either end. Null, having done nothing, for any other selector.
+[[gnu::always_inline]] inline const Cell* block_element(const Cell* block, const Cell* element) {
+    const Cell* selector = element;
+    if (cell_type(element) == type_id::get_word) {
+        selector = bound_value(element);
+        if (!selector) return nullptr;
+    }
+    if (cell_type(selector) != type_id::integer) return nullptr;
+    return series::pick(const_cast<Cell*>(block), value::integer_of(selector), selector);
+}
+
+// A read through objects' fields and blocks' elements picked by integers,
+// when nothing traces: each value is found in place and nothing is kept on
+// the stack, since nothing on the way allocates or runs. elements are the
+// path's cells, head the first word's index, with at least one element
+// after it. A function the path ends at, named by a field's word, is
+// called as one named by that word in code. Answers -1 having done nothing
+// when the path needs the general walk (another kind of value or element,
+// a missing or unset field, a function before the end or one called
+// another way).
 [[gnu::always_inline]] inline int32_t read_object_path(const Cell* current, const Cell* elements,
                                                        int32_t head, int32_t tail, const Cell* code,
                                                        int32_t position, int32_t end, bool get,
@@ -259,15 +274,25 @@ void leave_result(const Cell* value, Cell* saved_top, bool push) {
     // Nothing below allocates until the call, which copies what it needs.
     const Cell* element = elements + head + 1;
     const Cell* const last = elements + tail - 1;
+    bool field = false;
     for (;; ++element) {
-        if (cell_type(current) != type_id::object || cell_type(element) != type_id::word) return -1;
-        current = object_field(current, element);
+        const uint8_t type = cell_type(current);
+        if (type == type_id::object) {
+            if (cell_type(element) != type_id::word) return -1;
+            current = object_field(current, element);
+            field = true;
+        } else if (type == type_id::block) {
+            current = block_element(current, element);
+            field = false;
+        } else {
+            return -1;
+        }
         if (!current) return -1;
         if (element == last) break;
         if (!get && is_function_type(cell_type(current))) return -1;
     }
     if (!get && is_function_type(cell_type(current)))
-        return cell_type(current) == type_id::function
+        return field && cell_type(current) == type_id::function
                    ? call_path_method(current, element, code, position, end, push)
                    : -1;
     leave_result(current, stack::arguments.top, push);
@@ -469,6 +494,10 @@ const Cell* detail::plain_path_value(const Cell* path) {
     if (cell_type(element) != type_id::word) return nullptr;
     const Cell* current = bound_value(element);
     for (const Cell* end = cells.cells + cells.count; current && ++element < end;) {
+        if (cell_type(current) == type_id::block) {
+            current = block_element(current, element);
+            continue;
+        }
         if (cell_type(current) != type_id::object || cell_type(element) != type_id::word)
             return nullptr;
         current = object_field(current, element);
@@ -483,10 +512,11 @@ int32_t detail::eval_path_in_code(const Cell* path_cell, const Cell* code, int32
         CodeCells cells = code_cells(path_cell);
         if (cells.count - head >= 2 && cell_type(cells.cells + head) == type_id::word) {
             if (const Cell* first_value = bound_value(cells.cells + head)) {
-                // Fields and methods of objects: nothing is copied before
-                // the call, and a walk that needs the general one has done
-                // nothing.
-                if (cell_type(first_value) == type_id::object) {
+                // Fields and methods of objects, elements of blocks:
+                // nothing is copied before the call, and a walk that needs
+                // the general one has done nothing.
+                if (cell_type(first_value) == type_id::object ||
+                    cell_type(first_value) == type_id::block) {
                     int32_t after = read_object_path(first_value, cells.cells, head, cells.count,
                                                      code, position, end, false, push);
                     if (after >= 0) return after;

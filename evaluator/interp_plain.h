@@ -165,10 +165,10 @@ constexpr bool is_number_cell_type(uint8_t type) {
     return found && is_plain_word_value(cell_type(found)) ? found : nullptr;
 }
 
-// plain_value, and a plain field read through a path of words
-// (plain_path_value): for operands, assigned values and arguments, where a
-// path is mostly such a read. A statement that starts with a path is
-// mostly a method call, which would only pay for the walk twice.
+// plain_value, and a plain value read through a path (plain_path_value):
+// for operands, assigned values and arguments, where a path is mostly such
+// a read. A statement that starts with a path is mostly a method call,
+// which would only pay for the walk twice.
 [[gnu::always_inline]] inline const Cell* plain_operand(const Cell* cell) {
     if (cell_type(cell) == type_id::path) return plain_path_value(cell);
     return plain_value(cell);
