@@ -339,16 +339,21 @@ Cell* reflect(Cell* value, const Cell* field) {
 
 Cell* eval_path(Cell* parent, const Cell* selector, const Cell* value, const Cell* path,
                 bool case_) {
-    int mode = case_ ? case_sensitive : case_insensitive;
-    int32_t index = lookup(parent, selector, mode);
     if (!value) {
-        if (index < 0 || is_removed(parent, index)) return push_none();
-        return stack::push(cells_of(parent) + index + 1);
+        const Cell* found = path_value(parent, selector, case_);
+        return found ? stack::push(found) : push_none();
     }
+    int32_t index = lookup(parent, selector, case_ ? case_sensitive : case_insensitive);
     Cell* kept = stack::push(value);
     if (index < 0) index = add_entry(parent, selector, path);
     set_value(parent, index, kept);
     return kept;
+}
+
+const Cell* path_value(const Cell* map, const Cell* selector, bool case_) {
+    int32_t index = lookup(map, selector, case_ ? case_sensitive : case_insensitive);
+    if (index < 0 || is_removed(map, index)) return nullptr;
+    return cells_of(map) + index + 1;
 }
 
 Cell* put(Cell* map, Cell* key, Cell* value, bool) {

@@ -65,6 +65,10 @@ int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat
 // Allocates.
 Cell* eval_path(Cell* parent, const Cell* selector, const Cell* value, const Cell* path,
                 bool case_);
+// The value a path reads from the map for the selector, as eval_path reads
+// it: null for a key that is missing or removed, which reads as none.
+// Allocates nothing; valid until the next allocation.
+const Cell* path_value(const Cell* map, const Cell* selector, bool case_);
 // Allocates.
 int compare(const Cell* a, const Cell* b, int code);
 Cell* clear(Cell* map);

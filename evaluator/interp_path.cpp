@@ -2,6 +2,7 @@
 // further element; a function reached on the way is called with the rest
 // of the path as its refinements.
 #include "datatypes/context.h"
+#include "datatypes/map.h"
 #include "datatypes/object.h"
 #include "datatypes/series.h"
 #include "datatypes/word.h"
@@ -245,21 +246,31 @@ void leave_result(const Cell* value, Cell* saved_top, bool push) {
     return after;
 }
 
-// The element a block's eval-path action picks for an integer selector
-// (the element itself, or a get-word's integer value), as pick picks it:
-// none past either end. Null, having done nothing, for any other selector.
-[[gnu::always_inline]] inline const Cell* block_element(const Cell* block, const Cell* element) {
+// What a path's step reads from a block (by an integer) or a map (by a
+// key), as their eval-path actions read it: none past either end of the
+// block or for a key the map lacks. The selector is the element, or a
+// get-word's value. Null, having done nothing, when the step needs the
+// general walk (a paren, an unset get-word, a block's other selectors).
+const Cell none_read = {type_id::none, 0, 0, 0};
+[[gnu::always_inline]] inline const Cell* selected_element(const Cell* holder, uint8_t type,
+                                                           const Cell* element) {
     const Cell* selector = element;
     if (cell_type(element) == type_id::get_word) {
         selector = bound_value(element);
-        if (!selector) return nullptr;
+        if (!selector || cell_type(selector) == type_id::unset) return nullptr;
+    } else if (cell_type(element) == type_id::paren) {
+        return nullptr;
     }
-    if (cell_type(selector) != type_id::integer) return nullptr;
-    return series::pick(const_cast<Cell*>(block), value::integer_of(selector), selector);
+    if (type == type_id::block) {
+        if (cell_type(selector) != type_id::integer) return nullptr;
+        return series::pick(const_cast<Cell*>(holder), value::integer_of(selector), selector);
+    }
+    const Cell* found = map::path_value(holder, selector, false);
+    return found ? found : &none_read;
 }
 
-// A read through objects' fields and blocks' elements picked by integers,
-// when nothing traces: each value is found in place and nothing is kept on
+// A read through objects' fields, blocks' elements picked by integers and
+// maps' values, when nothing traces: each value is found in place and nothing is kept on
 // the stack, since nothing on the way allocates or runs. elements are the
 // path's cells, head the first word's index, with at least one element
 // after it. A function the path ends at, named by a field's word, is
@@ -281,8 +292,8 @@ void leave_result(const Cell* value, Cell* saved_top, bool push) {
             if (cell_type(element) != type_id::word) return -1;
             current = object_field(current, element);
             field = true;
-        } else if (type == type_id::block) {
-            current = block_element(current, element);
+        } else if (type == type_id::block || type == type_id::map) {
+            current = selected_element(current, type, element);
             field = false;
         } else {
             return -1;
@@ -494,8 +505,8 @@ const Cell* detail::plain_path_value(const Cell* path) {
     if (cell_type(element) != type_id::word) return nullptr;
     const Cell* current = bound_value(element);
     for (const Cell* end = cells.cells + cells.count; current && ++element < end;) {
-        if (cell_type(current) == type_id::block) {
-            current = block_element(current, element);
+        if (cell_type(current) == type_id::block || cell_type(current) == type_id::map) {
+            current = selected_element(current, cell_type(current), element);
             continue;
         }
         if (cell_type(current) != type_id::object || cell_type(element) != type_id::word)
@@ -516,7 +527,8 @@ int32_t detail::eval_path_in_code(const Cell* path_cell, const Cell* code, int32
                 // nothing is copied before the call, and a walk that needs
                 // the general one has done nothing.
                 if (cell_type(first_value) == type_id::object ||
-                    cell_type(first_value) == type_id::block) {
+                    cell_type(first_value) == type_id::block ||
+                    cell_type(first_value) == type_id::map) {
                     int32_t after = read_object_path(first_value, cells.cells, head, cells.count,
                                                      code, position, end, false, push);
                     if (after >= 0) return after;

@@ -1,10 +1,10 @@
 Zep [
-	Title: "Paths that pick from blocks"
-	Purpose: {A path read through blocks by integers (or get-words naming
-	integers), alone or mixed with object fields, gives what the general
-	path walk gives, which tracing forces: the element, none past either
-	end, the same errors, and a function element called with its
-	arguments.}
+	Title: "Paths that pick from blocks and maps"
+	Purpose: {A path read through blocks by integers, maps by keys (each
+	given as the element or a get-word's value) and object fields gives
+	what the general path walk gives, which tracing forces: the element,
+	none past a block's ends or for a missing key, the same errors, and a
+	function element called with its arguments.}
 ]
 
 b: [10 20 [30 40] "s"]
@@ -15,6 +15,12 @@ nope: none
 o: make object! [v: b]
 u: reduce [()]
 t: tail b
+m: make map! [a 1 "k" 2 3 [x 9] b 4]
+remove/key m 'b
+k: "K"
+m2: make map! [a 1]
+put m2 'A 5
+remove/key m2 'a
 quiet: func [event code offset value ref frame] []
 
 ; Each case as a statement, an assigned value, an operand and an argument.
@@ -22,7 +28,9 @@ foreach code [
 	[b/1] [b/4] [b/0] [b/5] [b/-1] [b/:i] [b/3/2] [b/3/3] [b/3/:i]
 	[t/-1] [t/1] [o/v/3/1] [fs/1 21] [type? u/1] [b/(1 + 1)]
 	[x: b/2] [b/3/1 + 1] [double b/2] [reduce [b/1 o/v/2]]
+	[m/a] [m/A] [m/:k] [m/3/2] [m/b] [m/zz] [m/3/x] [o/v/3] [m2/a]
 	[b/:nope] [b/3/x] [b/1/2] [u/1/1] [b/1.5] [b/:undefined-word]
+	[m/:undefined-word] [m/a/1]
 ][
 	plain: try code
 	traced: try [do/trace code :quiet]
