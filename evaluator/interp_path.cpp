@@ -431,22 +431,59 @@ const Cell none_read = {type_id::none, 0, 0, 0};
     return position;
 }
 
-// A set through words and objects only, when nothing traces: the steps
-// before the last read fields in place, the last sets its field as the
-// object's eval-path action sets it (on-change* runs). The new value is the
-// result slot's. Answers -1 having done nothing when the path needs the
-// general walk.
+// The cell a set through a path writes in a block by an integer selector
+// (the element, or a get-word's value), as poke writes it, when nothing
+// else would happen: the block has no owner to hear of it and the index
+// lies within it. Null otherwise, having done nothing.
+Cell* block_cell_to_set(const Cell* block, const Cell* element) {
+    if (cell_type(block) != type_id::block || series::has_owner(block)) return nullptr;
+    const Cell* selector = element;
+    if (cell_type(element) == type_id::get_word) {
+        selector = bound_value(element);
+        if (!selector) return nullptr;
+    }
+    if (cell_type(selector) != type_id::integer) return nullptr;
+    const int64_t n = value::integer_of(selector);
+    const int64_t head = value::series_head(block);
+    const int64_t at = n > 0 ? head + n - 1 : head + n;
+    CodeCells cells = code_cells(block);
+    if (n == 0 || at < 0 || at >= cells.count) return nullptr;
+    return const_cast<Cell*>(cells.cells + at);
+}
+
+// A set through objects' fields, blocks' elements and maps' values, when
+// nothing traces: the steps before the last read in place as a read does,
+// the last sets an object's field as the object's eval-path action sets it
+// (on-change* runs) or a block's element by an integer as poke does (the
+// block, which has no owner, is the result, as that action gives it). The
+// new value is the result slot's. Answers -1 having done nothing when the
+// path needs the general walk.
 int32_t set_object_path(const Cell* current, const Cell* path, int32_t head, int32_t tail,
                         int32_t position, bool push) {
     Cell* const saved_top = stack::arguments.top;
     for (int32_t index = head + 1;; ++index) {
         const Cell* element = cell_at(path, index);
-        if (cell_type(current) != type_id::object || cell_type(element) != type_id::word) return -1;
+        const uint8_t type = cell_type(current);
         if (index + 1 < tail) {
-            current = object_field(current, element);
+            if (type == type_id::object) {
+                if (cell_type(element) != type_id::word) return -1;
+                current = object_field(current, element);
+            } else if (type == type_id::block || type == type_id::map) {
+                current = selected_element(current, type, element);
+            } else {
+                return -1;
+            }
             if (!current) return -1;
             continue;
         }
+        if (type == type_id::block) {
+            Cell* cell = block_cell_to_set(current, element);
+            if (!cell) return -1;
+            *cell = *stack::base();
+            leave_result(current, saved_top, push);
+            return position;
+        }
+        if (type != type_id::object || cell_type(element) != type_id::word) return -1;
         int32_t field = field_index(current, element);
         if (field < 0 || !object::is_settable_name(element)) return -1;
         Cell object = *current;

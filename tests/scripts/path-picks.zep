@@ -52,3 +52,47 @@ poke c 2 'two
 expect 'two [f]
 remove/part c 3
 expect none [f]
+
+; Sets through paths: the same result, the same data afterwards and the
+; same errors, plain and traced. Each case runs on fresh data.
+fresh: does [
+	b: copy/deep [1 2 [3 4] "s"]
+	nb: next b
+	t: tail b
+	m: make map! [k [1 2] n 5]
+	o: make object! [v: copy [1 2] w: m]
+	i: 2
+]
+foreach code [
+	[b/2: 5] [b/:i: 'x] [b/3/1: 'z] [nb/-1: 'first] [t/-1: 'last]
+	[m/k/2: 'y] [o/v/1: 'q] [o/w/k/1: 0] [o/v/:i: 9]
+	[b/9: 1] [b/0: 1] [b/-1: 7] [t/1: 0] [b/:nope: 1] [b/4/1: #"S"]
+	[m/zz/1: 1] [o/missing/1: 1]
+][
+	fresh
+	plain: try code
+	after: mold/all reduce [b m o]
+	fresh
+	traced: try [do/trace code :quiet]
+	either error? :plain [
+		expect true [error? :traced]
+		expect reduce [plain/id plain/arg1 plain/arg2] [
+			reduce [traced/id traced/arg1 traced/arg2]
+		]
+	][
+		expect mold/all :traced [mold/all :plain]
+	]
+	expect after [mold/all reduce [b m o]]
+]
+
+; A block with an owner hears of the change: the set takes the general way.
+heard: copy []
+r: make object! [
+	data: copy [1 2 3]
+	on-deep-change*: func [owner word target action new index part] [
+		append heard action
+	]
+]
+r/data/2: 'two
+expect [1 two 3] [r/data]
+expect true [not empty? heard]
