@@ -167,14 +167,33 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
 // plain, keeping the last value in *last. Answers the position reached, or
 // plain_exit_taken when a plain return, exit, break or continue ended the
 // code.
+// Whether a path's last element is an integer or a get-word.
+inline bool ends_at_index(const Cell* path) {
+    CodeCells elements = code_cells(path);
+    if (elements.count < 2) return false;
+    uint8_t type = cell_type(elements.cells + elements.count - 1);
+    return type == type_id::integer || type == type_id::get_word;
+}
+
 [[gnu::always_inline]] inline int32_t run_plain_expressions(const CodeCells& code, int32_t position,
                                                             PlainOutcome* last) {
     while (position < code.count) {
         int32_t next = eval_plain(code.cells, code.count, position, last, false, true);
-        if (next < 0)
+        if (next < 0) {
+            // A statement that sets a block's element through a path
+            // (assign_path_plain), tried only once the usual ones failed
+            // and when the path ends at an integer or a get-word (one
+            // ending at a word sets an object's field or a map's value).
+            if (cell_type(code.cells + position) == type_id::set_path &&
+                ends_at_index(code.cells + position) &&
+                (next = assign_path_plain(code.cells, code.count, position, last)) >= 0) {
+                position = next;
+                continue;
+            }
             return names_exit(code.cells + position) && take_plain_exit(code, position)
                        ? plain_exit_taken
                        : position;
+        }
         position = next;
     }
     return position;

@@ -10,6 +10,7 @@
 #include "evaluator/call.h"
 #include "evaluator/interp.h"
 #include "evaluator/interp_internal.h"
+#include "evaluator/interp_plain.h"
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 #include "runtime/hashtable.h"
@@ -458,38 +459,48 @@ Cell* block_cell_to_set(const Cell* block, const Cell* element) {
 // block, which has no owner, is the result, as that action gives it). The
 // new value is the result slot's. Answers -1 having done nothing when the
 // path needs the general walk.
+// The value a set through a path changes: the steps before the last
+// (elements from head + 1 up to tail - 1) read in place from current, the
+// first word's value, as a read reads them. Null when a step needs the
+// general walk. Allocates nothing.
+[[gnu::always_inline]] inline const Cell* set_path_holder(const Cell* current, const Cell* elements,
+                                                          int32_t head, int32_t tail) {
+    for (const Cell *element = elements + head + 1, *last = elements + tail - 1; element < last;
+         ++element) {
+        const uint8_t type = cell_type(current);
+        if (type == type_id::object) {
+            if (cell_type(element) != type_id::word) return nullptr;
+            current = object_field(current, element);
+        } else if (type == type_id::block || type == type_id::map) {
+            current = selected_element(current, type, element);
+        } else {
+            return nullptr;
+        }
+        if (!current) return nullptr;
+    }
+    return current;
+}
+
 int32_t set_object_path(const Cell* current, const Cell* path, int32_t head, int32_t tail,
                         int32_t position, bool push) {
     Cell* const saved_top = stack::arguments.top;
-    for (int32_t index = head + 1;; ++index) {
-        const Cell* element = cell_at(path, index);
-        const uint8_t type = cell_type(current);
-        if (index + 1 < tail) {
-            if (type == type_id::object) {
-                if (cell_type(element) != type_id::word) return -1;
-                current = object_field(current, element);
-            } else if (type == type_id::block || type == type_id::map) {
-                current = selected_element(current, type, element);
-            } else {
-                return -1;
-            }
-            if (!current) return -1;
-            continue;
-        }
-        if (type == type_id::block) {
-            Cell* cell = block_cell_to_set(current, element);
-            if (!cell) return -1;
-            *cell = *stack::base();
-            leave_result(current, saved_top, push);
-            return position;
-        }
-        if (type != type_id::object || cell_type(element) != type_id::word) return -1;
-        int32_t field = field_index(current, element);
-        if (field < 0 || !object::is_settable_name(element)) return -1;
-        Cell object = *current;
-        leave_result(object::set_field_at(&object, field, stack::base()), saved_top, push);
+    const Cell* elements = code_cells(path).cells;
+    current = set_path_holder(current, elements, head, tail);
+    if (!current) return -1;
+    const Cell* element = elements + tail - 1;
+    if (cell_type(current) == type_id::block) {
+        Cell* cell = block_cell_to_set(current, element);
+        if (!cell) return -1;
+        *cell = *stack::base();
+        leave_result(current, saved_top, push);
         return position;
     }
+    if (cell_type(current) != type_id::object || cell_type(element) != type_id::word) return -1;
+    int32_t field = field_index(current, element);
+    if (field < 0 || !object::is_settable_name(element)) return -1;
+    Cell object = *current;
+    leave_result(object::set_field_at(&object, field, stack::base()), saved_top, push);
+    return position;
 }
 
 // A call through a path whose first word names the function: the short
@@ -551,6 +562,31 @@ const Cell* detail::plain_path_value(const Cell* path) {
         current = object_field(current, element);
     }
     return current && is_plain_word_value(cell_type(current)) ? current : nullptr;
+}
+
+int32_t detail::assign_path_plain(const Cell* cells, int32_t limit, int32_t position,
+                                  PlainOutcome* out) {
+    // An assignment in the value would be made before the path is walked.
+    if (position + 1 >= limit || cell_type(cells + position + 1) == type_id::set_word) return -1;
+    const Cell* path = cells + position;
+    const int32_t head = value::series_head(path);
+    CodeCells elements = code_cells(path);
+    if (head < 0 || elements.count - head < 2 || cell_type(elements.cells + head) != type_id::word)
+        return -1;
+    const Cell* first = bound_value(elements.cells + head);
+    if (!first || (cell_type(first) != type_id::block && elements.count - head == 2)) return -1;
+    const Cell* holder = set_path_holder(first, elements.cells, head, elements.count);
+    if (!holder) return -1;
+    Cell* cell = block_cell_to_set(holder, elements.cells + elements.count - 1);
+    if (!cell) return -1;
+    int32_t next = eval_plain(cells, limit, position + 1, out);
+    if (next < 0) return -1;
+    *cell = out->value;
+    // The set-path's frame leaves the block as its result, as a set-word's
+    // frame leaves its value.
+    out->value = *holder;
+    out->shape = PlainShape::assigned;
+    return next;
 }
 
 int32_t detail::eval_path_in_code(const Cell* path_cell, const Cell* code, int32_t position,

@@ -285,6 +285,16 @@ struct PlainOutcome {
     return next;
 }
 
+// A set-path statement at position (below limit) whose value is a plain
+// expression (not an assignment) and which writes a block's element by an
+// integer in place, the block without an owner (steps before the last
+// read as a path read reads them): nothing runs and nothing can fail, so
+// no frame is needed. Answers the position after the value, with the
+// block, the set-path's result, in *out as an assigned value, or -1 having
+// done nothing. Allocates nothing.
+[[gnu::noinline]] int32_t assign_path_plain(const Cell* cells, int32_t limit, int32_t position,
+                                            PlainOutcome* out);
+
 // The expression at position (below limit) when it needs no call and
 // nothing in it can fail: a plain value, then operators combining plain
 // numbers, the whole optionally assigned by a set-word to a slot that may

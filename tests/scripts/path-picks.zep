@@ -68,6 +68,8 @@ foreach code [
 	[m/k/2: 'y] [o/v/1: 'q] [o/w/k/1: 0] [o/v/:i: 9]
 	[b/9: 1] [b/0: 1] [b/-1: 7] [t/1: 0] [b/:nope: 1] [b/4/1: #"S"]
 	[m/zz/1: 1] [o/missing/1: 1]
+	[b/2: i + 1 * 3] [b/:i: b/1] [reduce [b/1: 7 b/2: 'x]] [(b/2: 5)]
+	[b/1: x: 5] [b/1: 5 / 0] [b/1: o/v/2] [b/1: b/1: 3] [b/1:]
 ][
 	fresh
 	plain: try code
