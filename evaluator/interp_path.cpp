@@ -579,9 +579,13 @@ int32_t detail::assign_path_plain(const Cell* cells, int32_t limit, int32_t posi
     if (!holder) return -1;
     Cell* cell = block_cell_to_set(holder, elements.cells + elements.count - 1);
     if (!cell) return -1;
-    int32_t next = eval_plain(cells, limit, position + 1, out);
+    // The value's outcome is its own: where a failed attempt stopped is no
+    // news of the statement's.
+    PlainOutcome value;
+    value.stop_op = nullptr;
+    int32_t next = eval_plain(cells, limit, position + 1, &value);
     if (next < 0) return -1;
-    *cell = out->value;
+    *cell = value.value;
     // The set-path's frame leaves the block as its result, as a set-word's
     // frame leaves its value.
     out->value = *holder;

@@ -70,6 +70,7 @@ foreach code [
 	[m/zz/1: 1] [o/missing/1: 1]
 	[b/2: i + 1 * 3] [b/:i: b/1] [reduce [b/1: 7 b/2: 'x]] [(b/2: 5)]
 	[b/1: x: 5] [b/1: 5 / 0] [b/1: o/v/2] [b/1: b/1: 3] [b/1:]
+	[b/1: b/1 + double 3] [b/1: 1 b/2: b/2 * double 2 b/1: 4] [o/v/2: o/v/2 or double 4]
 ][
 	fresh
 	plain: try code
