@@ -10,6 +10,7 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/unit_text.h"
 #include "runtime/base/raise.h"
+#include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
@@ -84,6 +85,24 @@ int compare_keys(const Cell* a, const Cell* b) {
     return (ka > kb) - (ka < kb);
 }
 
+// Rewrites a copy of a date into what its hash reads: the moment as a count
+// of 100-nanosecond ticks from the epoch of the day numbers, in payload words
+// 1 and 2. Dates that compare equal name one moment however zone, has-time
+// flag and local day split it, and the ticks also absorb the last-place
+// differences that the time comparison tolerates.
+void hash_key(Cell* value) {
+    int64_t days = date_to_days(packed_of(value));
+    double time = time_of(value);
+    // A stored time is within two days of its local midnight; anything else
+    // is hashed by its bits, so that the count cannot overflow.
+    if (!(std::fabs(time) < 1e9)) return;
+    int64_t ticks = days * 864000000000 + std::llround(time * 1e7);
+    auto bits = static_cast<uint64_t>(ticks);
+    value->data1 = static_cast<uint32_t>(bits);
+    value->data2 = static_cast<uint32_t>(bits >> 32);
+    value->data3 = 0;
+}
+
 } // namespace
 
 void set_months_source(MonthsSource source) {
@@ -103,6 +122,7 @@ void init() {
     slots.set<action_slot::subtract>(&subtract);
     slots.set<action_slot::pick>(&pick);
     datatype::register_type(type_id::date, 0, "date!", slots);
+    hash::canonical_date = &hash_key;
 }
 
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
