@@ -158,10 +158,15 @@ int compare(const Cell* value, const Cell* other, int code) {
     // The calendar fields are local to each value's zone while the times are
     // UTC from that local midnight: dates whose local days differ are
     // compared as instants, so that the same moment in two zones is equal
-    // and ordering follows time, not the local calendar.
+    // and ordering follows time, not the local calendar. The later day's
+    // time is moved, whichever side it is on, so that both orders of the
+    // arguments round alike and equality stays symmetric.
     if (keys != 0 && code != compare_code::same) {
         int64_t days = int64_t{date_to_days(packed_of(value))} - date_to_days(packed_of(other));
-        a += static_cast<double>(days) * 86400.0;
+        if (days > 0)
+            a += static_cast<double>(days) * 86400.0;
+        else
+            b += static_cast<double>(-days) * 86400.0;
         keys = 0;
     }
     switch (code) {
