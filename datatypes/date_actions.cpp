@@ -88,15 +88,16 @@ int compare_keys(const Cell* a, const Cell* b) {
 // Rewrites a copy of a date into what its hash reads: the moment as a count
 // of 100-nanosecond ticks from the epoch of the day numbers, in payload words
 // 1 and 2. Dates that compare equal name one moment however zone, has-time
-// flag and local day split it, and the ticks also absorb the last-place
-// differences that the time comparison tolerates.
+// flag and local day split it; rounding to ticks also gives one key to times
+// that differ only in the last places the time comparison tolerates (but
+// for the rare pair on either side of a half tick).
 void hash_key(Cell* value) {
     int64_t days = date_to_days(packed_of(value));
     double time = time_of(value);
     // A stored time is within two days of its local midnight; anything else
     // is hashed by its bits, so that the count cannot overflow.
     if (!(std::fabs(time) < 1e9)) return;
-    int64_t ticks = days * 864000000000 + std::llround(time * 1e7);
+    int64_t ticks = days * 864000000000 + static_cast<int64_t>(std::floor(time * 1e7 + 0.5));
     auto bits = static_cast<uint64_t>(ticks);
     value->data1 = static_cast<uint32_t>(bits);
     value->data2 = static_cast<uint32_t>(bits >> 32);
