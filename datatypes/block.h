@@ -78,10 +78,6 @@ Cell* to(Cell* result, const Cell* spec, uint8_t type);
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
-// Molds the cells from the head, without brackets.
-// Allocates.
-int32_t mold_each(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
-                  int32_t part_limit, int32_t indent);
 // Allocates.
 int compare(const Cell* a, const Cell* b, int code);
 // The comparison of two block values of any block type, as compare answers.

@@ -96,12 +96,6 @@ int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
     return limit;
 }
 
-int32_t mold_each(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
-                  int32_t part_limit, int32_t indent) {
-    gc::RootedWalk walk(*value);
-    return mold_cells(walk, out_string, only, all, flat, part_limit, indent);
-}
-
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent) {
     int32_t limit = part_limit;

@@ -10,6 +10,7 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/unit_text.h"
 #include "runtime/base/raise.h"
+#include "runtime/hashtable.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
@@ -84,6 +85,25 @@ int compare_keys(const Cell* a, const Cell* b) {
     return (ka > kb) - (ka < kb);
 }
 
+// Rewrites a copy of a date into what its hash reads: the moment as a count
+// of 100-nanosecond ticks from the epoch of the day numbers, in payload words
+// 1 and 2. Dates that compare equal name one moment however zone, has-time
+// flag and local day split it; rounding to ticks also gives one key to times
+// that differ only in the last places the time comparison tolerates (but
+// for the rare pair on either side of a half tick).
+void hash_key(Cell* value) {
+    int64_t days = date_to_days(packed_of(value));
+    double time = time_of(value);
+    // A stored time is within two days of its local midnight; anything else
+    // is hashed by its bits, so that the count cannot overflow.
+    if (!(std::fabs(time) < 1e9)) return;
+    int64_t ticks = days * 864000000000 + static_cast<int64_t>(std::floor(time * 1e7 + 0.5));
+    auto bits = static_cast<uint64_t>(ticks);
+    value->data1 = static_cast<uint32_t>(bits);
+    value->data2 = static_cast<uint32_t>(bits >> 32);
+    value->data3 = 0;
+}
+
 } // namespace
 
 void set_months_source(MonthsSource source) {
@@ -103,6 +123,7 @@ void init() {
     slots.set<action_slot::subtract>(&subtract);
     slots.set<action_slot::pick>(&pick);
     datatype::register_type(type_id::date, 0, "date!", slots);
+    hash::canonical_date = &hash_key;
 }
 
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
@@ -138,10 +159,15 @@ int compare(const Cell* value, const Cell* other, int code) {
     // The calendar fields are local to each value's zone while the times are
     // UTC from that local midnight: dates whose local days differ are
     // compared as instants, so that the same moment in two zones is equal
-    // and ordering follows time, not the local calendar.
+    // and ordering follows time, not the local calendar. The later day's
+    // time is moved, whichever side it is on, so that both orders of the
+    // arguments round alike and equality stays symmetric.
     if (keys != 0 && code != compare_code::same) {
         int64_t days = int64_t{date_to_days(packed_of(value))} - date_to_days(packed_of(other));
-        a += static_cast<double>(days) * 86400.0;
+        if (days > 0)
+            a += static_cast<double>(days) * 86400.0;
+        else
+            b += static_cast<double>(-days) * 86400.0;
         keys = 0;
     }
     switch (code) {

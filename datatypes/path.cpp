@@ -10,6 +10,7 @@
 #include "datatypes/string_buffer.h"
 #include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
+#include "runtime/gc_roots.h"
 #include "runtime/stack.h"
 #include "runtime/value_make.h"
 
@@ -19,17 +20,21 @@ namespace {
 
 using error::Category;
 
-// Writes each element from the head through its form or mold slot, with "/"
-// between them; stops when the budget is spent.
-int32_t write_steps(const Cell* value, Cell* out, bool mold, bool all, bool flat, int32_t limit) {
-    Cell path = *value;
-    int32_t n = block::length(&path);
-    for (int32_t i = 0; i < n && limit > 0; ++i) {
+// Writes each element of the walk's path from its head through its form or
+// mold slot, with "/" between them; stops when the budget is spent. Writing
+// may collect and renumber the nodes of the path and of the element being
+// written: both are held in the rooted walk, and each element is read again
+// through the path.
+int32_t write_steps(gc::RootedWalk& walk, Cell* out, bool mold, bool all, bool flat,
+                    int32_t limit) {
+    Cell& path = walk.series();
+    Cell& step = walk.element();
+    for (int32_t i = 0; i < block::length(&path) && limit > 0; ++i) {
         if (i > 0) {
             string::append_text(out, "/");
             --limit;
         }
-        Cell step = *(block::head_cell(&path) + i);
+        step = *(block::head_cell(&path) + i);
         if (mold) {
             auto slot = actions::slot_as<MoldFn>(cell_type(&step), action_slot::mold);
             if (!slot) error::fire(Category::script, "invalid-arg", &step);
@@ -46,12 +51,14 @@ int32_t write_steps(const Cell* value, Cell* out, bool mold, bool all, bool flat
 int32_t mold_with(const Cell* value, Cell* out, bool all, bool flat, int32_t limit,
                   const char* before, const char* after) {
     if (cycles::detect(value, out, &limit, true)) return limit;
+    // The mark's write may already collect: the copy is rooted first.
+    gc::RootedWalk walk(*value);
     if (*before) {
         string::append_text(out, before);
         --limit;
     }
-    cycles::push(value->data2);
-    limit = write_steps(value, out, true, all, flat, limit);
+    cycles::push(walk.series().data2);
+    limit = write_steps(walk, out, true, all, flat, limit);
     cycles::pop();
     if (*after) {
         string::append_text(out, after);
@@ -118,8 +125,9 @@ Cell* to(Cell* result, const Cell* spec, uint8_t type) {
 
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
     if (cycles::detect(value, out_string, &part_limit, false)) return part_limit;
-    cycles::push(value->data2);
-    part_limit = write_steps(value, out_string, false, false, false, part_limit);
+    gc::RootedWalk walk(*value);
+    cycles::push(walk.series().data2);
+    part_limit = write_steps(walk, out_string, false, false, false, part_limit);
     cycles::pop();
     return part_limit;
 }

@@ -15,6 +15,7 @@ namespace zep::hash {
 
 void (*normalize_map_key)(Cell* key) = nullptr;
 void (*canonical_money)(Cell* value) = nullptr;
+void (*canonical_date)(Cell* value) = nullptr;
 
 namespace {
 
@@ -111,6 +112,11 @@ uint32_t value_hash(const Cell* value, bool case_sensitive) {
         Cell canonical = *value;
         if (canonical_money) canonical_money(&canonical);
         return murmur3(&canonical, sizeof(Cell));
+    }
+    case type_table::Hash::date: {
+        Cell canonical = *value;
+        if (canonical_date) canonical_date(&canonical);
+        return hash_words(&canonical, 1, 3);
     }
     }
     return 0;

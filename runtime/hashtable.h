@@ -199,6 +199,9 @@ void rebuild(Ref table, uint32_t request);
 extern void (*normalize_map_key)(Cell* key);
 // Money keys are hashed in canonical form: installed by money!; null until then.
 extern void (*canonical_money)(Cell* value);
+// Dates equal as moments hash alike: installed by date!, which rewrites the
+// payload of a copy into the moment's UTC day and time; null until then.
+extern void (*canonical_date)(Cell* value);
 
 // The collector's hooks. Each takes the address of a field holding a node
 // (so that it can rewrite a moved node): mark_series marks one buffer,

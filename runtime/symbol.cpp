@@ -116,7 +116,8 @@ Ref name_string(const Cell* entry) {
     if (entry->data2) return entry->data2;
     Name name = name_of(entry);
     std::string copy(reinterpret_cast<const char*>(name.bytes), name.length);
-    return unicode::load_utf8_new(reinterpret_cast<const unsigned char*>(copy.data()), name.length);
+    return unicode::load_utf8_exact(reinterpret_cast<const unsigned char*>(copy.data()),
+                                    name.length);
 }
 
 Ref block() {

@@ -128,10 +128,12 @@ void fire_invalid_utf8(const unsigned char* sequence, uint32_t available) {
     error::fire(error::Category::access, "invalid-utf8", arg.get());
 }
 
-Ref load_utf8(const unsigned char* src, uint32_t count, SeriesBuffer* target, uint32_t* unread,
-              bool crlf) {
+namespace {
+
+Ref load_utf8_from(const unsigned char* src, uint32_t count, SeriesBuffer* target, uint32_t* unread,
+                   bool crlf, bool skip_bom) {
     uint32_t start = 0;
-    if (count > 2 && src[0] == 0xEF && src[1] == 0xBB && src[2] == 0xBF) start = 3;
+    if (skip_bom && count > 2 && src[0] == 0xEF && src[1] == 0xBB && src[2] == 0xBF) start = 3;
     Utf8Scan scan = scan_utf8(src, start, count, crlf);
     if (scan.end < count && unread == nullptr) fire_invalid_utf8(src + scan.end, count - scan.end);
 
@@ -151,12 +153,23 @@ Ref load_utf8(const unsigned char* src, uint32_t count, SeriesBuffer* target, ui
     return b->node;
 }
 
+} // namespace
+
+Ref load_utf8(const unsigned char* src, uint32_t count, SeriesBuffer* target, uint32_t* unread,
+              bool crlf) {
+    return load_utf8_from(src, count, target, unread, crlf, true);
+}
+
 Ref load_utf8_into(const unsigned char* src, uint32_t count, const Cell* cell, uint32_t* unread) {
     return load_utf8(src, count, node_buffer(cell->data2), unread, false);
 }
 
 Ref load_utf8_new(const unsigned char* src, uint32_t count) {
     return load_utf8(src, count, nullptr, nullptr, false);
+}
+
+Ref load_utf8_exact(const unsigned char* src, uint32_t count) {
+    return load_utf8_from(src, count, nullptr, nullptr, false, false);
 }
 
 SeriesBuffer* load_utf16le(const unsigned char* src, uint32_t units, const Cell* target,

@@ -38,6 +38,11 @@ Ref load_utf8_into(const unsigned char* src, uint32_t count, const Cell* cell, u
 // load_utf8 into a new series, no line-end handling. Allocates.
 Ref load_utf8_new(const unsigned char* src, uint32_t count);
 
+// load_utf8_new for bytes that are the text itself and not the start of a
+// file or stream (a word's spelling, for one): a leading EF BB BF is kept as
+// the character U+FEFF. Allocates.
+Ref load_utf8_exact(const unsigned char* src, uint32_t count);
+
 // Loads `units` 16-bit UTF-16LE units. With a null src the units are read from
 // the target's conversion buffer. With a target cell its buffer takes the text
 // from its first used unit and the unit the text needs; without one a new

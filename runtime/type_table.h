@@ -44,6 +44,7 @@ enum class Hash : uint8_t {
     tuple,       // the tuple's bytes
     binary,      // the bytes from head to tail
     money,       // the canonical form's 16 bytes
+    date,        // the moment named, as canonical_date gives it
 };
 
 // Families, one bit each, named after the language's typesets.
@@ -139,7 +140,7 @@ constexpr Row rows[] = {
     {t::tag,        f(Refs::nodes_2_3, Hash::text, any_string)},
     {t::email,      f(Refs::nodes_2_3, Hash::text, any_string)},
     {t::handle,     mixed(Refs::handle, 2)},
-    {t::date,       words(Refs::none, 1, 3)},
+    {t::date,       f(Refs::none, Hash::date)},
     {t::port,       mixed(Refs::blocks_1_3, 1, hashed_by_node)},
     {t::money,      f(Refs::none, Hash::money)},
     {t::ref,        f(Refs::nodes_2_3, Hash::text, any_string)},
