@@ -110,6 +110,7 @@ void leave_alternate_screen() {
 }
 
 void drain_reports();
+void leave_for_exit();
 
 // Runtime output while the terminal is ours: the inline UI goes away first
 // and comes back below the text.
@@ -135,7 +136,7 @@ void setup() {
     terminal::take_resized();
     read_size();
     state.active = true;
-    output::terminal_hooks = {before_output, after_output, drain_reports};
+    output::terminal_hooks = {before_output, after_output, leave_for_exit};
 }
 
 void restore() {
@@ -253,7 +254,9 @@ void drain_reports() {
 }
 
 // The terminal given back as it was found; the shell goes on below the UI.
-void finish_outermost() {
+// The windows stay: finish_outermost frees them, a way out of the process
+// does not need to.
+void give_back() {
     if (state.active && !state.alternate_entered) {
         int32_t below = hooks.rows_below_cursor ? hooks.rows_below_cursor() : 0;
         if (below > 0) {
@@ -271,7 +274,20 @@ void finish_outermost() {
     restore();
     input::clear();
     input::mouse_state() = input::MouseState{};
+}
+
+void finish_outermost() {
+    give_back();
     if (hooks.shutdown) hooks.shutdown();
+}
+
+// The process is about to end (an uncaught error, the error exit, quit, the
+// end of the script): the terminal is given back whole first, so that what
+// the way out writes next lands on the normal screen in cooked mode and no
+// answer the terminal still owes reaches the shell. Giving back clears the
+// terminal hooks, so a second call does nothing.
+void leave_for_exit() {
+    if (state.active) give_back();
 }
 
 } // namespace
