@@ -10,7 +10,7 @@ Zep [
 
 platform: system/view/platform
 cycles: does [system/state/GC/nodes-cycles]
-fill: func [n /local b] [b: make block! n loop n [append b make block! 0] b]
+garbage: does [loop 20000 [make block! 0]]
 show-tree: func [face parent /local handle][
 	handle: platform/make-view face either parent [parent/state/1] [null-handle]
 	face/state: reduce [handle 0 none false]
@@ -18,25 +18,36 @@ show-tree: func [face parent /local handle][
 	face
 ]
 
-recycle/off
-g1: fill 20000
-f: make face! [type: 'field text: copy "abcdef" offset: 0x0 size: 12x1 flags: 'focusable]
-g2: fill 20000
-recycle/on
+f: make face! [type: 'field text: "" offset: 0x0 size: 12x1 flags: 'focusable]
 win: make face! [type: 'window size: 20x3 pane: reduce [f]]
 show-tree win none
 platform/show-window win/state/1
 
-_input "^[[D^[[D^[[D"
-expect 3x0 [_screen _caret]
-g1: g2: none
-before: cycles
-loop 12 [recycle]
-expect true [cycles > before]
-expect 3x0 [_screen _caret]
-_input "X"
-expect "abcXdef" [f/text]
-expect 4x0 [_screen _caret]
+; Each round puts a text made between two runs of garbage in the field and
+; moves the caret into it, with the collector off: the text's node frame is
+; then nearly empty. Collections run until one compacts the nodes. Which
+; one finds the frame sparse and stable enough depends on those before it,
+; so a round may see none; one must.
+moved: 0
+repeat k 5 [
+	recycle/off
+	garbage
+	f/text: copy "abcdef"
+	garbage
+	platform/update-view f
+	_input "^[[D^[[D^[[D"
+	expect 3x0 [_screen _caret]
+	before: cycles
+	recycle/on
+	n: 0
+	until [recycle n: n + 1 any [cycles > before n = 30]]
+	if cycles > before [moved: moved + 1]
+	expect 3x0 [_screen _caret]
+	_input "X"
+	expect "abcXdef" [f/text]
+	expect 4x0 [_screen _caret]
+]
+expect true [moved > 0]
 
 ; A text the program puts in still takes the caret after it.
 f/text: copy "xyz"
