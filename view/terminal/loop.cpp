@@ -180,8 +180,13 @@ void wait_for_input(int32_t ms) {
 void on_key(int32_t code, bool special) {
     bool taken = hooks.key ? hooks.key(code, special) : deliver::key(code, special);
     // Raw input turns Ctrl-C into a key: one that nothing took ends the
-    // program as Ctrl-C does elsewhere.
-    if (code == 3 && !special && !taken) kill(getpid(), SIGINT);
+    // program as Ctrl-C does elsewhere. The terminal is given back first,
+    // which the signal's handler cannot do, so the shell goes on below the
+    // UI with no cursor report owed.
+    if (code == 3 && !special && !taken) {
+        leave_for_exit();
+        kill(getpid(), SIGINT);
+    }
 }
 
 void on_mouse(const input::MouseEvent& e) {

@@ -10,8 +10,8 @@
   when their own window closes, a window that an actor closes and replaces
   returns when the last window closes, a window closed below another
   leaves the other's view running, and a later `view` runs again;
-- a script that fails, quits or ends while a window shown without waiting
-  is on the screen: its error report was written before the terminal was
+- a script that fails, quits, is ended by Ctrl-C or ends while a window
+  shown without waiting is on the screen: its error report was written before the terminal was
   given back, and so partly erased (or lost with the alternate screen),
   and at the end a cursor position answer reached the shell.
 
@@ -207,6 +207,7 @@ WAYS_OUT = [
                           "*** Near : 1 / 0", "*** Stack:", "*** Files:"]),
     ("throw", False, 254, ["*** Throw Error: no catch for throw: 1", "*** Where:", "*** Near :"]),
     ("quit", False, 3, []),
+    ("wait", False, 0, []),  # ended by Ctrl-C
     ("end", False, 0, ["script ends"]),
 ]
 
@@ -224,6 +225,9 @@ def way_out(fault, fullscreen, status, report):
         command = (f"sh -c 'cd {folder}; stty -g > before; clear; {env} {zep} {fixture}; "
                    f"echo status $?; stty -g > after; read line; echo got $line; sleep 600'")
         t = Terminal(command, columns=60, rows=20, env=ENV)
+        if fault == "wait":
+            t.wait_text("the window before it")
+            t.keys("C-c")
         screen = t.wait_text(f"status {status}")
         terminal_given_back(t, folder, name)
         t.type("typed")
