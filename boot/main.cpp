@@ -18,6 +18,7 @@
 #include "console/line_editor_routines.h"
 #include "runtime/base/catch.h"
 #include "runtime/base/heap.h"
+#include "runtime/base/output_hooks.h"
 #include "runtime/base/platform.h"
 #include "runtime/base/record.h"
 #include "runtime/memory.h"
@@ -74,12 +75,14 @@ void run() {
     }
 }
 
-// The process ends on the interpreter's stack: exit runs the exit handlers
-// (the terminal's mode given back) and flushes the streams, and the kernel
+// The process ends on the interpreter's stack: a terminal the GUI still
+// holds (a window shown without waiting) is given back, exit runs the exit
+// handlers (the terminal's mode given back) and flushes the streams, and the kernel
 // takes the stack with the rest, where unmapping it first cost a call that
 // walks and frees its pages on its own.
 [[noreturn]] int run_interpreter(void*) {
     zep::catch_::run_outermost(run);
+    zep::output::leave_terminal();
     zep::runtime::release_heap();
     std::exit(0);
 }

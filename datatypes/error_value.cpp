@@ -74,11 +74,12 @@ void print(const Cell* error) {
     stack::pop(2);
 }
 
+// The terminal is given back before the report is written: a GUI still
+// holding it would erase the report or keep it on the alternate screen.
 void report_uncaught(const Cell* error) {
-    print(error);
-    output::restore_terminal();
     output::leave_terminal();
     terminal::restore_mode_from_signal();
+    print(error);
     runtime::release_heap();
     std::fflush(nullptr);
     std::_Exit(-2);

@@ -34,7 +34,6 @@ bool local_path(const Cell* path, std::string* out) {
 // over (raw input, the GUI's modes) is given back first.
 const Cell* quit_return(Cell* const* arguments, int32_t) {
     int status = value::integer_of(arguments[0]);
-    output::restore_terminal();
     output::leave_terminal();
     terminal::restore_mode_from_signal();
     std::_Exit(status);

@@ -58,15 +58,15 @@ const char* error_message(uint32_t code) {
 }
 
 void error_exit(uint32_t code, uintptr_t address) {
+    // The terminal first, so that the report lands on the normal screen.
+    output::leave_terminal();
+    terminal::restore_mode_from_signal();
     if (code != 0) {
         using namespace print::item;
         print::text({text("\n*** Runtime Error "), integer(static_cast<int32_t>(code)), text(": "),
                      text(error_message(code)), text("\n*** at: "), address_of(address),
                      text("h\n")});
     }
-    output::restore_terminal();
-    output::leave_terminal();
-    terminal::restore_mode_from_signal();
     release_heap();
     std::fflush(nullptr);
     std::_Exit(static_cast<int>(code));

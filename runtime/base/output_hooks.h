@@ -46,9 +46,10 @@ void console_writer(const TextView& text, bool new_line);
 struct TerminalHooks {
     void (*restore)();
     void (*resume)();
-    // The process is about to end: settle with the terminal (answers it
-    // still owes) before its modes are put back. Not called from signal
-    // handlers.
+    // The process is about to end: give the terminal back whole (answers
+    // it still owes read, its modes put back, these hooks cleared), so that
+    // what the way out writes next goes to the normal screen. A second call
+    // does nothing. Not called from signal handlers.
     void (*leave)();
 };
 extern TerminalHooks terminal_hooks;

@@ -110,6 +110,7 @@ void leave_alternate_screen() {
 }
 
 void drain_reports();
+void leave_for_exit();
 
 // Runtime output while the terminal is ours: the inline UI goes away first
 // and comes back below the text.
@@ -135,7 +136,7 @@ void setup() {
     terminal::take_resized();
     read_size();
     state.active = true;
-    output::terminal_hooks = {before_output, after_output, drain_reports};
+    output::terminal_hooks = {before_output, after_output, leave_for_exit};
 }
 
 void restore() {
@@ -179,8 +180,13 @@ void wait_for_input(int32_t ms) {
 void on_key(int32_t code, bool special) {
     bool taken = hooks.key ? hooks.key(code, special) : deliver::key(code, special);
     // Raw input turns Ctrl-C into a key: one that nothing took ends the
-    // program as Ctrl-C does elsewhere.
-    if (code == 3 && !special && !taken) kill(getpid(), SIGINT);
+    // program as Ctrl-C does elsewhere. The terminal is given back first,
+    // which the signal's handler cannot do, so the shell goes on below the
+    // UI with no cursor report owed.
+    if (code == 3 && !special && !taken) {
+        leave_for_exit();
+        kill(getpid(), SIGINT);
+    }
 }
 
 void on_mouse(const input::MouseEvent& e) {
@@ -253,7 +259,9 @@ void drain_reports() {
 }
 
 // The terminal given back as it was found; the shell goes on below the UI.
-void finish_outermost() {
+// The windows stay: finish_outermost frees them, a way out of the process
+// does not need to.
+void give_back() {
     if (state.active && !state.alternate_entered) {
         int32_t below = hooks.rows_below_cursor ? hooks.rows_below_cursor() : 0;
         if (below > 0) {
@@ -271,7 +279,20 @@ void finish_outermost() {
     restore();
     input::clear();
     input::mouse_state() = input::MouseState{};
+}
+
+void finish_outermost() {
+    give_back();
     if (hooks.shutdown) hooks.shutdown();
+}
+
+// The process is about to end (an uncaught error, the error exit, quit, the
+// end of the script): the terminal is given back whole first, so that what
+// the way out writes next lands on the normal screen in cooked mode and no
+// answer the terminal still owes reaches the shell. Giving back clears the
+// terminal hooks, so a second call does nothing.
+void leave_for_exit() {
+    if (state.active) give_back();
 }
 
 } // namespace

@@ -33,6 +33,20 @@ struct RichTextState {
     StyledRuns* runs;
 };
 
+// A field's type state: characters before the caret, cells before the
+// caret, cells of the whole text.
+struct FieldState {
+    int32_t caret_index;
+    int32_t caret_column;
+    int32_t text_width;
+    // The text the caret stands in (its series node and head): another one
+    // is a text the program put in the field. The widget tree marks the
+    // node, so that it stays that text's node while the collector moves
+    // nodes, and is never taken by another text.
+    Ref text_node;
+    int32_t text_head;
+};
+
 namespace widget_flag {
 constexpr uint32_t integer_size = 0x10000; // face size was a pair!
 constexpr uint32_t hidden = 0x20000;

@@ -30,13 +30,19 @@ void render_generic(Widget* widget, int x, int y) {
     render_face(x, y, widget, attr::escapes);
 }
 
-// Every live widget's face cell and ui text are roots; marking rewrites
-// their node numbers when nodes moved.
+// Every live widget's face cell and ui text, and the text a field's caret
+// stands in, are roots; marking rewrites their node numbers when nodes
+// moved.
 void mark_widgets() {
+    uint32_t field = names().field;
     for (auto& entry : by_number) {
         Widget* w = entry.second;
         gc::mark_cells(&w->face, &w->face + 1);
         if (w->ui != 0) gc::mark_node(&w->ui);
+        if (w->type == field && w->type_state) {
+            auto* state = static_cast<FieldState*>(w->type_state);
+            if (state->text_node != 0) gc::mark_node(&state->text_node);
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-"""The event loop at a real terminal (tmux), for three faults it had:
+"""The event loop at a real terminal (tmux), for the faults it had:
 
 - `view/no-wait` on the first window draws it and returns at once: the
   script goes on printing, `wait` keeps the window live, a key closes it
@@ -9,7 +9,11 @@
 - closing a window returns from its `view` once: nested views each return
   when their own window closes, a window that an actor closes and replaces
   returns when the last window closes, a window closed below another
-  leaves the other's view running, and a later `view` runs again.
+  leaves the other's view running, and a later `view` runs again;
+- a script that fails, quits, is ended by Ctrl-C or ends while a window
+  shown without waiting is on the screen: its error report was written before the terminal was
+  given back, and so partly erased (or lost with the alternate screen),
+  and at the end a cursor position answer reached the shell.
 
     loop_faults_check.py BUILD_DIR
 """
@@ -194,6 +198,60 @@ def output_then_click(folder):
     return t
 
 
+# How the fixture ends, whether its window is fullscreen, the status and the
+# report that must show whole after it.
+WAYS_OUT = [
+    ("error", False, 254, ["*** Math Error: attempt to divide by zero", "*** Where: /",
+                           "*** Near : 1 / 0", "*** Stack:", "*** Files:"]),
+    ("error", True, 254, ["*** Math Error: attempt to divide by zero", "*** Where: /",
+                          "*** Near : 1 / 0", "*** Stack:", "*** Files:"]),
+    ("throw", False, 254, ["*** Throw Error: no catch for throw: 1", "*** Where:", "*** Near :"]),
+    ("quit", False, 3, []),
+    ("wait", False, 0, []),  # ended by Ctrl-C
+    ("end", False, 0, ["script ends"]),
+]
+
+
+def way_out(fault, fullscreen, status, report):
+    """The script leaves with its window still shown: the terminal is given
+    back before anything is written on the way out, the shell goes on below
+    what was written, in cooked mode (a line typed echoes), and no answer
+    the terminal owed reaches it."""
+    name = f"way out {fault}{' fullscreen' if fullscreen else ''}"
+
+    def body(folder):
+        env = f"FIXTURE_FAULT={fault}" + (" FIXTURE_FULLSCREEN=1" if fullscreen else "")
+        fixture = os.path.join(HERE, "uncaught_fixture.zep")
+        command = (f"sh -c 'cd {folder}; stty -g > before; clear; {env} {zep} {fixture}; "
+                   f"echo status $?; stty -g > after; read line; echo got $line; sleep 600'")
+        t = Terminal(command, columns=60, rows=20, env=ENV)
+        if fault == "wait":
+            t.wait_text("the window before it")
+            t.keys("C-c")
+        screen = t.wait_text(f"status {status}")
+        terminal_given_back(t, folder, name)
+        t.type("typed")
+        t.keys("Enter")
+        screen = t.wait_text("got typed")
+        lines = screen.rstrip("\n").split("\n")
+        expected = report + [f"status {status}", "typed", "got typed"]
+        missing = [line for line in expected if not any(row.startswith(line) for row in lines)]
+        if missing:
+            failures.append(f"{name}: missing {missing}:\n{screen}")
+        # The report comes whole and in order, each line from the left edge.
+        starts = [next((i for i, row in enumerate(lines) if row.startswith(line)), -1)
+                  for line in expected]
+        if starts != sorted(starts):
+            failures.append(f"{name}: out of order:\n{screen}")
+        if "^[" in screen or re.search(r"\d+;\d+R", screen):
+            failures.append(f"{name}: a terminal answer reached the shell:\n{screen}")
+        if not fullscreen and "the window before it" not in screen:
+            failures.append(f"{name}: the window was erased:\n{screen}")
+        return t
+
+    check(name, body)
+
+
 def main():
     if not available():
         print("skipped: no tmux")
@@ -202,6 +260,8 @@ def main():
     check("timer", timer)
     check("close", close_once)
     check("output", output_then_click)
+    for case in WAYS_OUT:
+        way_out(*case)
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

@@ -26,18 +26,6 @@ Widget* make_group_box(Widget* widget);
 Widget* make_check(Widget* widget);
 Widget* make_radio(Widget* widget);
 
-// A field's type state: characters before the caret, cells before the
-// caret, cells of the whole text.
-struct FieldState {
-    int32_t caret_index;
-    int32_t caret_column;
-    int32_t text_width;
-    // The text the caret stands in (its series node and head): another one
-    // is a text the program put in the field.
-    Ref text_node;
-    int32_t text_head;
-};
-
 // The `caret` option of a base face: marks the base, gives the named face's
 // widget a caret and, when that widget has the focus, puts the caret at
 // (x, y).
