@@ -163,10 +163,6 @@ inline bool take_plain_exit(const CodeCells& code, int32_t position) {
     return found && cell_type(found) == type_id::native && take_exit_of(found, code, position);
 }
 
-// Runs a block's (or paren's) expressions from position while they are
-// plain, keeping the last value in *last. Answers the position reached, or
-// plain_exit_taken when a plain return, exit, break or continue ended the
-// code.
 // Whether a path's last element is an integer or a get-word.
 inline bool ends_at_index(const Cell* path) {
     CodeCells elements = code_cells(path);
@@ -175,6 +171,10 @@ inline bool ends_at_index(const Cell* path) {
     return type == type_id::integer || type == type_id::get_word;
 }
 
+// Runs a block's (or paren's) expressions from position while they are
+// plain, keeping the last value in *last. Answers the position reached, or
+// plain_exit_taken when a plain return, exit, break or continue ended the
+// code.
 [[gnu::always_inline]] inline int32_t run_plain_expressions(const CodeCells& code, int32_t position,
                                                             PlainOutcome* last) {
     while (position < code.count) {

@@ -271,10 +271,10 @@ const Cell none_read = {type_id::none, 0, 0, 0};
 }
 
 // A read through objects' fields, blocks' elements picked by integers and
-// maps' values, when nothing traces: each value is found in place and nothing is kept on
-// the stack, since nothing on the way allocates or runs. elements are the
-// path's cells, head the first word's index, with at least one element
-// after it. A function the path ends at, named by a field's word, is
+// maps' values, when nothing traces: each value is found in place and
+// nothing is kept on the stack, since nothing on the way allocates or runs.
+// elements are the path's cells, head the first word's index, with at least
+// one element after it. A function the path ends at, named by a field's word, is
 // called as one named by that word in code. Answers -1 having done nothing
 // when the path needs the general walk (another kind of value or element,
 // a missing or unset field, a function before the end or one called
@@ -452,13 +452,6 @@ Cell* block_cell_to_set(const Cell* block, const Cell* element) {
     return const_cast<Cell*>(cells.cells + at);
 }
 
-// A set through objects' fields, blocks' elements and maps' values, when
-// nothing traces: the steps before the last read in place as a read does,
-// the last sets an object's field as the object's eval-path action sets it
-// (on-change* runs) or a block's element by an integer as poke does (the
-// block, which has no owner, is the result, as that action gives it). The
-// new value is the result slot's. Answers -1 having done nothing when the
-// path needs the general walk.
 // The value a set through a path changes: the steps before the last
 // (elements from head + 1 up to tail - 1) read in place from current, the
 // first word's value, as a read reads them. Null when a step needs the
@@ -481,6 +474,13 @@ Cell* block_cell_to_set(const Cell* block, const Cell* element) {
     return current;
 }
 
+// A set through objects' fields, blocks' elements and maps' values, when
+// nothing traces: the steps before the last read in place as a read does,
+// the last sets an object's field as the object's eval-path action sets it
+// (on-change* runs) or a block's element by an integer as poke does (the
+// block, which has no owner, is the result, as that action gives it). The
+// new value is the result slot's. Answers -1 having done nothing when the
+// path needs the general walk.
 int32_t set_object_path(const Cell* current, const Cell* path, int32_t head, int32_t tail,
                         int32_t position, bool push) {
     Cell* const saved_top = stack::arguments.top;
