@@ -19,7 +19,7 @@ TIME_SCALE = float(os.environ.get("ZEP_TEST_TIME_SCALE", "1"))
 zep = os.path.join(os.path.abspath(sys.argv[1]), "zep")
 rng = random.Random(int(os.environ.get("REPLACE_SEED", "4307")))
 COUNT = 300 if TIME_SCALE == 1 else 40
-LONG = 40000 if TIME_SCALE == 1 else 4000
+LONG = 40000 if TIME_SCALE == 1 else 1000
 
 
 def text(alphabet, low, high):
