@@ -31,7 +31,9 @@ using detail::table_of;
 // common one-value edit allocates nothing.
 class SourceCells {
   public:
-    SourceCells(const Cell* value, bool only) {
+    // With a limit of 0 or more, at most that many cells are copied: an
+    // insert of a few cells from a long block copies only those.
+    SourceCells(const Cell* value, bool only, int32_t limit = -1) {
         if (only || !series::is_block_type(cell_type(value))) {
             one_ = *value;
             size_ = 1;
@@ -40,6 +42,7 @@ class SourceCells {
         }
         int32_t h = series::clamped_head(value);
         int32_t n = series::total_length(value) - h;
+        if (limit >= 0 && limit < n) n = limit;
         const Cell* first = cells_of(value) + h;
         many_.assign(first, first + n);
         size_ = many_.size();
@@ -187,7 +190,7 @@ bool append_one_directly(Cell* series, const Cell* value) {
         Cell one = *value;
         return insert_cells(series, value, &one, 1, dup, append);
     }
-    SourceCells cells(value, only);
+    SourceCells cells(value, only, part);
     auto available = static_cast<int32_t>(cells.size());
     if (part < 0 || part > available) part = available;
     if (part == 0 || dup <= 0) return series;

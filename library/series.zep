@@ -45,38 +45,37 @@ repend: func [
 	head series
 ]
 
-replace: func [
-	"Replaces values in a series, in place"
-	series [any-block! any-string! binary! vector!] "The series to be modified"
-	pattern "Specific value or parse rule pattern to match"
-	value "New value, replaces pattern in the series"
-	/all "Replace all occurrences, not just the first"
-	/deep "Replace pattern in all sub-lists as well"
-	/case "Case-sensitive replacement"
-	/local rule? form? deep? stop? rule size pos here there empty-match?
-][
-	; ALL and CASE name the refinements here: the natives are reached
-	; through system/words.
-	rule?: system/words/any [
-		system/words/all [deep any-list? series]
-		system/words/all [
-			system/words/any [binary? series any-string? series]
-			system/words/any [block? :pattern bitset? :pattern]
-		]
+; REPLACE gathers the changed part of the series (from its first match to
+; its tail) in a new series as the matches are found, then puts it in place
+; with one change: changing the series at each match would move its whole
+; tail every time, which grows with the square of its length. A match is
+; looked for in the series as it stands, after the end of the last one, as
+; it would be after changing it.
+context [
+	; Any-string values are searched and rebuilt as string! views of their
+	; units, so that a tag or a url is copied unit for unit and a value is
+	; converted only where the series' own type converts it.
+	raw: func [series] [either any-string? :series [as string! series] [series]]
+	converts?: func [series] [all [any-string? series not string? series]]
+	converted: func [series new] [as string! append copy/part series 0 :new]
+
+	; Puts the gathered part, and the units after the last match, in place
+	; from the first match on.
+	put-back: func [out start mark] [
+		append out mark
+		change/part start out length? start
 	]
-	form?: system/words/all [
-		any-string? series
-		not system/words/any [block? :pattern bitset? :pattern]
-		system/words/any [not any-string? :pattern tag? :pattern]
-	]
-	if form? [pattern: form :pattern]
-	if system/words/all [
-		not form? rule? not system/words/any [block? :pattern bitset? :pattern]
+
+	; Parse mode over one level: its matches are gathered and put in place
+	; when the level is done; a sub-list met on the way is handled (and
+	; changed) at once. Answers true once a match was replaced and /all is
+	; not given, so that every level stops.
+	parse-level: func [
+		series pattern value all? case? deep?
+		/local text convert? out start mark stop? rule here there sub
 	][
-		pattern: reduce ['quote :pattern]
-	]
-	either rule? [
-		deep?: system/words/all [deep not binary? series]
+		text: raw series
+		convert?: converts? series
 		stop?: false
 		rule: [
 			any [
@@ -85,16 +84,62 @@ replace: func [
 				; An empty match is replaced once, then one value is
 				; passed, so that every step moves on.
 				| here: pattern there: (
-					empty-match?: same? here there
-					there: change/part here value there
-					stop?: not all
-				) :there opt [if (empty-match?) skip]
-				| if (deep?) ahead any-list! into rule
+					unless out [out: copy/part here 0 start: mark: here]
+					append/part out mark here
+					either convert? [
+						append out converted series either any-function? :value [value] [:value]
+					][
+						append out either any-function? :value [value] [:value]
+					]
+					mark: there
+					stop?: not all?
+				) opt [if (same? here there) skip]
+				| if (deep?) ahead any-list! set sub skip (
+					stop?: parse-level sub :pattern :value all? case? deep?
+				)
 				| skip
 			]
 		]
-		either case [parse/case series rule] [parse series rule]
+		either case? [parse/case text rule] [parse text rule]
+		if out [put-back out start mark]
+		stop?
+	]
+
+	set 'replace func [
+		"Replaces values in a series, in place"
+		series [any-block! any-string! binary! vector!] "The series to be modified"
+		pattern "Specific value or parse rule pattern to match"
+		value "New value, replaces pattern in the series"
+		/all "Replace all occurrences, not just the first"
+		/deep "Replace pattern in all sub-lists as well"
+		/case "Case-sensitive replacement"
+		/local rule? form? size pos convert? out start mark
 	][
+		; ALL and CASE name the refinements here: the natives are reached
+		; through system/words.
+		rule?: system/words/any [
+			system/words/all [deep any-list? series]
+			system/words/all [
+				system/words/any [binary? series any-string? series]
+				system/words/any [block? :pattern bitset? :pattern]
+			]
+		]
+		form?: system/words/all [
+			any-string? series
+			not system/words/any [block? :pattern bitset? :pattern]
+			system/words/any [not any-string? :pattern tag? :pattern]
+		]
+		if form? [pattern: form :pattern]
+		if system/words/all [
+			not form? rule? not system/words/any [block? :pattern bitset? :pattern]
+		][
+			pattern: reduce ['quote :pattern]
+		]
+		if rule? [
+			parse-level series :pattern :value all case
+				system/words/all [deep not binary? series]
+			return series
+		]
 		size: either system/words/any [
 			system/words/all [
 				system/words/any [binary? series any-string? series]
@@ -102,14 +147,23 @@ replace: func [
 			]
 			system/words/all [any-list? series any-list? :pattern]
 		][length? :pattern] [1]
+		convert?: converts? series
 		; An empty pattern matches nothing.
-		pos: either size > 0 [series] [tail series]
+		pos: either size > 0 [raw series] [tail raw series]
 		while [pos: either case [find/case pos :pattern] [find pos :pattern]] [
-			pos: change/part pos either any-function? :value [value] [:value] size
+			unless out [out: copy/part pos 0 start: mark: pos]
+			append/part out mark pos
+			either convert? [
+				append out converted series either any-function? :value [value] [:value]
+			][
+				append out either any-function? :value [value] [:value]
+			]
+			mark: pos: skip pos size
 			unless all [break]
 		]
+		if out [put-back out start mark]
+		series
 	]
-	series
 ]
 
 ; MATH groups ** from the right, then * / % // from the left, in place in

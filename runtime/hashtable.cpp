@@ -302,6 +302,10 @@ void set_compare_values(CompareValues compare) {
     compare_values = compare;
 }
 
+bool keys_match(const Cell* stored, const Cell* key, int code) {
+    return same_key(stored, key, code);
+}
+
 namespace detail {
 
 void rehash_keys(Ref table, uint32_t request) {

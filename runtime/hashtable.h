@@ -45,6 +45,10 @@ uint32_t value_hash(const Cell* value, bool case_sensitive = false);
 // identical.
 using CompareValues = int (*)(const Cell* stored, const Cell* key, int code);
 void set_compare_values(CompareValues compare);
+// Whether a stored key matches a sought one under a comparison code, as the
+// tables match keys: the types must agree. Equal keys have equal
+// value_hash (case-insensitive). Allocates nothing.
+bool keys_match(const Cell* stored, const Cell* key, int code);
 
 // Table kinds: what the data series holds and how duplicates are treated.
 namespace kind {

@@ -47,6 +47,12 @@ foreach [code result] [
 	[replace/all "abc" [] "x"] "xaxbxc"
 	[replace/all "abc" [opt "z"] "x"] "xaxbxc"
 	[replace/all "azc" [opt "z"] "x"] "xaxxc"
+	; The changed part is rebuilt from the units of the series: a tag or
+	; a url value is converted as inserting it there converts it.
+	[mold replace/all copy <abcb> "b" <t>] "<a<t>c<t>>"
+	[replace/all copy http://a/b "/" "x y"] http:x%20yx%20yax%20yb
+	[mold replace/all make hash! [a b a] 'a [x y]] "make hash! [x y b x y]"
+	[mold replace/all make vector! [integer! 32 [1 2 1]] 1 7] "make vector! [7 2 7]"
 
 	[math [1 + 2 * 3]] 7
 	[math [2 ** 3 ** 2]] 512
@@ -100,6 +106,11 @@ expect 2 [n: 0 replace/all copy "a-b-c" "-" does [n: n + 1 form n] n: n]
 expect "a1b2c" [n: 0 replace/all copy "a-b-c" "-" does [n: n + 1 form n]]
 b: [x [y]]
 expect [x [y]] [replace b 'y 'z]
+; Values are made in series order, sub-lists as they are met; a sub-list
+; named twice is changed on each visit.
+expect [1 [2 b [3]] 4] [n: 0 replace/all/deep copy/deep [a [a b [a]] a] 'a does [n: n + 1]]
+inner: copy [a b]
+expect [[a a a a b] [a a a a b]] [replace/all/deep reduce [inner inner] 'a [a a]]
 ; A float remainder that equals the divisor within a's precision is 0,
 ; never a value below it.
 expect true [0.0 <= mod -3.0 1e-20]

@@ -1,19 +1,17 @@
 Zep [
-	Title: "set operations whose result grows while node compaction runs"
+	Title: "set operations whose inputs and result move while they run"
 	Purpose: {
-		difference appends the records of its second series to a result
-		made for the first one only, indexing each new record in a table
-		made for the result. Here the result's table is made in a node
-		frame left sparse by garbage dropped just before the call, and
-		growing the result past the size that collects first empties
-		that frame: the records must go on being indexed in the table
-		where it moved.
+		difference chooses its records first, then makes the result at
+		its final size (a big series, whose allocation collects first)
+		and, for a hash!, indexes it. Here garbage is dropped just before
+		the call, so that the collections in the call move what the
+		operation reads: its inputs and, for a hash!, the result it
+		indexes. Every record must arrive and be found by its key.
 	}
 ]
 
-cycles: does [system/state/GC/nodes-cycles]
+cycles: does [system/state/GC/series-cycles]
 fill: func [n /local b] [b: make block! n loop n [append b make block! 0] b]
-; The second series grows the result in steps of 2 MB or more, which collect.
 items: make block! 600000
 repeat i 600000 [append items i]
 
@@ -30,15 +28,20 @@ foreach [call checks] [
 		[[a A 1] = copy/part r 3]
 		[size = last r]
 	]
+	[difference make hash! [a b c] input] [
+		[hash? r]
+		[size + 3 = length? r]
+		[[a b c 1 2] = to block! copy/part r 5]
+		[size = last r]
+		[[c 1] = to block! copy/part find r 'c 2]
+		[size = first find r size]
+		[none? find r size + 1]
+	]
 ][
 	moved: false
-	; The sizes change how many collections the call runs before the
-	; frame of the result's table has been stable long enough to be
-	; emptied.
 	foreach size [600000 450000] [
 		input: copy/part items size
-		; Nothing collects between making the garbage and the call: the
-		; result's table is made in the frame where the garbage ends.
+		; Nothing collects between making the garbage and the call.
 		recycle/off
 		g: fill 30000
 		g: none
