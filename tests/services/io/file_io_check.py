@@ -12,6 +12,10 @@
   with the file and leaves the old file and its permissions exactly as they
   were, with no temporary file left behind. The same under a folder made
   read-only, when not running as root (root ignores folder permissions).
+- Permissions: in a folder anyone may write to, a file the process may not
+  write is not replaced (cannot-open, the file as it was); a file of another
+  user that it may write is written and keeps its owner (as root, the
+  executable runs as nobody for this).
 """
 import os
 import random
@@ -148,7 +152,58 @@ def failing_write(folder):
             os.chmod(folder, 0o755)
 
 
-for test in (round_trips, named_pipe, failing_write):
+def as_other_user():
+    """Runs the executable as nobody when this runs as root (root may write
+    any file): answers the preexec function and whether another user is
+    involved, or None when the check cannot be made."""
+    if os.geteuid() != 0:
+        return None, False
+
+    def drop():
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+
+    return drop, True
+
+
+def permissions(folder):
+    """A folder open to everyone does not let write replace a file the
+    process may not write; a file it may write but does not own keeps its
+    owner and group."""
+    drop, other_user = as_other_user()
+    os.chmod(folder, 0o777)
+    locked = os.path.join(folder, "locked.txt")
+    with open(locked, "wb") as f:
+        f.write(b"kept")
+    os.chmod(locked, 0o444)
+    script = os.path.join(folder, "script.zep")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write('Zep []\nset/any \'e try [write %locked.txt "x"]\n'
+                'print mold reduce [either error? :e [e/id] [\'written]]\n'
+                'if exists? %shared.txt [write %shared.txt "changed"]\n')
+    os.chmod(script, 0o644)
+    if other_user:
+        shared = os.path.join(folder, "shared.txt")
+        with open(shared, "wb") as f:
+            f.write(b"old")
+        os.chmod(shared, 0o666)
+    result = subprocess.run([ZEP, script], cwd=folder, capture_output=True, preexec_fn=drop,
+                            timeout=60 * TIME_SCALE)
+    out = result.stdout.decode("utf-8", "replace") + result.stderr.decode("utf-8", "replace")
+    check(out.startswith("[cannot-open]"), f"write to a read-only file: {out!r}")
+    check(read_bytes(locked) == b"kept", "a read-only file was replaced")
+    check(stat.S_IMODE(os.stat(locked).st_mode) == 0o444, "a read-only file changed mode")
+    if other_user:
+        check(read_bytes(shared) == b"changed", f"another user's writable file: {out!r}")
+        info = os.stat(shared)
+        check((info.st_uid, info.st_gid) == (0, 0), "another user's file changed owner")
+    check(sorted(os.listdir(folder)) == sorted(["locked.txt", "script.zep"] +
+                                               (["shared.txt"] if other_user else [])),
+          f"files left behind: {os.listdir(folder)}")
+
+
+for test in (round_trips, named_pipe, failing_write, permissions):
     with tempfile.TemporaryDirectory() as tmp:
         test(tmp)
 
