@@ -65,6 +65,28 @@ o/e/arg2: o/p/x
 d: trip o false
 assert [same? d/p/x d/p/y]
 assert [same? d/p/x d/e/arg2]
+; A map or hash that holds itself, directly or in a nested block, or that
+; a block holds twice: the copies are the one value, with its table.
+foreach compact? [#(true) #(false)][
+	m: #[a: 1]
+	put m 'self m
+	put m 'list reduce [m]
+	d: trip m compact?
+	assert [same? d d/self]
+	assert [same? d first d/list]
+	put d 'b 2
+	expect 2 [select d/self 'b]
+	h: make hash! [a 1]
+	append/only h h
+	append/only h reduce [h]
+	d: trip reduce [h next h] compact?
+	assert [same? d/1 d/1/3]
+	assert [same? head d/1 head d/1/4/1]
+	expect 2 [index? d/2]
+	append d/1 [k v]
+	expect 'v [select d/1/3 'k]
+	expect 'v [select d/2 'k]
+]
 f: func [a b][a + b]
 d: trip reduce [make op! :f :f] true
 plus: :d/1
@@ -124,6 +146,10 @@ foreach [data position] [
 	#{5A455042494E02010101232E05} 12
 	#{5A455042494E0201010135020201} 12
 	#{5A455042494E020101013580800401} 12
+	; A block, or a map key, that reaches a hash or map still being filled.
+	#{5A455042494E020101072402C105010080} 14
+	#{5A455042494E02010107280280C1050100} 15
+	#{5A455042494E020101072802C128010080} 13
 ][
 	result: try [codec/decode data]
 	expect error! [type? result]
