@@ -12,7 +12,9 @@
 #include "runtime/base/platform.h"
 #include "runtime/base/raise.h"
 #include "runtime/stack.h"
+#include "runtime/text_cell.h"
 #include "runtime/text_load.h"
+#include "runtime/unicode/units.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 
@@ -110,8 +112,19 @@ void to_local_path(const Cell* file, Cell* destination, bool with_current_dir) {
 }
 
 std::string to_local_cstring(const Cell* file) {
-    std::string text = string::utf8_of(file);
-    if (text.find('\0') != std::string::npos) error::fire(Category::script, "invalid-arg", file);
+    unicode::TextRange r = unicode::text_range(file);
+    std::string text;
+    text.reserve(r.length);
+    unsigned char bytes[4];
+    for (uint32_t i = 0; i < r.length; ++i) {
+        uint32_t cp = unicode::read_unit(r.start + uint64_t{i} * r.unit, r.unit);
+        if (cp == 0) error::fire(Category::script, "invalid-arg", file);
+        if (cp >= stray_byte_base + 0x80 && cp <= stray_byte_base + 0xFF) {
+            text.push_back(static_cast<char>(cp - stray_byte_base));
+            continue;
+        }
+        text.append(reinterpret_cast<const char*>(bytes), unicode::encode_utf8(cp, bytes));
+    }
     return text;
 }
 

@@ -74,7 +74,8 @@ Cell* push_converted(const unsigned char* bytes, int64_t length, bool binary, bo
 }
 
 // A file! of a name from the system: UTF-8 as it is; a byte that is not
-// part of valid UTF-8 is kept as the code point of its value.
+// part of valid UTF-8 becomes the code point that names it again (see
+// file::to_local_cstring).
 void load_name(const std::string& name, Cell* cell) {
     std::u32string cps;
     cps.reserve(name.size());
@@ -82,7 +83,8 @@ void load_name(const std::string& name, Cell* cell) {
     const unsigned char* end = p + name.size();
     while (p < end) {
         unicode::Utf8Char c = unicode::decode_utf8_checked(p, static_cast<uint32_t>(end - p));
-        if (c.status != unicode::Utf8Char::ok) c = {unicode::Utf8Char::ok, 1, *p};
+        if (c.status != unicode::Utf8Char::ok)
+            c = {unicode::Utf8Char::ok, 1, static_cast<int32_t>(file::stray_byte_base + *p)};
         cps.push_back(static_cast<uint32_t>(c.cp));
         p += c.length;
     }

@@ -5,6 +5,8 @@
 - Files Python writes (every byte value, CR LF text, UTF-8 names) are read
   by the executable and copied back; the copies equal the originals byte for
   byte, and its /lines equal Python's split of the text.
+- Names that are not UTF-8, as a folder listing gives them, reach the same
+  files again (read, write, rename, delete).
 - A named pipe (a file of unknown size) is read whole, once.
 - Fault injection: a whole-file write that fails midway (the process may
   write at most 64 KiB per file, RLIMIT_FSIZE, with SIGXFSZ ignored so the
@@ -97,6 +99,31 @@ def round_trips(folder):
     run(folder, 'write/lines %lines.txt ["alpha" "beta é" ""]\n')
     with open(os.path.join(folder, "lines.txt"), encoding="utf-8", newline="") as f:
         check(f.read() == "alpha\nbeta é\n\n", "write/lines differs from LF-ended lines")
+
+
+def names_not_utf8(folder):
+    """A listed name that is not UTF-8 names the same file again: it can be
+    read, written, renamed and deleted."""
+    folder_b = os.fsencode(folder)
+    names = [b"bad\xffname.txt", b"\xe9t\xe9.txt", b"cut\xe2\x82"]
+    for i, name in enumerate(names):
+        with open(os.path.join(folder_b, name), "wb") as f:
+            f.write(b"content %d" % i)
+    code = ('foreach f read %. [if f <> %script.zep [\n'
+            '  prin [read f size? f exists? f ""]\n'
+            '  write/append f "+"\n'
+            '  g: append copy f ".moved"\n'
+            '  prin [rename f g ""]\n'
+            '  if find f "cut" [prin [delete g ""]]\n'
+            ']]\n')
+    out = run(folder, code)
+    check(out.count("true") == 7 and "content" in out, f"names not UTF-8: {out!r}")
+    after = sorted(os.listdir(folder_b))
+    check(after == sorted(n + b".moved" for n in names[:2]), f"names not UTF-8: {after}")
+    for i, name in enumerate(names[:2]):
+        moved = os.path.join(folder_b, name + b".moved")
+        check(os.path.exists(moved) and read_bytes(moved) == b"content %d+" % i,
+              f"{name!r}: content differs")
 
 
 def named_pipe(folder):
@@ -203,7 +230,7 @@ def permissions(folder):
           f"files left behind: {os.listdir(folder)}")
 
 
-for test in (round_trips, named_pipe, failing_write, permissions):
+for test in (round_trips, names_not_utf8, named_pipe, failing_write, permissions):
     with tempfile.TemporaryDirectory() as tmp:
         test(tmp)
 
