@@ -56,9 +56,9 @@ bool read_stream(int fd, int64_t limit, Bytes* out) {
     }
 }
 
-// The empty result of a read.
+// The empty result of a read. /binary wins over /lines, as in every read.
 Cell* push_empty(bool binary, bool lines) {
-    if (lines) return block::push_new(0);
+    if (lines && !binary) return block::push_new(0);
     Cell* cell = stack::push_slot();
     value::set_none(cell);
     if (binary) return binary::make_at(cell, 0);
@@ -66,7 +66,7 @@ Cell* push_empty(bool binary, bool lines) {
 }
 
 Cell* push_converted(const unsigned char* bytes, int64_t length, bool binary, bool lines) {
-    if (lines) return split_lines(bytes, static_cast<size_t>(length));
+    if (lines && !binary) return split_lines(bytes, static_cast<size_t>(length));
     Cell* cell = stack::push_slot();
     value::set_none(cell);
     if (binary) return binary::load_at(bytes, static_cast<uint32_t>(length), cell);

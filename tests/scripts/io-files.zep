@@ -33,6 +33,12 @@ expect "" [read %e.txt]
 expect #{} [read/binary %e.txt]
 expect [] [read/lines %e.txt]
 
+; /binary wins over /lines, whatever the file's size or kind.
+foreach [file expected] [%end.txt #{610A} %e.txt #{} %/dev/null #{}][
+	expect expected [read/binary/lines file]
+	expect expected [read/lines/binary file]
+]
+
 ; Slices: /seek from the start, /part bytes; past the end is empty.
 write %five.txt "abcde"
 expect "cde" [read/seek %five.txt 2]
