@@ -93,6 +93,15 @@ plus: :d/1
 expect 3 [1 plus 2]
 expect 3 [d/2 1 2]
 
+; Whatever nesting the encoder writes, the decoder reads back: one level
+; deeper is refused when encoding, not when loading.
+nest: func [n /local top x] [top: x: copy [] loop n [append/only x x: copy []] top]
+deepest: nest 4095
+foreach compact? [#(true) #(false)][
+	expect mold deepest [mold trip deepest compact?]
+	expect-error 'internal 'too-deep [codec/encode* nest 4096 compact?]
+]
+
 ; Words keep their bindings: global words to system/words, object words to
 ; the object that comes with them.
 d: trip [append none] true
