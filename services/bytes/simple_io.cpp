@@ -210,13 +210,14 @@ bool begin_replace(const char* path, Replacement* out) {
     if (existed && S_ISLNK(info.st_mode)) {
         // Replace the file the link names, keeping the link.
         char* real = ::realpath(path, nullptr);
-        if (real) {
-            out->target = real;
-            std::free(real);
-            existed = ::stat(out->target.c_str(), &info) == 0;
-        } else {
-            existed = false; // a dangling link: writing through it creates its file
+        if (!real) {
+            // A dangling link: opening through it creates the file it names
+            // (there is no old content to keep); a loop fails as opening it.
+            return write_in_place(out);
         }
+        out->target = real;
+        std::free(real);
+        existed = ::stat(out->target.c_str(), &info) == 0;
     }
     if (existed && S_ISDIR(info.st_mode)) {
         errno = EISDIR;

@@ -12,7 +12,8 @@
   write at most 64 KiB per file, RLIMIT_FSIZE, with SIGXFSZ ignored so the
   write fails with EFBIG instead of killing the process) raises cannot-open
   with the file and leaves the old file and its permissions exactly as they
-  were, with no temporary file left behind. The same under a folder made
+  were, with no temporary file left behind. Writes through links (one to a
+  file, a dangling one, a loop) against Python's view of the links. The same under a folder made
   read-only, when not running as root (root ignores folder permissions).
 - Permissions: in a folder anyone may write to, a file the process may not
   write is not replaced (cannot-open, the file as it was); a file of another
@@ -168,6 +169,20 @@ def failing_write(folder):
     out = run(folder, 'write %link.txt "via link"\n')
     check(os.path.islink(os.path.join(folder, "link.txt")), "write replaced the link")
     check(read_bytes(target) == b"via link", f"write through a link: {out!r}")
+    # A dangling link: the file it names is made, the link stays. A loop of
+    # links cannot be written and stays as it is.
+    os.symlink("made.txt", os.path.join(folder, "dangling"))
+    os.symlink("loop-b", os.path.join(folder, "loop-a"))
+    os.symlink("loop-a", os.path.join(folder, "loop-b"))
+    out = run(folder, 'write %dangling "made"\nprint mold get in try [write %loop-a "x"] \'id\n')
+    check(os.path.islink(os.path.join(folder, "dangling")), "write replaced a dangling link")
+    made = os.path.join(folder, "made.txt")
+    check(os.path.exists(made) and read_bytes(made) == b"made", f"dangling link: {out!r}")
+    check(out.strip() == "cannot-open", f"loop of links: {out!r}")
+    check(os.path.islink(os.path.join(folder, "loop-a")), "write replaced a loop of links")
+    for name in ("dangling", "loop-a", "loop-b", "made.txt"):
+        if os.path.lexists(os.path.join(folder, name)):
+            os.unlink(os.path.join(folder, name))
     if os.geteuid() != 0:
         os.chmod(folder, 0o555)
         os.chmod(target, 0o444)
