@@ -490,6 +490,7 @@ class Decoder {
         Ref node = value::series_node(&made);
         size_t kept = 0;
         for (const Pending& pending : pending_) {
+            if (pending.node == 0) continue; // patched in place already
             if (pending.node != node) {
                 pending_[kept++] = pending;
                 continue;
@@ -1100,9 +1101,25 @@ class Decoder {
                                   cell_type(cell_of(key.node, static_cast<uint32_t>(key.index)))))
                 r_.fail(key_at);
         }
+        // A repeated key's pair is cut out of the buffer when the table is
+        // made, moving the cells after it: references among the map's own
+        // values are marked as maps without a table first and found again.
+        for (Pending& pending : pending_) {
+            if (pending.node != node || pending.place.node != node) continue;
+            Cell* cell = cell_of(node, static_cast<uint32_t>(pending.place.index));
+            cell->header = (cell->header & cell_flag_new_line) | type_id::map;
+            cell->data1 = 0;
+            cell->data3 = 0;
+            pending.node = 0; // done here
+        }
         Cell made = *cell_of(landed.node, static_cast<uint32_t>(landed.index));
         map::make_at(&made, count / 2);
         *cell_of(landed.node, static_cast<uint32_t>(landed.index)) = made;
+        for (uint32_t i = 0; i < buffer_cell_count(node); ++i) {
+            Cell* cell = cell_of(node, i);
+            if (cell_type(cell) == type_id::map && cell->data2 == node && cell->data3 == 0)
+                cell->data3 = made.data3;
+        }
         finish_open(made);
         return landed;
     }

@@ -87,6 +87,11 @@ foreach compact? [#(true) #(false)][
 	expect 'v [select d/1/3 'k]
 	expect 'v [select d/2 'k]
 ]
+; A repeated key's value that is the map itself (the pair moves when the
+; repeated key is dropped).
+d: codec/decode #{5A455042494E0201010928048182 81C1280100}
+assert [same? d select d 1]
+expect [1] [keys-of d]
 f: func [a b][a + b]
 d: trip reduce [make op! :f :f] true
 plus: :d/1
