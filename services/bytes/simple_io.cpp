@@ -142,6 +142,11 @@ bool is_directory(const char* path) {
     return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool is_named_pipe(const char* path) {
+    struct stat info {};
+    return ::stat(path, &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
 bool create_dir(const char* path) {
     return ::mkdir(path, 0777) == 0;
 }

@@ -122,6 +122,13 @@ expect none [query %missing.txt]
 expect none [query %q.txt/]
 expect date! [type? query %sub/]
 
+; size? of a named pipe answers at once (its size is unknown) rather than
+; waiting for a writer; of a folder or a missing file, none.
+call/shell/wait "mkfifo fifo"
+expect 0 [size? %fifo]
+expect true [delete %fifo]
+expect reduce [10 none none] [reduce [size? %five.txt size? %sub/ size? %missing.txt]]
+
 ; rename and delete answer success; delete takes empty folders.
 expect true [rename %q.txt %r.txt]
 expect false [rename %q.txt %s.txt]
