@@ -1103,9 +1103,16 @@ class Decoder {
         }
         // A repeated key's pair is cut out of the buffer when the table is
         // made, moving the cells after it: references among the map's own
-        // values are marked as maps without a table first and found again.
+        // values to the map are marked as maps without a table first and
+        // found again; those to a container around it could not be, so a
+        // map that holds them must not shrink.
+        bool holds_outer = false;
         for (Pending& pending : pending_) {
-            if (pending.node != node || pending.place.node != node) continue;
+            if (pending.node == 0 || pending.place.node != node) continue;
+            if (pending.node != node) {
+                holds_outer = true;
+                continue;
+            }
             Cell* cell = cell_of(node, static_cast<uint32_t>(pending.place.index));
             cell->header = (cell->header & cell_flag_new_line) | type_id::map;
             cell->data1 = 0;
@@ -1115,6 +1122,7 @@ class Decoder {
         Cell made = *cell_of(landed.node, static_cast<uint32_t>(landed.index));
         map::make_at(&made, count / 2);
         *cell_of(landed.node, static_cast<uint32_t>(landed.index)) = made;
+        if (holds_outer && buffer_cell_count(node) != count) r_.fail(at);
         for (uint32_t i = 0; i < buffer_cell_count(node); ++i) {
             Cell* cell = cell_of(node, i);
             if (cell_type(cell) == type_id::map && cell->data2 == node && cell->data3 == 0)

@@ -164,6 +164,10 @@ foreach [data position] [
 	#{5A455042494E020101072402C105010080} 14
 	#{5A455042494E02010107280280C1050100} 15
 	#{5A455042494E020101072802C128010080} 13
+	; A map with a repeated key that holds the hash around it: dropping
+	; the repeated pair would move or overwrite that reference.
+	#{5A455042494E0201010D2401280681828183 85C1240100} 13
+	#{5A455042494E0201010B2401280481C1240100 8182} 13
 ][
 	result: try [codec/decode data]
 	expect error! [type? result]
