@@ -61,8 +61,10 @@ Cell* load_at(const unsigned char* text, size_t length, Cell* cell) {
     const unsigned char* end = text + length;
     while (p < end) {
         unicode::Utf8Char c = unicode::decode_utf8_checked(p, static_cast<uint32_t>(end - p));
+        // A byte of a name that is not UTF-8 becomes the code point that
+        // names it again (see to_local_cstring).
         if (c.status != unicode::Utf8Char::ok)
-            unicode::fire_invalid_utf8(p, static_cast<uint32_t>(end - p));
+            c = {unicode::Utf8Char::ok, 1, static_cast<int32_t>(stray_byte_base + *p)};
         cps.push_back(static_cast<uint32_t>(c.cp));
         p += c.length;
     }
@@ -85,18 +87,8 @@ Cell* get_current_dir() {
     if (text.empty() || text.back() != '/') text.push_back('/');
     Cell* cell = stack::push_slot();
     value::set_none(cell);
-    string::make_at(cell, static_cast<uint32_t>(text.size()));
-    std::u32string cps;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* end = p + text.size();
-    while (p < end) {
-        unicode::Utf8Char c = unicode::decode_utf8_checked(p, static_cast<uint32_t>(end - p));
-        // A directory name that is not UTF-8 keeps its bytes as code points.
-        if (c.status != unicode::Utf8Char::ok) c = {unicode::Utf8Char::ok, 1, *p};
-        cps.push_back(static_cast<uint32_t>(c.cp));
-        p += c.length;
-    }
-    url::append_code_points(cell, cps);
+    load_at(reinterpret_cast<const unsigned char*>(text.data()), text.size(), cell);
+    cell->header = type_id::string;
     return cell;
 }
 

@@ -15,8 +15,9 @@ namespace zep::file {
 // True when a code point can stand in an unquoted file notation.
 bool is_plain_char(uint32_t cp);
 
-// A file! holding the UTF-8 text as it is, in the cell (a stack slot or a
-// native local). Answers the cell. Allocates.
+// A file! of a platform name (UTF-8; a byte that is not part of UTF-8 is
+// given as stray_byte_base + byte), in the cell (a stack slot or a native
+// local). Answers the cell. Allocates.
 Cell* load_at(const unsigned char* text, size_t length, Cell* cell);
 // Pushes a copy of the value. Allocates.
 Cell* push(const Cell* value);

@@ -73,26 +73,6 @@ Cell* push_converted(const unsigned char* bytes, int64_t length, bool binary, bo
     return string::load_encoded(bytes, static_cast<uint32_t>(length), cell, string::encoding::utf8);
 }
 
-// A file! of a name from the system: UTF-8 as it is; a byte that is not
-// part of valid UTF-8 becomes the code point that names it again (see
-// file::to_local_cstring).
-void load_name(const std::string& name, Cell* cell) {
-    std::u32string cps;
-    cps.reserve(name.size());
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
-    const unsigned char* end = p + name.size();
-    while (p < end) {
-        unicode::Utf8Char c = unicode::decode_utf8_checked(p, static_cast<uint32_t>(end - p));
-        if (c.status != unicode::Utf8Char::ok)
-            c = {unicode::Utf8Char::ok, 1, static_cast<int32_t>(file::stray_byte_base + *p)};
-        cps.push_back(static_cast<uint32_t>(c.cp));
-        p += c.length;
-    }
-    string::make_at(cell, static_cast<uint32_t>(cps.size()));
-    cell->header = type_id::file;
-    url::append_code_points(cell, cps);
-}
-
 } // namespace
 
 bool is_dir_path(const std::string& path) {
@@ -142,7 +122,8 @@ Cell* read_dir(const Cell* path) {
     Cell* name = stack::push_slot();
     for (const DirEntry& entry : entries) {
         value::set_none(name);
-        load_name(entry.is_directory ? entry.name + "/" : entry.name, name);
+        const std::string local = entry.is_directory ? entry.name + "/" : entry.name;
+        file::load_at(reinterpret_cast<const unsigned char*>(local.data()), local.size(), name);
         block::append_value(block, name);
     }
     stack::pop(1);

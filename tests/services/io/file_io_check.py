@@ -6,7 +6,8 @@
   by the executable and copied back; the copies equal the originals byte for
   byte, and its /lines equal Python's split of the text.
 - Names that are not UTF-8, as a folder listing gives them, reach the same
-  files again (read, write, rename, delete).
+  files again (read, write, rename, delete); a script in such a folder runs
+  there, whether started from it or by its path.
 - A named pipe (a file of unknown size) is read whole, once.
 - Fault injection: a whole-file write that fails midway (the process may
   write at most 64 KiB per file, RLIMIT_FSIZE, with SIGXFSZ ignored so the
@@ -127,6 +128,25 @@ def names_not_utf8(folder):
               f"{name!r}: content differs")
 
 
+def folder_not_utf8(folder):
+    """A script in a folder whose name is not UTF-8, run from there or named
+    by its path, runs in that folder: what it writes lands there."""
+    inner = os.path.join(os.fsencode(folder), b"d\xffir")
+    os.mkdir(inner)
+    script = os.path.join(inner, b"s.zep")
+    with open(script, "wb") as f:
+        f.write(b'Zep []\nwrite %x.txt "ok"\nprint exists? what-dir\n')
+    for cwd, name in ((inner, b"s.zep"), (folder, script)):
+        result = subprocess.run([os.fsencode(ZEP), name], cwd=cwd, capture_output=True,
+                                timeout=60 * TIME_SCALE)
+        out = (result.stdout + result.stderr).decode("utf-8", "replace")
+        check(out.strip() == "true", f"folder not UTF-8 ({name!r}): {out!r}")
+        written = os.path.join(inner, b"x.txt")
+        check(os.path.exists(written), f"folder not UTF-8 ({name!r}): x.txt not written there")
+        if os.path.exists(written):
+            os.unlink(written)
+
+
 def named_pipe(folder):
     fifo = os.path.join(folder, "pipe")
     os.mkfifo(fifo)
@@ -245,7 +265,7 @@ def permissions(folder):
           f"files left behind: {os.listdir(folder)}")
 
 
-for test in (round_trips, names_not_utf8, named_pipe, failing_write, permissions):
+for test in (round_trips, names_not_utf8, folder_not_utf8, named_pipe, failing_write, permissions):
     with tempfile.TemporaryDirectory() as tmp:
         test(tmp)
 
