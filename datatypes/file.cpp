@@ -12,7 +12,9 @@
 #include "runtime/base/platform.h"
 #include "runtime/base/raise.h"
 #include "runtime/stack.h"
+#include "runtime/text_cell.h"
 #include "runtime/text_load.h"
+#include "runtime/unicode/units.h"
 #include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 
@@ -59,8 +61,10 @@ Cell* load_at(const unsigned char* text, size_t length, Cell* cell) {
     const unsigned char* end = text + length;
     while (p < end) {
         unicode::Utf8Char c = unicode::decode_utf8_checked(p, static_cast<uint32_t>(end - p));
+        // A byte of a name that is not UTF-8 becomes the code point that
+        // names it again (see to_local_cstring).
         if (c.status != unicode::Utf8Char::ok)
-            unicode::fire_invalid_utf8(p, static_cast<uint32_t>(end - p));
+            c = {unicode::Utf8Char::ok, 1, static_cast<int32_t>(stray_byte_base + *p)};
         cps.push_back(static_cast<uint32_t>(c.cp));
         p += c.length;
     }
@@ -83,18 +87,8 @@ Cell* get_current_dir() {
     if (text.empty() || text.back() != '/') text.push_back('/');
     Cell* cell = stack::push_slot();
     value::set_none(cell);
-    string::make_at(cell, static_cast<uint32_t>(text.size()));
-    std::u32string cps;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* end = p + text.size();
-    while (p < end) {
-        unicode::Utf8Char c = unicode::decode_utf8_checked(p, static_cast<uint32_t>(end - p));
-        // A directory name that is not UTF-8 keeps its bytes as code points.
-        if (c.status != unicode::Utf8Char::ok) c = {unicode::Utf8Char::ok, 1, *p};
-        cps.push_back(static_cast<uint32_t>(c.cp));
-        p += c.length;
-    }
-    url::append_code_points(cell, cps);
+    load_at(reinterpret_cast<const unsigned char*>(text.data()), text.size(), cell);
+    cell->header = type_id::string;
     return cell;
 }
 
@@ -110,8 +104,19 @@ void to_local_path(const Cell* file, Cell* destination, bool with_current_dir) {
 }
 
 std::string to_local_cstring(const Cell* file) {
-    std::string text = string::utf8_of(file);
-    if (text.find('\0') != std::string::npos) error::fire(Category::script, "invalid-arg", file);
+    unicode::TextRange r = unicode::text_range(file);
+    std::string text;
+    text.reserve(r.length);
+    unsigned char bytes[4];
+    for (uint32_t i = 0; i < r.length; ++i) {
+        uint32_t cp = unicode::read_unit(r.start + uint64_t{i} * r.unit, r.unit);
+        if (cp == 0) error::fire(Category::script, "invalid-arg", file);
+        if (cp >= stray_byte_base + 0x80 && cp <= stray_byte_base + 0xFF) {
+            text.push_back(static_cast<char>(cp - stray_byte_base));
+            continue;
+        }
+        text.append(reinterpret_cast<const char*>(bytes), unicode::encode_utf8(cp, bytes));
+    }
     return text;
 }
 

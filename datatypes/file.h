@@ -15,8 +15,9 @@ namespace zep::file {
 // True when a code point can stand in an unquoted file notation.
 bool is_plain_char(uint32_t cp);
 
-// A file! holding the UTF-8 text as it is, in the cell (a stack slot or a
-// native local). Answers the cell. Allocates.
+// A file! of a platform name (UTF-8; a byte that is not part of UTF-8 is
+// given as stray_byte_base + byte), in the cell (a stack slot or a native
+// local). Answers the cell. Allocates.
 Cell* load_at(const unsigned char* text, size_t length, Cell* cell);
 // Pushes a copy of the value. Allocates.
 Cell* push(const Cell* value);
@@ -29,6 +30,10 @@ Cell* get_current_dir();
 void to_local_path(const Cell* file, Cell* destination, bool with_current_dir);
 // The platform form as UTF-8 for a system call. A path holding the code point
 // 0 (which the system would cut short) raises script invalid-arg. Allocates.
+// A byte of a name that is not UTF-8 is given by the code point
+// stray_byte_base + byte (U+DC80 to U+DCFF, which no UTF-8 name holds), as
+// folder listings give it, so that the name reaches the same file again.
+constexpr uint32_t stray_byte_base = 0xDC00;
 std::string to_local_cstring(const Cell* file);
 
 // The file layer's services (simple-io), installed by the I/O services. A

@@ -270,10 +270,15 @@ void is_size(bool check, const int32_t*) {
     std::string path = local_path_of(arg(0));
     if (names_directory(path) || path.find('\0') != std::string::npos)
         return set_result(value::set_none);
-    int fd = simple_io::open(path.c_str(), simple_io::mode::read);
-    if (fd < 0) return set_result(value::set_none);
-    int64_t size = simple_io::size(fd);
-    simple_io::close(fd);
+    // A named pipe is not opened (that would wait for a writer): its size
+    // is unknown, 0, as for any file that is not regular.
+    int64_t size = 0;
+    if (!simple_io::is_named_pipe(path.c_str())) {
+        int fd = simple_io::open(path.c_str(), simple_io::mode::read);
+        if (fd < 0) return set_result(value::set_none);
+        size = simple_io::size(fd);
+        simple_io::close(fd);
+    }
     if (size < 0) return set_result(value::set_none);
     // A size beyond the integer! range is given as a float!.
     if (size <= INT32_MAX) {

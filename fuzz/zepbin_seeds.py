@@ -28,6 +28,7 @@ $12.34 -$1 USD$5 'word #issue %file.txt http://x.y/z true false none 2026-12-12
 (o: make object! [x: none] o/x: o o) 1e300 -0.0 (to time! 1.5) 0.1 [set-word: :get-word 'lit-word /refine]
 (make vector! [integer! 16 [1 -2 3]]) (make vector! [float! 32 [1.5]]) (next make vector! [#"a" #"b"])
 (make image! [2x1 #{FF000000FF00} #{0080}]) (next make image! 3x1)
+(m: #[a: 1] put m 'self m m) (h: make hash! [a 1] append/only h h reduce [h next h])
 (make object! [a: 1 f: func [] [self/a]])
 '''
 

@@ -201,6 +201,8 @@ context [
 	][
 		saved-path: system/options/path
 		text: read file
+		; A folder reads as its listing: there is no script to run.
+		unless string? text [cause-error 'access 'cannot-open reduce [file]]
 		unless at-header: find-script-header text [
 			cause-error 'syntax 'no-header reduce [file]
 		]

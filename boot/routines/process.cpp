@@ -20,11 +20,12 @@ namespace zep::boot::routines {
 
 namespace {
 
-// The path's platform form, or false when it holds a NUL (which no file name
-// can hold) and so names nothing.
+// The path's platform form (as the file layer makes it), or false when it
+// holds a NUL (which no file name can hold) and so names nothing.
 bool local_path(const Cell* path, std::string* out) {
-    *out = string::utf8_of(path);
-    return out->find('\0') == std::string::npos;
+    if (string::utf8_of(path).find('\0') != std::string::npos) return false;
+    *out = file::to_local_cstring(path);
+    return true;
 }
 
 } // namespace

@@ -142,6 +142,11 @@ bool is_directory(const char* path) {
     return ::stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool is_named_pipe(const char* path) {
+    struct stat info {};
+    return ::stat(path, &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
 bool create_dir(const char* path) {
     return ::mkdir(path, 0777) == 0;
 }
@@ -190,6 +195,17 @@ bool list_dir(const char* path, std::vector<DirEntry>* out) {
     return ok;
 }
 
+namespace {
+
+// Opens the target itself, truncated: the write gives no guarantee then.
+bool write_in_place(Replacement* out) {
+    out->temporary.clear();
+    out->fd = open(out->target.c_str(), mode::write);
+    return out->fd >= 0;
+}
+
+} // namespace
+
 bool begin_replace(const char* path, Replacement* out) {
     out->fd = -1;
     out->temporary.clear();
@@ -199,13 +215,14 @@ bool begin_replace(const char* path, Replacement* out) {
     if (existed && S_ISLNK(info.st_mode)) {
         // Replace the file the link names, keeping the link.
         char* real = ::realpath(path, nullptr);
-        if (real) {
-            out->target = real;
-            std::free(real);
-            existed = ::stat(out->target.c_str(), &info) == 0;
-        } else {
-            existed = false; // a dangling link: writing through it creates its file
+        if (!real) {
+            // A dangling link: opening through it creates the file it names
+            // (there is no old content to keep); a loop fails as opening it.
+            return write_in_place(out);
         }
+        out->target = real;
+        std::free(real);
+        existed = ::stat(out->target.c_str(), &info) == 0;
     }
     if (existed && S_ISDIR(info.st_mode)) {
         errno = EISDIR;
@@ -215,17 +232,15 @@ bool begin_replace(const char* path, Replacement* out) {
         out->fd = open(out->target.c_str(), mode::write);
         return out->fd >= 0;
     }
+    // A file the process may not write is refused, as opening it would be:
+    // a folder open to new files must not let a replacement in.
+    if (existed && ::faccessat(AT_FDCWD, out->target.c_str(), W_OK, AT_EACCESS) != 0) return false;
     int fd = open_temporary(out->target, &out->temporary);
     if (fd < 0) {
         int error = errno;
         // A folder that takes no new files but holds a writable file: that
         // file can only be written in place.
-        if (existed && (error == EACCES || error == EPERM) &&
-            ::access(out->target.c_str(), W_OK) == 0) {
-            out->temporary.clear();
-            out->fd = open(out->target.c_str(), mode::write);
-            return out->fd >= 0;
-        }
+        if (existed && (error == EACCES || error == EPERM)) return write_in_place(out);
         out->temporary.clear();
         errno = error;
         return false;
@@ -233,7 +248,11 @@ bool begin_replace(const char* path, Replacement* out) {
     if (existed) {
         if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
             ::fchown(fd, info.st_uid, info.st_gid) != 0) {
-            // Not allowed to give the file away: it stays ours.
+            // A new file could not keep the owner and group (another user's
+            // file that we may write): the file is written in place instead.
+            ::close(fd);
+            ::unlink(out->temporary.c_str());
+            return write_in_place(out);
         }
         ::fchmod(fd, info.st_mode & 07777);
     }

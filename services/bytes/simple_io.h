@@ -37,6 +37,8 @@ bool close(int fd);
 
 bool exists(const char* path);
 bool is_directory(const char* path);
+// A FIFO: opening one for reading waits until a writer opens it.
+bool is_named_pipe(const char* path);
 bool create_dir(const char* path);
 // Removes an empty folder when the path names one, else the file.
 bool delete_(const char* path);

@@ -56,9 +56,9 @@ bool read_stream(int fd, int64_t limit, Bytes* out) {
     }
 }
 
-// The empty result of a read.
+// The empty result of a read. /binary wins over /lines, as in every read.
 Cell* push_empty(bool binary, bool lines) {
-    if (lines) return block::push_new(0);
+    if (lines && !binary) return block::push_new(0);
     Cell* cell = stack::push_slot();
     value::set_none(cell);
     if (binary) return binary::make_at(cell, 0);
@@ -66,29 +66,11 @@ Cell* push_empty(bool binary, bool lines) {
 }
 
 Cell* push_converted(const unsigned char* bytes, int64_t length, bool binary, bool lines) {
-    if (lines) return split_lines(bytes, static_cast<size_t>(length));
+    if (lines && !binary) return split_lines(bytes, static_cast<size_t>(length));
     Cell* cell = stack::push_slot();
     value::set_none(cell);
     if (binary) return binary::load_at(bytes, static_cast<uint32_t>(length), cell);
     return string::load_encoded(bytes, static_cast<uint32_t>(length), cell, string::encoding::utf8);
-}
-
-// A file! of a name from the system: UTF-8 as it is; a byte that is not
-// part of valid UTF-8 is kept as the code point of its value.
-void load_name(const std::string& name, Cell* cell) {
-    std::u32string cps;
-    cps.reserve(name.size());
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
-    const unsigned char* end = p + name.size();
-    while (p < end) {
-        unicode::Utf8Char c = unicode::decode_utf8_checked(p, static_cast<uint32_t>(end - p));
-        if (c.status != unicode::Utf8Char::ok) c = {unicode::Utf8Char::ok, 1, *p};
-        cps.push_back(static_cast<uint32_t>(c.cp));
-        p += c.length;
-    }
-    string::make_at(cell, static_cast<uint32_t>(cps.size()));
-    cell->header = type_id::file;
-    url::append_code_points(cell, cps);
 }
 
 } // namespace
@@ -140,7 +122,8 @@ Cell* read_dir(const Cell* path) {
     Cell* name = stack::push_slot();
     for (const DirEntry& entry : entries) {
         value::set_none(name);
-        load_name(entry.is_directory ? entry.name + "/" : entry.name, name);
+        const std::string local = entry.is_directory ? entry.name + "/" : entry.name;
+        file::load_at(reinterpret_cast<const unsigned char*>(local.data()), local.size(), name);
         block::append_value(block, name);
     }
     stack::pop(1);

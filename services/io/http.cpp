@@ -196,7 +196,7 @@ std::string method_text(const Cell* method) {
 void set_body(const std::string& body, bool binary, bool lines, Cell* result) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
     Cell* cell;
-    if (lines) {
+    if (lines && !binary) {
         cell = split_lines(bytes, body.size());
     } else {
         cell = stack::push_slot();

@@ -443,6 +443,69 @@ class Decoder {
         return found;
     }
 
+    // ---- Hashes and maps being filled -------------------------------------------
+
+    // A hash or map is a block until all its values are read, so that
+    // references from inside it can reach it. Such a reference is placed as
+    // that block and given the finished cell (type and table, its own head
+    // and new-line flag) when the container is made. A reference of another
+    // type to it would share its buffer without its table: refused.
+    struct Open {
+        Ref node;
+        uint8_t type;
+    };
+    struct Pending {
+        Place place;
+        Ref node;
+    };
+
+    // The type of the unfinished hash or map that a block cell stands for,
+    // or 0.
+    uint8_t open_type(const Cell* c) const {
+        if (cell_type(c) != type_id::block) return 0;
+        Ref node = value::series_node(c);
+        for (const Open& open : open_)
+            if (open.node == node) return open.type;
+        return 0;
+    }
+
+    // Places a cell found by a reference path: `want` is the record's type
+    // (a hash or a map must be one, or one being filled), 0 for a copy of
+    // any value.
+    Place put_found(Place place, const Cell* c, uint8_t want, const uint8_t* at) {
+        uint8_t open = open_type(c);
+        if (open == 0) {
+            if ((want == type_id::hash || want == type_id::map) && cell_type(c) != want)
+                r_.fail(at);
+            return put(place, c);
+        }
+        // The scratch block's cells are copied out: they could not be patched.
+        if ((want != 0 && want != open) || place.node == value::series_node(&scratch_)) r_.fail(at);
+        Place landed = put(place, c);
+        pending_.push_back(Pending{landed, value::series_node(c)});
+        return landed;
+    }
+
+    void finish_open(const Cell& made) {
+        Ref node = value::series_node(&made);
+        size_t kept = 0;
+        for (const Pending& pending : pending_) {
+            if (pending.node == 0) continue; // patched in place already
+            if (pending.node != node) {
+                pending_[kept++] = pending;
+                continue;
+            }
+            Cell* cell = cell_of(pending.place.node, static_cast<uint32_t>(pending.place.index));
+            uint32_t new_line = cell->header & cell_flag_new_line;
+            uint32_t head = cell->data1;
+            *cell = made;
+            cell->header = (made.header & ~cell_flag_new_line) | new_line;
+            cell->data1 = head;
+        }
+        pending_.resize(kept);
+        open_.pop_back();
+    }
+
     // ---- Records -----------------------------------------------------------------
 
     Place record(Place place) {
@@ -519,7 +582,7 @@ class Decoder {
         } else if (lead == lead::copy) {
             if (is_shared || assign) r_.fail(at);
             Cell c = follow_path();
-            landed = put(place, &c);
+            landed = put_found(place, &c, 0, at);
         } else if (lead >= 0x80) {
             r_.fail(at);
         } else {
@@ -804,11 +867,22 @@ class Decoder {
         Cell c;
         if (is_shared) {
             c = shared(at, [](uint8_t t) {
-                return t == type_id::block || t == type_id::paren || type_set::is_any_path(t);
+                return t == type_id::block || t == type_id::paren || t == type_id::hash ||
+                       type_set::is_any_path(t);
             });
-            if (type == type_id::hash || cell_type(&c) == type_id::hash) r_.fail(at);
-            value::set_series(&c, type, value::series_node(&c), static_cast<int32_t>(h));
-            return put(place, &c);
+            Cell found = c;
+            if (type == type_id::hash) {
+                // A finished hash is shared with its table; one still being
+                // filled (a block until then) gets it when it is made.
+                bool finished = cell_type(&found) == type_id::hash;
+                value::set_series(&c, finished ? type : static_cast<uint8_t>(type_id::block),
+                                  value::series_node(&found), static_cast<int32_t>(h));
+                c.data3 = found.data3;
+                return put_found(place, &c, type_id::hash, at);
+            }
+            if (cell_type(&found) == type_id::hash) r_.fail(at);
+            value::set_series(&c, type, value::series_node(&found), static_cast<int32_t>(h));
+            return put_found(place, &c, type, at);
         }
         uint32_t count = r_.count(r_.field_size());
         if (h > count) r_.fail(at);
@@ -817,6 +891,7 @@ class Decoder {
         value::set_series(&c, type == type_id::hash ? static_cast<uint8_t>(type_id::block) : type,
                           node, static_cast<int32_t>(h));
         Place landed = put(place, &c);
+        if (type == type_id::hash) open_.push_back(Open{node, type_id::hash});
         uint32_t placed = payload_ && count >= min_global_run ? global_run(node, count) : 0;
         for (uint32_t i = placed; i < count; ++i) record(Place{node, -1});
         if (type == type_id::hash) {
@@ -825,6 +900,7 @@ class Decoder {
             hash::make_in_place(&made);
             made.data1 = h;
             *cell_of(landed.node, static_cast<uint32_t>(landed.index)) = made;
+            finish_open(made);
         }
         return landed;
     }
@@ -1008,14 +1084,16 @@ class Decoder {
     Place map(Place place, bool is_shared, const uint8_t* at) {
         Cell c;
         if (is_shared) {
-            c = shared(at, [](uint8_t t) { return t == type_id::map; });
-            return put(place, &c);
+            // A map still being filled is a block until it is made.
+            c = shared(at, [](uint8_t t) { return t == type_id::map || t == type_id::block; });
+            return put_found(place, &c, type_id::map, at);
         }
         uint32_t count = r_.count(r_.field_size());
         if (count % 2) r_.fail(at);
         block::make_at(&c, static_cast<int32_t>(count ? count : 1));
         Ref node = value::series_node(&c);
         Place landed = put(place, &c);
+        open_.push_back(Open{node, type_id::map});
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* key_at = r_.pos;
             Place key = record(Place{node, -1});
@@ -1023,9 +1101,34 @@ class Decoder {
                                   cell_type(cell_of(key.node, static_cast<uint32_t>(key.index)))))
                 r_.fail(key_at);
         }
+        // A repeated key's pair is cut out of the buffer when the table is
+        // made, moving the cells after it: references among the map's own
+        // values to the map are marked as maps without a table first and
+        // found again; those to a container around it could not be, so a
+        // map that holds them must not shrink.
+        bool holds_outer = false;
+        for (Pending& pending : pending_) {
+            if (pending.node == 0 || pending.place.node != node) continue;
+            if (pending.node != node) {
+                holds_outer = true;
+                continue;
+            }
+            Cell* cell = cell_of(node, static_cast<uint32_t>(pending.place.index));
+            cell->header = (cell->header & cell_flag_new_line) | type_id::map;
+            cell->data1 = 0;
+            cell->data3 = 0;
+            pending.node = 0; // done here
+        }
         Cell made = *cell_of(landed.node, static_cast<uint32_t>(landed.index));
         map::make_at(&made, count / 2);
         *cell_of(landed.node, static_cast<uint32_t>(landed.index)) = made;
+        if (holds_outer && buffer_cell_count(node) != count) r_.fail(at);
+        for (uint32_t i = 0; i < buffer_cell_count(node); ++i) {
+            Cell* cell = cell_of(node, i);
+            if (cell_type(cell) == type_id::map && cell->data2 == node && cell->data3 == 0)
+                cell->data3 = made.data3;
+        }
+        finish_open(made);
         return landed;
     }
 
@@ -1605,6 +1708,8 @@ class Decoder {
     uint32_t last_index_ = 0;
     std::vector<Ref> contexts_;
     std::vector<uint32_t> steps_;
+    std::vector<Open> open_;
+    std::vector<Pending> pending_;
     uint32_t paths_followed_ = 0; // reference paths read so far
     int depth_ = 0;
 };

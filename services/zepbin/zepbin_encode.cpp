@@ -200,7 +200,7 @@ class Encoder {
     }
 
     void value_(Cell v) {
-        if (++depth_ > static_cast<int>(max_nesting) + 8)
+        if (++depth_ > static_cast<int>(max_nesting))
             error::fire(error::Category::internal, "too-deep");
         uint8_t type = cell_type(&v);
         if (v.header & cell_flag_new_line) w_.byte(lead::new_line);

@@ -33,6 +33,12 @@ expect "" [read %e.txt]
 expect #{} [read/binary %e.txt]
 expect [] [read/lines %e.txt]
 
+; /binary wins over /lines, whatever the file's size or kind.
+foreach [file expected] [%end.txt #{610A} %e.txt #{} %/dev/null #{}][
+	expect expected [read/binary/lines file]
+	expect expected [read/lines/binary file]
+]
+
 ; Slices: /seek from the start, /part bytes; past the end is empty.
 write %five.txt "abcde"
 expect "cde" [read/seek %five.txt 2]
@@ -115,6 +121,13 @@ assert [(absolute difference query %q.txt now/utc) < 0:01:00]
 expect none [query %missing.txt]
 expect none [query %q.txt/]
 expect date! [type? query %sub/]
+
+; size? of a named pipe answers at once (its size is unknown) rather than
+; waiting for a writer; of a folder or a missing file, none.
+call/shell/wait "mkfifo fifo"
+expect 0 [size? %fifo]
+expect true [delete %fifo]
+expect reduce [10 none none] [reduce [size? %five.txt size? %sub/ size? %missing.txt]]
 
 ; rename and delete answer success; delete takes empty folders.
 expect true [rename %q.txt %r.txt]

@@ -20,6 +20,7 @@ echoed: func [method body /local text] [
 ; read is a GET with the default headers; /lines and /binary shape the body.
 expect echoed "GET" "" [read site/echo]
 expect ["a" "b"] [read/lines site/lines]
+expect binary! [type? read/lines/binary site/lines]
 expect "é€" [read site/utf8]
 expect 256 [length? read/binary site/binary]
 expect #{00017F80FEFF} [

@@ -66,6 +66,13 @@ foreach text [
 ]
 write %sys.zep "Zep/System [] 1"
 expect-error 'internal 'zep-system [do %sys.zep]
+; A folder is no script: it cannot be opened as one, with or without
+; its slash; the folder stays the active one.
+foreach folder [%lib/ %lib] [
+	error: try [do folder]
+	expect reduce ['cannot-open folder] [reduce [error/id error/arg1]]
+	expect top [what-dir]
+]
 
 ; Directives are expanded before the script runs; #include is relative to
 ; the including file and defines its macros for the code after it.

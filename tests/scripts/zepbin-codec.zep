@@ -65,11 +65,47 @@ o/e/arg2: o/p/x
 d: trip o false
 assert [same? d/p/x d/p/y]
 assert [same? d/p/x d/e/arg2]
+; A map or hash that holds itself, directly or in a nested block, or that
+; a block holds twice: the copies are the one value, with its table.
+foreach compact? [#(true) #(false)][
+	m: #[a: 1]
+	put m 'self m
+	put m 'list reduce [m]
+	d: trip m compact?
+	assert [same? d d/self]
+	assert [same? d first d/list]
+	put d 'b 2
+	expect 2 [select d/self 'b]
+	h: make hash! [a 1]
+	append/only h h
+	append/only h reduce [h]
+	d: trip reduce [h next h] compact?
+	assert [same? d/1 d/1/3]
+	assert [same? head d/1 head d/1/4/1]
+	expect 2 [index? d/2]
+	append d/1 [k v]
+	expect 'v [select d/1/3 'k]
+	expect 'v [select d/2 'k]
+]
+; A repeated key's value that is the map itself (the pair moves when the
+; repeated key is dropped).
+d: codec/decode #{5A455042494E0201010928048182 81C1280100}
+assert [same? d select d 1]
+expect [1] [keys-of d]
 f: func [a b][a + b]
 d: trip reduce [make op! :f :f] true
 plus: :d/1
 expect 3 [1 plus 2]
 expect 3 [d/2 1 2]
+
+; Whatever nesting the encoder writes, the decoder reads back: one level
+; deeper is refused when encoding, not when loading.
+nest: func [n /local top x] [top: x: copy [] loop n [append/only x x: copy []] top]
+deepest: nest 4095
+foreach compact? [#(true) #(false)][
+	expect mold deepest [mold trip deepest compact?]
+	expect-error 'internal 'too-deep [codec/encode* nest 4096 compact?]
+]
 
 ; Words keep their bindings: global words to system/words, object words to
 ; the object that comes with them.
@@ -124,6 +160,14 @@ foreach [data position] [
 	#{5A455042494E02010101232E05} 12
 	#{5A455042494E0201010135020201} 12
 	#{5A455042494E020101013580800401} 12
+	; A block, or a map key, that reaches a hash or map still being filled.
+	#{5A455042494E020101072402C105010080} 14
+	#{5A455042494E02010107280280C1050100} 15
+	#{5A455042494E020101072802C128010080} 13
+	; A map with a repeated key that holds the hash around it: dropping
+	; the repeated pair would move or overwrite that reference.
+	#{5A455042494E0201010D2401280681828183 85C1240100} 13
+	#{5A455042494E0201010B2401280481C1240100 8182} 13
 ][
 	result: try [codec/decode data]
 	expect error! [type? result]
