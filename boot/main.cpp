@@ -27,18 +27,19 @@
 
 namespace {
 
-// The script named on the command line: the first argument after the
-// options ("--" words; "--" alone ends them), or null. Null as well when
-// "--catch" is among the options: the console runs the script then.
-const char* script_argument() {
+// Where the script named on the command line stands among the arguments:
+// the first argument after the options ("--" words; "--" alone ends them),
+// or 0. 0 as well when "--catch" is among the options: the console runs the
+// script then.
+int script_argument() {
     const zep::runtime::Record& r = zep::runtime::record;
     for (int i = 1; i < r.arg_count; ++i) {
         const char* arg = r.args[i];
-        if (std::strcmp(arg, "--catch") == 0) return nullptr;
-        if (std::strcmp(arg, "--") == 0) return i + 1 < r.arg_count ? r.args[i + 1] : nullptr;
-        if (std::strncmp(arg, "--", 2) != 0) return arg;
+        if (std::strcmp(arg, "--catch") == 0) return 0;
+        if (std::strcmp(arg, "--") == 0) return i + 1 < r.arg_count ? i + 1 : 0;
+        if (std::strncmp(arg, "--", 2) != 0) return i;
     }
-    return nullptr;
+    return 0;
 }
 
 void run() {
@@ -68,8 +69,9 @@ void run() {
     }
     zep::terminal::init();
     zep::memory::torture_paused = false;
-    if (const char* script = script_argument()) {
-        zep::boot::script::run_file(script);
+    if (int script = script_argument()) {
+        zep::boot::script::take_script_arguments(script);
+        zep::boot::script::run_file(zep::runtime::record.args[script]);
     } else {
         zep::boot::script::run_text("cli-console-ctx/launch");
     }

@@ -1,14 +1,20 @@
 #include "boot/script.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "datatypes/file.h"
 #include "evaluator/interp.h"
 #include "runtime/base/arena.h"
+#include "runtime/base/heap.h"
+#include "runtime/base/platform.h"
 #include "runtime/base/raise.h"
+#include "runtime/base/record.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
+#include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 #include "services/lexer.h"
 
@@ -45,6 +51,36 @@ void run_text(std::string_view text) {
     // The loaded block lives in an argument-stack cell, which never moves.
     Cell* code = load_text(text, stack::push_slot());
     interp::eval_block(code, true);
+}
+
+void take_script_arguments(int script_index) {
+    const runtime::Record& r = runtime::record;
+    if (script_index < 1 || script_index >= r.arg_count) return;
+    // The command-line text is made from the arguments, so the part to cut
+    // is the text of the options and the name made the same way, with the
+    // blank after it when arguments follow.
+    char* taken = platform::build_command_line(script_index, r.args + 1);
+    const auto* start = reinterpret_cast<const unsigned char*>(taken);
+    uint32_t cut = unicode::count_utf8_chars(start, start + std::strlen(taken));
+    heap::free(taken);
+    if (script_index + 1 < r.arg_count) ++cut;
+    char call[160];
+    int length = std::snprintf(call, sizeof call,
+                               "system/options/script: file "
+                               "remove/part system/options/args %d "
+                               "remove/part system/script/args %u",
+                               script_index, cut);
+    Cell* saved_top = stack::arguments.top;
+    Cell* code = stack::push_slot();
+    value::set_none(code);
+    lexer::transcode(code, reinterpret_cast<const uint8_t*>(call), static_cast<uint32_t>(length),
+                     lexer::Options{});
+    Cell* name = stack::push_slot();
+    const char* path = r.args[script_index];
+    file::load_at(reinterpret_cast<const unsigned char*>(path), std::strlen(path), name);
+    node_cells(value::series_node(code))[value::series_head(code) + 1] = *name;
+    interp::eval_block(code, true);
+    stack::arguments.top = saved_top;
 }
 
 void run_file(const char* path) {

@@ -29,6 +29,13 @@ Cell* load_text(std::string_view text, Cell* out);
 // script travel as usual (uncaught, they end the process with status -2). Allocates.
 void run_text(std::string_view text);
 
+// A script run straight from the command line, the argument at
+// script_index, sees only its own arguments, as one that the console's
+// launch runs does: the options before it and its name are taken out of
+// system/options/args and out of the text system/script/args, and
+// system/options/script names it. Allocates.
+void take_script_arguments(int script_index);
+
 // Reads the file and runs its text; access cannot-open with the file when it
 // cannot be read. Allocates.
 void run_file(const char* path);

@@ -5,8 +5,9 @@
   relative strings whose ".." never climb above their start. clean-path
   keeps a trailing "/" and cleans the root away to an empty path, where
   normpath drops the one and keeps the other.
-- extract-boot-args at start-up, from the real argv of the executable:
-  system/options/boot, system/options/args and system/script/args.
+- the command line at start-up, from the real argv of the executable:
+  system/options/boot, system/options/args and system/script/args, which
+  a script sees without its own name.
 - clock's printed line: the time per run, its unit, a tab and the code.
 - stats/show's report of the running system.
 """
@@ -103,7 +104,7 @@ else:
         if not ok:
             failures.append(f"clean-path {kind} {path!r}: {cleaned!r}, normpath {expected!r}")
 
-# ---- extract-boot-args from the real argv ----------------------------------------
+# ---- the command line from the real argv ---------------------------------------------
 
 argv = ["-v", "a b", "c", "", "tab\there", "é€", "--", "x"]
 script = """Zep []
@@ -112,7 +113,7 @@ foreach arg system/options/args [print mold arg]
 """
 path, out = run_script(script, argv)
 lines = out.splitlines()
-expected_args = [path] + argv
+expected_args = argv
 expected_raw = " ".join(f'"{a}"' if a == "" or " " in a or "\t" in a else a for a in expected_args)
 if lines[:2] != [zep, expected_raw]:
     failures.append(f"boot and script/args: {lines[:2]}, expected {[zep, expected_raw]}")
@@ -122,14 +123,14 @@ if got_args != want_args:
     failures.append(f"system/options/args: {got_args}, expected {want_args}")
 
 _, out = run_script("Zep [] print mold reduce [system/options/args system/script/args]\n")
-if not re.fullmatch(r'\[\["[^"]*\.zep"\] "[^"]*\.zep"\]\n', out):
+if out != '[[] ""]\n':
     failures.append(f"script alone: {out!r}")
 
 # Arguments that are no UTF-8: each bad sequence reads as U+FFFD.
 with tempfile.TemporaryDirectory() as tmp:
     script_path = os.path.join(tmp, "s.zep")
     with open(script_path, "w") as f:
-        f.write("Zep [] foreach arg next system/options/args [print arg]\n")
+        f.write("Zep [] foreach arg system/options/args [print arg]\n")
     r = subprocess.run([zep.encode(), script_path.encode(), b"a\xffb", b"\xe2\x82", "é".encode()],
                        capture_output=True, timeout=60 * TIME_SCALE)
     if r.returncode != 0 or r.stdout.decode("utf-8") != "a\ufffdb\n\ufffd\né\n":

@@ -202,6 +202,9 @@ void on_cursor_report(int32_t row, int32_t column) {
     if (row + height > state.rows) row = state.rows - height;
     state.inline_top = row < 0 ? 0 : row;
     state.inline_column = column;
+    // A click read in the same batch as the answer is on the UI drawn at
+    // the new top row: mouse rows are read from it at once.
+    if (!state.alternate_entered) input::mouse_state().inline_top = state.inline_top;
 }
 
 const input::Handler input_handler{on_key, on_mouse, on_cursor_report};
