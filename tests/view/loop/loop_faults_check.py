@@ -10,6 +10,8 @@
   when their own window closes, a window that an actor closes and replaces
   returns when the last window closes, a window closed below another
   leaves the other's view running, and a later `view` runs again;
+- a click read together with the answer to the cursor request made after
+  output is read against the window's new place;
 - a script that fails, quits, is ended by Ctrl-C or ends while a window
   shown without waiting is on the screen: its error report was written before the terminal was
   given back, and so partly erased (or lost with the alternate screen),
@@ -198,6 +200,49 @@ def output_then_click(folder):
     return t
 
 
+def report_with_click(folder):
+    """The answer to the cursor request made after output and a click on
+    the window come in one read (a slow cycle, a loaded machine): the click
+    is read against the window's new top row. The terminal is a
+    pseudo-terminal of our own, which answers the requests as it likes:
+    the window starts on the first row and, after Print's four lines, on
+    the fifth; Count stands on the window's fifth row, from column 8."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.execv(zep, [zep, os.path.join(HERE, "output_fixture.zep")])
+    output = b""
+    deadline = time.monotonic() + 20 * TIME_SCALE
+
+    def read_until(done):
+        nonlocal output
+        while not done() and time.monotonic() < deadline:
+            ready, _, _ = select.select([fd], [], [], 0.05)
+            if ready:
+                try:
+                    output += os.read(fd, 4096)
+                except OSError:
+                    return
+
+    def click(row, column):
+        report = f"\x1b[<0;{column};{row}"
+        return f"{report}M{report}m".encode()
+
+    try:
+        read_until(lambda: b"\x1b[6n" in output and b"count 0" in output)
+        os.write(fd, b"\x1b[1;1R" + click(5, 8) + click(5, 2))  # Count, then Print
+        read_until(lambda: output.count(b"\x1b[6n") >= 2)
+        os.write(fd, b"\x1b[5;1R" + click(9, 8))  # the answer and Count, at once
+        os.write(fd, click(9, 14))  # Break: the view returns with the count
+        read_until(lambda: b"view returned" in output and b"\n" in output.split(b"view returned")[-1])
+    finally:
+        os.close(fd)
+        os.waitpid(pid, 0)
+    m = re.search(rb"view returned, count (\d+)", output)
+    if not m or m.group(1) != b"2":
+        failures.append(f"report with click: {m.group(0) if m else output[-300:]!r}")
+
+
 # How the fixture ends, whether its window is fullscreen, the status and the
 # report that must show whole after it.
 WAYS_OUT = [
@@ -260,6 +305,7 @@ def main():
     check("timer", timer)
     check("close", close_once)
     check("output", output_then_click)
+    check("report with click", report_with_click)
     for case in WAYS_OUT:
         way_out(*case)
     for failure in failures:
