@@ -29,19 +29,29 @@ enum Field : int { hour = 1, minute = 2, second = 3 };
     error::fire(error::Category::script, "invalid-arg", &copy);
 }
 
-// The seconds after setting one field to the new value.
+// The seconds after setting one field to the new value. A time reads as a
+// sign and a magnitude (-1:30:00 has hour -1 and minute 30), so the hour
+// sets the sign (an hour of 0 keeps it) and the minute replaces the
+// magnitude's minutes: writing back a field read from a time leaves it
+// unchanged, negative or not. The second follows the sign, as it reads.
 double with_field(double s, int field, const Cell* new_value) {
     uint8_t type = cell_type(new_value);
+    const double magnitude = std::fabs(s);
+    const double sign = s < 0 ? -1.0 : 1.0;
     switch (field) {
     case hour: {
         if (type != type_id::integer) raise_invalid_arg(new_value);
         double h = value::integer_of(new_value);
-        return s - (std::floor(s / seconds_per_hour) - h) * seconds_per_hour;
+        double rest = std::fmod(magnitude, seconds_per_hour);
+        if (h == 0) return sign * rest;
+        return h < 0 ? -(-h * seconds_per_hour + rest) : h * seconds_per_hour + rest;
     }
     case minute: {
         if (type != type_id::integer) raise_invalid_arg(new_value);
         double m = value::integer_of(new_value);
-        return s - (std::floor(std::fmod(s, seconds_per_hour) / 60.0) - m) * seconds_per_minute;
+        double hours_part = magnitude - std::fmod(magnitude, seconds_per_hour);
+        return sign *
+               (hours_part + m * seconds_per_minute + std::fmod(magnitude, seconds_per_minute));
     }
     default: {
         double x;

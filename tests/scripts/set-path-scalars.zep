@@ -91,11 +91,28 @@ time-cases: [
 	1:30:00 2 45 1:45:00
 	1:30:00 3 7 1:30:07
 	100:00:00 hour 2 2:00:00
+	; A negative time reads as a sign and a magnitude (hour -1, minute 30):
+	; the hour sets the sign, 0 keeps it, the minute sets the magnitude's.
+	-1:30:00 hour 5 5:30:00
+	-1:30:00 hour -5 -5:30:00
+	-1:30:00 hour 0 -0:30:00
+	1:30:00 hour -5 -5:30:00
+	-1:30:00 minute 10 -1:10:00
+	-1:30:20 second -5 -1:30:05
 ]
 foreach [base field value expected] time-cases [
 	t: base
 	do reduce [to set-path! reduce ['t field] value]
 	check reduce [base field value] expected t
+]
+
+; Writing back a field read from a time leaves it unchanged.
+foreach base [-1:30:45.5 -0:00:30 1:30:45.5 -100:59:59] [
+	foreach field [hour minute second] [
+		t: base
+		do reduce [to set-path! reduce ['t field] t/:field]
+		check reduce [base field] base t
+	]
 ]
 
 ; Pairs, tuples and points.
