@@ -106,6 +106,13 @@ void do_math(Cell* first, Cell* second, int op);
 // Equality codes answer 1 for different currencies; ordering of two
 // different currencies raises script wrong-denom. Allocates.
 int compare(const Cell* a, const Cell* b, int code);
+// round (value, /to scale or null, round_flag bits): exact decimal rounding
+// to a multiple of the scale (1.00 without /to; a money!, integer!, float!
+// or percent! scale), halves away from zero by default. The result is a
+// money! with the currency of both (an amount without one takes the
+// other's); two different currencies raise wrong-denom, an amount rounded
+// past the range math overflow. Allocates.
+Cell* round(Cell* value, const Cell* scale, uint32_t flags);
 // Brings a cell to the canonical form that hashing uses: no flags but the
 // sign, no sign on a zero amount, no currency (amounts equal under `=` hash
 // alike).

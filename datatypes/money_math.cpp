@@ -7,6 +7,7 @@
 #include "datatypes/money_internal.h"
 #include "datatypes/registry.h"
 #include "datatypes/runtime_words.h"
+#include "datatypes/stack_trace.h"
 #include "runtime/base/float_text.h"
 #include "runtime/base/raise.h"
 #include "runtime/type_sets.h"
@@ -306,6 +307,63 @@ int compare(const Cell* a, const Cell* b, int code) {
                    : compare_code::not_comparable;
     if (is_float_too_large(f)) return f > 0 ? -1 : 1;
     return compare_with_decimal(x, detail::decimal_of_float(f));
+}
+
+} // namespace zep::money
+
+namespace zep::money {
+
+Cell* round(Cell* value, const Cell* scale, uint32_t flags) {
+    uint8_t currency = currency_of(value);
+    // The unit, in 10^-5: 1.00 without /to, else the scale's magnitude.
+    Units unit = 100000;
+    if (scale) {
+        uint8_t t = cell_type(scale);
+        if (t == type_id::money) {
+            currency = joint_currency(value, scale);
+            unit = units_of(scale);
+        } else if (t == type_id::integer || t == type_id::float_ || t == type_id::percent) {
+            unit = units_of_number(scale);
+        } else {
+            Cell caller;
+            stack::get_caller(&caller);
+            Cell datatype;
+            value::set_datatype(&datatype, t);
+            error::fire(error::Category::script, "not-related", &caller, &datatype);
+        }
+        if (unit < 0) unit = -unit;
+    }
+    Units amount = units_of(value);
+    // A scale below the amount's precision (a zero unit) changes nothing.
+    if (unit == 0) return value;
+    const bool negative = amount < 0;
+    const Units a = negative ? -amount : amount;
+    const Units r = a % unit;
+    if (r == 0) return value;
+    const Units below = a - r;
+    const Units above = a + (unit - r); // |a|, unit < 10^22: no int128 overflow
+    Units magnitude;
+    using namespace float_::round_flag;
+    if (flags & down)
+        magnitude = below;
+    else if (flags & floor)
+        magnitude = negative ? above : below;
+    else if (flags & ceiling)
+        magnitude = negative ? below : above;
+    else if (r < unit - r)
+        magnitude = below;
+    else if (r > unit - r)
+        magnitude = above;
+    else if (flags & even)
+        magnitude = (a / unit) % 2 == 0 ? below : above;
+    else if (flags & half_down)
+        magnitude = below;
+    else if (flags & half_ceiling)
+        magnitude = negative ? below : above;
+    else
+        magnitude = above;
+    // make_in raises overflow for an amount rounded past the range.
+    return make_in(value, negative ? -magnitude : magnitude, currency);
 }
 
 } // namespace zep::money

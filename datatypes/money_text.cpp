@@ -268,6 +268,7 @@ void init() {
         .set<action_slot::multiply>(&multiply)
         .set<action_slot::negate>(&negate)
         .set<action_slot::remainder>(&remainder)
+        .set<action_slot::round>(&round)
         .set<action_slot::subtract>(&subtract);
     datatype::register_type(type_id::money, 0, "money!", slots);
     set_currency_list(nullptr);

@@ -53,6 +53,16 @@ foreach code [[USD$5 + EUR$1] [USD$5 - EUR$1] [USD$5 / EUR$1] [USD$5 < EUR$1] [m
 ]
 expect-error 'script 'not-related [USD$5 * USD$2]
 
+; round keeps the currency (an amount without one takes the scale's); the
+; rounding modes themselves are checked against Python's decimal.
+expect USD$12.35 [round/to USD$12.345 $0.05]
+expect USD$12.30 [round/to $12.345 USD$0.10]
+expect -USD$3 [round/floor -USD$2.1]
+expect-error 'script 'wrong-denom [round/to USD$1 EUR$1]
+expect-error 'script 'not-related [round/to $1 1:00]
+expect-error 'math 'overflow [round $99999999999999999.5]
+expect $1.23456 [round/to $1.23456 0.000001]
+
 ; The list only grows, and a code appended to it loads at once.
 append system/locale/currencies/list 'abc
 expect 'ABC [pick back tail system/locale/currencies/list 1]
