@@ -27,6 +27,8 @@ struct Fields {
     double time = 0;
     int64_t zone_hours = 0, zone_minutes = 0;
     bool zone_negative = false;
+    bool zone_wrapped = false;  // a zone time of 16 hours or more, taken modulo 16 hours
+    bool zone_infinite = false; // an infinite or NaN zone time: no zone at all
 };
 
 enum class Kind { integer, time, float_, other };
@@ -51,7 +53,12 @@ Kind kind_of(const Cell* value) {
 }
 
 void take_zone_time(Fields& f, double t) {
+    if (!std::isfinite(t)) {
+        f.zone_infinite = true;
+        return;
+    }
     f.zone_negative = t < 0;
+    f.zone_wrapped = std::fabs(t) >= 57600.0;
     double magnitude = std::fabs(std::fmod(t, 57600.0));
     f.zone_hours = static_cast<int64_t>(magnitude / 3600.0);
     f.zone_minutes = static_cast<int64_t>(std::fmod(magnitude, 3600.0) / 60.0);
@@ -153,7 +160,7 @@ Cell* build(Cell* result, const Cell* spec, bool checked) {
     int64_t days = date_to_days(pack(static_cast<int32_t>(y),
                                      static_cast<int32_t>(floor_mod(m, 12) + 1), 1, 0, false)) +
                    day - 1;
-    if (!std::isfinite(time)) refuse(spec);
+    if (!std::isfinite(time) || f.zone_infinite) refuse(spec);
     double local = time;
     days = normalize_time(days, &local, 0);
     Cell date;
@@ -169,7 +176,8 @@ Cell* build(Cell* result, const Cell* spec, bool checked) {
             clock_ok = time >= 0.0 && time < 86400.0 && minute_of(local) == given_minute;
         else
             clock_ok = f.hour == 0 && f.minute == 0;
-        bool zone_ok = f.zone_hours <= 15 && f.zone_minutes >= 0 && f.zone_minutes < 60;
+        bool zone_ok =
+            f.zone_hours <= 15 && f.zone_minutes >= 0 && f.zone_minutes < 60 && !f.zone_wrapped;
         if (!same_day || !clock_ok || !zone_ok) refuse(spec);
     }
 
