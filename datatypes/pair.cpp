@@ -9,6 +9,7 @@
 #include "datatypes/registry.h"
 #include "datatypes/runtime_words.h"
 #include "datatypes/string_buffer.h"
+#include "datatypes/tuple.h"
 #include "datatypes/word.h"
 #include "runtime/base/raise.h"
 #include "runtime/cell_ops.h"
@@ -355,8 +356,10 @@ Cell* pick_into(const Cell* value, const Cell* index, Cell* out) {
     return out;
 }
 
-Cell* reverse(Cell* value, Cell*, Cell*) {
-    set_coordinates(value, y_of(value), x_of(value));
+Cell* reverse(Cell* value, Cell* part, Cell* skip) {
+    int32_t size;
+    if (tuple::reverse_extent(2, part, skip, &size) == 2)
+        set_coordinates(value, y_of(value), x_of(value));
     return value;
 }
 

@@ -71,7 +71,7 @@ Cell* round(Cell* value, const Cell* scale, uint32_t flags);
 // pick: 1 or the word x gives x, 2 or y gives y; any other index gives none.
 // The answer is written into `out`.
 Cell* pick_into(const Cell* value, const Cell* index, Cell* out);
-// reverse: exchanges x and y (/part and /skip do not apply).
+// reverse: exchanges x and y (not with /part 1 or /skip 2).
 Cell* reverse(Cell* value, Cell* part = nullptr, Cell* skip = nullptr);
 // Path access: selector x, y, 1 or 2. Without a new value the coordinate is
 // written into `out` and answered; with one (integer!, or float! truncated

@@ -1,5 +1,6 @@
 #include "datatypes/tuple.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -7,6 +8,7 @@
 #include "datatypes/float.h"
 #include "datatypes/float_errors.h"
 #include "datatypes/registry.h"
+#include "datatypes/series.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/word.h"
 #include "runtime/base/raise.h"
@@ -415,14 +417,32 @@ Cell* pick_into(const Cell* value, const Cell* index, Cell* out) {
     return out;
 }
 
-Cell* reverse(Cell* value, Cell*, Cell*) {
-    uint8_t* bytes = bytes_of(value);
-    uint32_t n = length_of(value);
-    for (uint32_t i = 0; i < n / 2; ++i) {
-        uint8_t t = bytes[i];
-        bytes[i] = bytes[n - 1 - i];
-        bytes[n - 1 - i] = t;
+int32_t reverse_extent(int32_t n, const Cell* part, const Cell* skip, int32_t* size) {
+    int32_t count = n;
+    if (series::is_given(part)) {
+        if (cell_type(part) != type_id::integer) series::fire_refine("part", part);
+        count = std::clamp(value::integer_of(part), 0, n);
     }
+    *size = 1;
+    if (series::is_given(skip)) {
+        if (cell_type(skip) != type_id::integer) series::fire_refine("skip", skip);
+        *size = value::integer_of(skip);
+        if (*size == count) return 0;
+        if (*size <= 0) {
+            Cell copy = *skip;
+            error::fire(error::Category::script, "out-of-range", &copy);
+        }
+        if (*size > count || count % *size != 0) series::fire_refine("skip", skip);
+    }
+    return count;
+}
+
+Cell* reverse(Cell* value, Cell* part, Cell* skip) {
+    int32_t size;
+    int32_t count = reverse_extent(static_cast<int32_t>(length_of(value)), part, skip, &size);
+    uint8_t* bytes = bytes_of(value);
+    for (int32_t a = 0, z = count / size - 1; a < z; ++a, --z)
+        for (int32_t i = 0; i < size; ++i) std::swap(bytes[a * size + i], bytes[z * size + i]);
     return value;
 }
 

@@ -74,8 +74,13 @@ Cell* complement(Cell* value);
 int32_t length(Cell* value);
 // pick: byte `index` (1-based) as an integer!, none outside the tuple.
 Cell* pick_into(const Cell* value, const Cell* index, Cell* out);
-// reverse: the bytes in reverse order (/part and /skip do not apply).
+// reverse: the bytes in reverse order; /part limits it to the first bytes
+// (an integer!), /skip reverses records of that many bytes, as on a series.
 Cell* reverse(Cell* value, Cell* part = nullptr, Cell* skip = nullptr);
+// The extent reverse/part/skip works on among n elements: answers the
+// element count (0 or 1: nothing to do) and sets the record size. Raises
+// the series errors for a bad /part or /skip. Allocates.
+int32_t reverse_extent(int32_t n, const Cell* part, const Cell* skip, int32_t* size);
 // Path access by an integer! index: get writes the byte (or none) into
 // `out` and answers it; set goes through set_byte and answers the tuple.
 Cell* eval_path_into(Cell* value, const Cell* selector, const Cell* new_value, const Cell* path,
