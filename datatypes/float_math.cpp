@@ -196,7 +196,14 @@ double round_to_unit(double x, double unit, uint32_t flags) {
     if (unit >= 1.0) {
         result = r * unit;
     } else {
-        result = std::ldexp(r / (1.0 / unit), e);
+        // A unit that is the reciprocal of a whole number (0.01, 1e-5, 0.25)
+        // divides by that number: the nearest double to the multiple, where
+        // the rounded reciprocal would leave noise in the last digit
+        // (1.2345700000000002 for 1.23457).
+        double inverse = 1.0 / unit;
+        double whole = std::nearbyint(inverse);
+        if (whole < 0x1p53 && std::fabs(inverse - whole) <= whole * 0x1p-50) inverse = whole;
+        result = std::ldexp(r / inverse, e);
     }
     // A rounded magnitude beyond the doubles is an overflow, not infinity.
     if (std::fabs(result) == largest || (std::isfinite(x) && std::isinf(result)))

@@ -276,7 +276,13 @@ def round_model(x, u, flags):
     r = float(r)
     if symmetric and y < 0:
         r = -r
-    return r * u if u >= 1.0 else math.ldexp(r / (1.0 / u), e)
+    if u >= 1.0:
+        return r * u
+    inverse = 1.0 / u
+    whole = float(round(inverse))
+    if whole < 2.0 ** 53 and abs(inverse - whole) <= whole * 2.0 ** -50:
+        inverse = whole
+    return math.ldexp(r / inverse, e)
 
 
 def round_decimal(x, u, flags):
@@ -331,6 +337,17 @@ def check_rounding():
         if round_model(x, u, f) != want:
             failures.append("round model %r %r %d gives %r, expected %r" %
                             (x, u, f, round_model(x, u, f), want))
+    # Rounding to a decimal place gives the double nearest the decimal: its
+    # shortest text has no more fraction digits than the place.
+    places = []
+    for _ in range(2000):
+        k = rng.randint(1, 8)
+        places.append((round(rng.uniform(-1e4, 1e4), k + rng.randint(1, 6)), k))
+    lines = ["R 0 %s %s" % (hx(x), hx(10.0 ** -k)) for x, k in places]
+    for line, got, (x, k) in zip(lines, run(lines), places):
+        text = repr(from_bits(int(got, 16)))
+        if "e" not in text and len(text.split(".")[1]) > k:
+            failures.append("round %s -> %s, more than %d decimals" % (line, text, k))
 
 
 # --- comparison -------------------------------------------------------------------
