@@ -5,6 +5,7 @@
 
 #include "datatypes/date.h"
 #include "datatypes/date_internal.h"
+#include "datatypes/float.h"
 #include "datatypes/registry.h"
 #include "datatypes/runtime_words.h"
 #include "datatypes/string_buffer.h"
@@ -128,6 +129,15 @@ void init() {
 
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
     uint32_t packed = packed_of(value);
+    double local = to_local(time_of(value), zone_of(packed));
+    // The time text rounds the seconds to 6 digits: a local time that
+    // rounds up to midnight is written as 0:00:00 of the next day, so the
+    // text stays one that loads back.
+    if (has_time(packed) && local >= 86400.0 - 60.0 &&
+        std::strcmp(float_::form_float(std::fmod(local, 60.0), float_::kind::seconds), "60") == 0) {
+        packed = days_to_date(int64_t{date_to_days(packed)} + 1, zone_of(packed), true);
+        local = 0.0;
+    }
     int32_t year = year_of(packed);
     const char* separator = year < 0 ? "/" : "-";
     char text[32];
@@ -140,7 +150,7 @@ int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
     part_limit = unit_text::write(out_string, text, part_limit);
     if (!has_time(packed)) return part_limit;
     part_limit = unit_text::write(out_string, "/", part_limit);
-    part_limit = write_time(out_string, to_local(time_of(value), zone_of(packed)), part_limit);
+    part_limit = write_time(out_string, local, part_limit);
     uint32_t zone = zone_of(packed);
     if (zone == 0) return part_limit;
     std::snprintf(text, sizeof text, "%c%02u:%02u", (zone & zone_sign) ? '-' : '+',
