@@ -211,13 +211,13 @@ int compare(const Cell* value, const Cell* other, int code) {
     return (a > b) - (a < b);
 }
 
-// Truncation toward zero into 32 bits for even?/odd?: values outside the
-// integer range (and NaN) have no meaningful low bit; they count as even.
+// even?/odd? look at the number truncated toward zero. Every double of 2^53
+// or more is an even whole number; infinities and NaN have no parity and
+// count as even.
 namespace {
 bool truncated_is_odd(double x) {
-    if (!(std::fabs(x) < 2147483648.0)) return false;
-    auto n = static_cast<int32_t>(x);
-    return (n & 1) != 0;
+    if (!std::isfinite(x)) return false;
+    return std::fmod(std::trunc(x), 2.0) != 0.0;
 }
 } // namespace
 

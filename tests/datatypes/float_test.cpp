@@ -160,8 +160,10 @@ TEST_F(FloatTest, SimpleActions) {
     struct Parity {
         double x;
         bool even;
-    } parities[] = {{3.7, false}, {-1.5, false}, {2.9, true},
-                    {-0.5, true}, {3e9, true},   {nan_, true}};
+    } parities[] = {
+        {3.7, false},       {-1.5, false}, {2.9, true},           {-0.5, true},
+        {3e9, true},        {nan_, true},  {4294967297.0, false}, {-2147483649.5, false},
+        {0x1p53 + 2, true}, {1e300, true}};
     for (const Parity& p : parities) {
         Cell even = frame(is_even, flt(p.x));
         Cell odd = frame(is_odd, flt(p.x));
