@@ -201,7 +201,7 @@ double round_to_unit(double x, double unit, uint32_t flags) {
         // the rounded reciprocal would leave noise in the last digit
         // (1.2345700000000002 for 1.23457).
         double inverse = 1.0 / unit;
-        double whole = std::nearbyint(inverse);
+        double whole = std::floor(inverse + 0.5);
         if (whole < 0x1p53 && std::fabs(inverse - whole) <= whole * 0x1p-50) inverse = whole;
         result = std::ldexp(r / inverse, e);
     }

@@ -279,7 +279,7 @@ def round_model(x, u, flags):
     if u >= 1.0:
         return r * u
     inverse = 1.0 / u
-    whole = float(round(inverse))
+    whole = float(math.floor(inverse + 0.5))
     if whole < 2.0 ** 53 and abs(inverse - whole) <= whole * 2.0 ** -50:
         inverse = whole
     return math.ldexp(r / inverse, e)
