@@ -387,9 +387,12 @@ system/tools: get in context [
 		; a level (OPEN) that its return with code closes; the body of a
 		; function (a call without code) opens one more, which the body's own
 		; return closes, so a function called back from a native (a
-		; comparator) leaves the depth as it found it.
+		; comparator) leaves the depth as it found it. LEVELS holds, per
+		; open level, the evaluator's stack base when it opened: a level
+		; left without its closing event (by a return, break, throw or
+		; error) is dropped at the first event found below its base.
 		tracers: context [
-			depth: 0
+			levels: make block! 32
 
 			tracer: func [
 				event [word!]
@@ -401,15 +404,16 @@ system/tools: get in context [
 				/local text
 			][
 				[init end enter exit open return fetch push set call error throw catch]
+				while [all [not empty? levels  frame/x < last levels]] [take/last levels]
 				switch event [
-					init [depth: 0  exit]
-					end [depth: 0  restore-to 0  exit]
-					enter open [depth: depth + 1  exit]
-					exit [depth: max 0 depth - 1  exit]
+					init [clear levels  exit]
+					end [clear levels  restore-to 0  exit]
+					enter open [append levels frame/x  exit]
+					exit [take/last levels  exit]
 				]
-				if event = 'return [depth: max 0 depth - 1]
+				if event = 'return [take/last levels]
 				text: make string! 40
-				if options/trace/indent? [append/dup text "  " depth]
+				if options/trace/indent? [append/dup text "  " length? levels]
 				append text uppercase form event
 				if find [set call return] event [append append text " " mold/flat :ref]
 				append text " "
@@ -419,7 +423,7 @@ system/tools: get in context [
 					mold/flat/part get/any 'value calc-max 1 + length? text
 				]
 				print text
-				if all [event = 'call  none? code] [depth: depth + 1]
+				if all [event = 'call  none? code] [append levels frame/x]
 			]
 		]
 
@@ -548,7 +552,7 @@ system/tools: get in context [
 	][
 		tools: system/tools
 		guarded tools/options/trace does [
-			tools/tracers/depth: 0
+			clear tools/tracers/levels
 			tools/do-handler :code :tools/tracers/tracer
 		]
 	]
