@@ -31,6 +31,39 @@ system/tools: get in context [
 	; came from a function's body.
 	call-kinds: make block! 10
 
+	; Under the debugger, the evaluator's stack base at each level mark of
+	; EXPR-STK and at each entry of FUN-STK. A throw or an error leaves
+	; blocks and functions without their exit and epilog events: the first
+	; event found below a level's base drops the level.
+	level-bases: make block! 16
+	call-bases: make block! 16
+
+	; Ends the innermost level of EXPR-STK: cuts the stack at its mark and
+	; goes back to where the level began. At the first level, goes back to
+	; the head.
+	leave-level: func [/local stk pos mark] [
+		stk: it/expr-stk
+		pos: back stk
+		while [all [not head? pos  not integer? first pos]] [pos: back pos]
+		either integer? first pos [
+			mark: first pos
+			clear pos
+			it/expr-stk: at head stk mark
+		][
+			it/expr-stk: head stk
+		]
+		take/last level-bases
+	]
+
+	; Drops the levels and calls that a non-local exit left behind.
+	drop-left: func [base [integer!]] [
+		while [all [not empty? level-bases  base < last level-bases]] [leave-level]
+		while [all [not empty? call-bases  base < last call-bases]] [
+			take/last call-bases
+			take/last it/fun-stk
+		]
+	]
+
 	; Ends the profiler's innermost call: adds its duration to its name's
 	; total (up to its epilog, or to now) and removes it.
 	end-call: func [/local entry stop pos] [
@@ -274,7 +307,7 @@ system/tools: get in context [
 			value [any-type!]
 			ref [any-type!]
 			frame [pair!]
-			/local store opts pos mark text limit
+			/local store opts text limit
 		][
 			opts: options/debug
 			store: [
@@ -284,6 +317,7 @@ system/tools: get in context [
 					append/only last expr-stk get/any 'value
 				]
 			]
+			unless find [init end] event [drop-left frame/x]
 			switch event [
 				fetch [
 					if ref? get/any 'value [
@@ -296,24 +330,17 @@ system/tools: get in context [
 					unless empty? head expr-stk [
 						append expr-stk index? expr-stk
 						expr-stk: tail expr-stk
+						append level-bases frame/x
 					]
 				]
 				exit [
-					either head? expr-stk [clear expr-stk] [
+					either head? expr-stk [clear expr-stk  clear level-bases] [
 						if all [paren? first expr-stk  not empty? first expr-stk] [
 							set/any 'value first first expr-stk
 						]
-						; The last level mark: the only integers on the stack's
-						; own level.
-						pos: back expr-stk
-						while [all [not head? pos  not integer? first pos]] [pos: back pos]
-						either integer? first pos [
-							mark: first pos
-							clear pos
-							expr-stk: at head expr-stk mark
-						][
-							expr-stk: head expr-stk
-						]
+						; Back to the last level mark: the only integers on the
+						; stack's own level.
+						leave-level
 						do store
 					]
 				]
@@ -323,8 +350,8 @@ system/tools: get in context [
 						append/only expr-stk reduce [get/any 'value]
 					] store
 				]
-				prolog [append/only fun-stk last expr-stk]
-				epilog [unless empty? fun-stk [take/last fun-stk]]
+				prolog [append/only fun-stk last expr-stk  append call-bases frame/x]
+				epilog [unless empty? fun-stk [take/last fun-stk  take/last call-bases]]
 				set return [
 					unless empty? expr-stk [take/last expr-stk]
 					do store
@@ -334,6 +361,8 @@ system/tools: get in context [
 					clear fun-stk
 					expr-stk: head expr-stk
 					clear expr-stk
+					clear level-bases
+					clear call-bases
 					indent: 0
 					either event = 'init [
 						hist-length: all [
