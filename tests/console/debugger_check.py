@@ -122,6 +122,22 @@ with tempfile.TemporaryDirectory() as home:
         term.keys("Enter")
         term.wait_for(lambda s: s.rstrip().endswith(">>"), "the console after continue")
 
+        # A return met while stepping leaves the function, as it does
+        # without the debugger: the display goes on at the caller and the
+        # result is the returned value.
+        term.type("h: func [x] [if x > 2 [return x * 2] x]")
+        term.keys("Enter")
+        term.wait_text("== func [x]")
+        term.type("debug/later [r: h 3 @stop s: r]")
+        term.keys("Enter")
+        term.wait_for(lambda s: "-----> EVAL @stop" in s and s.rstrip().endswith(PROMPT.rstrip()),
+                      "the stop after the return")
+        for event in ["PUSH @stop", "EVAL s:", "PUSH s:", "EVAL r", "PUSH 6", "SET s: 6"]:
+            dbg.command("n", "-----> " + event + "\n")
+        term.type("c")
+        term.keys("Enter")
+        term.wait_for(lambda s: s.rstrip().endswith(">>"), "the console after the return")
+
         # Quit at the very first event, while no function runs: the options
         # and the history are put back all the same.
         term.type("debug [1 + 2]")
