@@ -267,8 +267,14 @@ system/tools: get in context [
 							switch/default first words [
 								watch w [
 									either add? [append watching next words] [
-										foreach word next words [
-											attempt [alter-off watching to word! word]
+										; Each given word (or path) stops being watched.
+										foreach item next words [
+											remove-each watched watching [
+												any [
+													:watched = :item
+													:watched = attempt [to word! :item]
+												]
+											]
 										]
 									]
 								]

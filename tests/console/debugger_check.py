@@ -70,17 +70,20 @@ with tempfile.TemporaryDirectory() as home:
         dbg.command("n", "-----> EVAL 2")
         dbg.command("n", "-----> PUSH 2")
         dbg.command("n", "-----> CALL f (function!)")
-        dbg.command("n", "-----> EVAL x")
+        dbg.command("n", "-----> EVAL x\nInput: x + 1\nWatch: y: unset")
         dbg.command("p", "Call: f")
         dbg.command("help", "`quit` or `q`: exit debugger and stop evaluation.")
         dbg.command("zork", "Unknown command!")
         dbg.command(":f", "  > x ")
         dbg.command(":system/version", "== \"0.")
         dbg.command("-s", PROMPT)
+        dbg.command("-w y", PROMPT)
         screen = dbg.command("n", "-----> PUSH 2")
         tail = screen[screen.rfind(PROMPT + "n"):]
         if "Stack:" in tail:
             failures.append(f"-s: the stack is still shown:\n{screen}")
+        if "Watch:" in tail:
+            failures.append(f"-w: the word is still watched:\n{screen}")
         term.type("q")
         term.keys("Enter")
         term.wait_for(lambda s: s.rstrip().endswith("(halted)\n>>") or
