@@ -507,11 +507,18 @@ system/tools: get in context [
 							end-call
 						]
 					][
-						if all [
-							not empty? call-kinds
-							not last call-kinds
-							:ref = pick fun-stk (length? fun-stk) - 2
-						][
+						; A return with code ends the innermost native call of
+						; that name, and the calls that a break, a throw or an
+						; error left without a return above it.
+						pos: length? call-kinds
+						while [
+							all [
+								pos > 0
+								any [pick call-kinds pos  :ref <> pick fun-stk pos * 3 - 2]
+							]
+						] [pos: pos - 1]
+						if pos > 0 [
+							while [(length? call-kinds) > pos] [end-call]
 							end-call
 						]
 					]
