@@ -36,10 +36,10 @@ void copy_block(const Cell* block, bool deep, Cell* out) {
     *out = made;
 }
 
-int32_t mold_block(const Cell* block, Cell* out_string, int32_t part_limit) {
+int32_t mold_block(const Cell* block, Cell* out_string, int32_t part_limit, bool flat) {
     Cell b = *block;
     gc::Root root(&b);
-    return block::mold(&b, out_string, false, false, false, part_limit, 0);
+    return block::mold(&b, out_string, false, false, flat, part_limit, 0);
 }
 
 int32_t write(Cell* out_string, const char* text, int32_t part_limit) {
@@ -280,15 +280,17 @@ int32_t form(const Cell*, Cell* out_string, int32_t part_limit) {
     return write(out_string, "?function?", part_limit);
 }
 
-int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool, int32_t part_limit, int32_t) {
+// A flat mold keeps the spec and the body on one line.
+int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool flat, int32_t part_limit,
+             int32_t) {
     Cell fn = *value;
     gc::Root root(&fn);
     part_limit = write(out_string, "func ", part_limit);
     Cell spec;
     value::set_series(&spec, type_id::block, spec_of(&fn));
-    part_limit = mold_block(&spec, out_string, part_limit);
+    part_limit = mold_block(&spec, out_string, part_limit, flat);
     Cell body = *body_cell(&fn);
-    if (cell_type(&body) == type_id::block) return mold_block(&body, out_string, part_limit);
+    if (cell_type(&body) == type_id::block) return mold_block(&body, out_string, part_limit, flat);
     return write(out_string, " none", part_limit);
 }
 

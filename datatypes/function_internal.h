@@ -55,9 +55,10 @@ Cell copy_from_head(const Cell* block);
 // into out. Allocates.
 void copy_block(const Cell* block, bool deep, Cell* out);
 
-// Appends the molded block to the string; answers the limit left.
+// Appends the molded block (on one line when flat) to the string; answers
+// the limit left.
 // Allocates.
-int32_t mold_block(const Cell* block, Cell* out_string, int32_t part_limit);
+int32_t mold_block(const Cell* block, Cell* out_string, int32_t part_limit, bool flat = false);
 // Allocates.
 int32_t write(Cell* out_string, const char* text, int32_t part_limit);
 

@@ -125,17 +125,19 @@ int32_t form(const Cell*, Cell* out_string, int32_t part_limit) {
 }
 
 // "make native! [" + spec molded + "]" (and the same for action!).
-int32_t mold_made(const Cell* value, const char* prefix, Cell* out_string, int32_t part_limit) {
+int32_t mold_made(const Cell* value, const char* prefix, Cell* out_string, int32_t part_limit,
+                  bool flat) {
     Cell spec;
     value::set_series(&spec, type_id::block, function::spec_of(value));
     gc::Root root(&spec);
     part_limit = write(out_string, prefix, part_limit);
-    part_limit = mold_block(&spec, out_string, part_limit);
+    part_limit = mold_block(&spec, out_string, part_limit, flat);
     return write(out_string, "]", part_limit);
 }
 
-int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool, int32_t part_limit, int32_t) {
-    return mold_made(value, "make native! [", out_string, part_limit);
+int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool flat, int32_t part_limit,
+             int32_t) {
+    return mold_made(value, "make native! [", out_string, part_limit, flat);
 }
 
 int compare(const Cell* a, const Cell* b, int code) {

@@ -50,7 +50,8 @@ int32_t form(const Cell* value, Cell* out_string, int32_t part_limit);
 int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat,
              int32_t part_limit, int32_t indent);
 // "make native! [" (or the prefix given) + the spec molded + "]". Allocates.
-int32_t mold_made(const Cell* value, const char* prefix, Cell* out_string, int32_t part_limit);
+int32_t mold_made(const Cell* value, const char* prefix, Cell* out_string, int32_t part_limit,
+                  bool flat = false);
 // native!, action! and op!: the entry index compared as unsigned.
 int compare(const Cell* a, const Cell* b, int code);
 

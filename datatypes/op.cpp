@@ -78,7 +78,8 @@ int32_t form(const Cell*, Cell* out_string, int32_t part_limit) {
     return write(out_string, "?op?", part_limit);
 }
 
-int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool, int32_t part_limit, int32_t) {
+int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool flat, int32_t part_limit,
+             int32_t) {
     Cell op = *value;
     gc::Root root(&op);
     uint8_t wrapped = wrapped_type(&op);
@@ -88,13 +89,14 @@ int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool, int32_t part
     gc::Root spec_root(&spec);
     if (wrapped == type_id::function || wrapped == type_id::routine) {
         part_limit = write(out_string, "func ", part_limit);
-        part_limit = mold_block(&spec, out_string, part_limit);
+        part_limit = mold_block(&spec, out_string, part_limit, flat);
         Cell body = *function::body_cell(&op);
-        if (cell_type(&body) == type_id::block) return mold_block(&body, out_string, part_limit);
+        if (cell_type(&body) == type_id::block)
+            return mold_block(&body, out_string, part_limit, flat);
         return write(out_string, " none", part_limit);
     }
     part_limit = write(out_string, "[", part_limit);
-    part_limit = mold_block(&spec, out_string, part_limit);
+    part_limit = mold_block(&spec, out_string, part_limit, flat);
     return write(out_string, "]", part_limit);
 }
 

@@ -229,10 +229,10 @@ int32_t mold(const Cell* value, Cell* out_string, bool only, bool all, bool flat
     part_limit = write(out_string, "routine ", part_limit);
     Cell spec;
     value::set_series(&spec, type_id::block, function::spec_of(&routine));
-    part_limit = mold_block(&spec, out_string, part_limit);
+    part_limit = mold_block(&spec, out_string, part_limit, flat);
     Cell body = *function::body_cell(&routine);
     gc::Root body_root(&body);
-    if (cell_type(&body) == type_id::block) return mold_block(&body, out_string, part_limit);
+    if (cell_type(&body) == type_id::block) return mold_block(&body, out_string, part_limit, flat);
     part_limit = write(out_string, " ", part_limit);
     auto mold_slot = actions::slot_as<MoldFn>(cell_type(&body), action_slot::mold);
     if (!mold_slot) return part_limit;

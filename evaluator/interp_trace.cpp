@@ -104,11 +104,22 @@ void trace_event(uint32_t event, const Cell* code, int32_t position, const Cell*
     pair::push(base_count, top_count);
     if (tracer_locals > 0) function::init_locals(tracer_locals);
     tracing = false;
-    Cell tracer_copy = *function;
-    gc::Root root(&tracer_copy);
+    // A return, exit, break or continue on its way out of the traced code
+    // (the exit event of the block it leaves) is set aside while the tracer
+    // runs: the tracer's own body would otherwise take it as its own.
+    // The value is live only while its exit is pending.
+    uint32_t pending = pending_exit;
+    Cell kept[2] = {*function, pending_value};
+    if (pending == 0) value::set_unset(&kept[1]);
+    gc::Root root(kept, 2);
+    clear_pending_exit();
     // A non-local exit out of the tracer passes on with tracing left off.
-    call_function(&tracer_copy, name, 0);
+    call_function(&kept[0], name, 0);
     tracing = true;
+    if (pending != 0) {
+        pending_exit = pending;
+        pending_value = kept[1];
+    }
     stack::unwind_func_drop();
     stack::frames.top = saved_frames;
     stack::arguments.top = saved_top;

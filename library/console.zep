@@ -381,6 +381,8 @@ list-dir: function [
 	unless find [file! word! path!] type?/word :dir [
 		do make error! [type: 'script id: 'expect-arg arg1: 'list-dir arg2: type? :dir arg3: 'dir]
 	]
+	; At least one column: no columns would divide by zero.
+	if all [col n < 1] [cause-error 'script 'invalid-arg [n]]
 	list: read normalize-dir dir
 	limit: system/console/size/x - 13
 	either col [max-sz: limit / n - n] [

@@ -135,10 +135,14 @@ help-ctx: get in context [
 			either any [molded not string? :v] [mold/flat/part :v VAL_FORM_LIMIT + 1] [v]
 		]
 
-		form-value: func [value [any-type!]] [
+		form-value: func [value [any-type!] /local doc] [
 			case [
 				unset? get/any 'value [""]
-				any-function? :value [fmt any [doc-string :value  spec-of :value]]
+				; A doc string of several lines is shown on one, so that the
+				; table's rows stay one line each.
+				any-function? :value [
+					fmt either doc: doc-string :value [trim/lines doc] [spec-of :value]
+				]
 				any [any-block? :value vector? :value] [
 					fmt form reduce [
 						"length:" length? :value
@@ -394,7 +398,7 @@ help-ctx: get in context [
 								[col-1 DOC_SEP text]
 							] [[col-1]]
 						]
-						any-function? :value [[col-1 DOC_SEP any [doc-string :value ""]]]
+						any-function? :value [[col-1 DOC_SEP trim/lines any [doc-string :value ""]]]
 						'else [[col-1 DEF_SEP form-value :value]]
 					]
 				]

@@ -31,6 +31,39 @@ system/tools: get in context [
 	; came from a function's body.
 	call-kinds: make block! 10
 
+	; Under the debugger, the evaluator's stack base at each level mark of
+	; EXPR-STK and at each entry of FUN-STK. A throw or an error leaves
+	; blocks and functions without their exit and epilog events: the first
+	; event found below a level's base drops the level.
+	level-bases: make block! 16
+	call-bases: make block! 16
+
+	; Ends the innermost level of EXPR-STK: cuts the stack at its mark and
+	; goes back to where the level began. At the first level, goes back to
+	; the head.
+	leave-level: func [/local stk pos mark] [
+		stk: it/expr-stk
+		pos: back stk
+		while [all [not head? pos  not integer? first pos]] [pos: back pos]
+		either integer? first pos [
+			mark: first pos
+			clear pos
+			it/expr-stk: at head stk mark
+		][
+			it/expr-stk: head stk
+		]
+		take/last level-bases
+	]
+
+	; Drops the levels and calls that a non-local exit left behind.
+	drop-left: func [base [integer!]] [
+		while [all [not empty? level-bases  base < last level-bases]] [leave-level]
+		while [all [not empty? call-bases  base < last call-bases]] [
+			take/last call-bases
+			take/last it/fun-stk
+		]
+	]
+
 	; Ends the profiler's innermost call: adds its duration to its name's
 	; total (up to its epilog, or to now) and removes it.
 	end-call: func [/local entry stop pos] [
@@ -234,8 +267,14 @@ system/tools: get in context [
 							switch/default first words [
 								watch w [
 									either add? [append watching next words] [
-										foreach word next words [
-											attempt [alter-off watching to word! word]
+										; Each given word (or path) stops being watched.
+										foreach item next words [
+											remove-each watched watching [
+												any [
+													:watched = :item
+													:watched = attempt [to word! :item]
+												]
+											]
 										]
 									]
 								]
@@ -274,7 +313,7 @@ system/tools: get in context [
 			value [any-type!]
 			ref [any-type!]
 			frame [pair!]
-			/local store opts pos mark text limit
+			/local store opts text limit
 		][
 			opts: options/debug
 			store: [
@@ -284,6 +323,7 @@ system/tools: get in context [
 					append/only last expr-stk get/any 'value
 				]
 			]
+			unless find [init end] event [drop-left frame/x]
 			switch event [
 				fetch [
 					if ref? get/any 'value [
@@ -296,24 +336,17 @@ system/tools: get in context [
 					unless empty? head expr-stk [
 						append expr-stk index? expr-stk
 						expr-stk: tail expr-stk
+						append level-bases frame/x
 					]
 				]
 				exit [
-					either head? expr-stk [clear expr-stk] [
+					either head? expr-stk [clear expr-stk  clear level-bases] [
 						if all [paren? first expr-stk  not empty? first expr-stk] [
 							set/any 'value first first expr-stk
 						]
-						; The last level mark: the only integers on the stack's
-						; own level.
-						pos: back expr-stk
-						while [all [not head? pos  not integer? first pos]] [pos: back pos]
-						either integer? first pos [
-							mark: first pos
-							clear pos
-							expr-stk: at head expr-stk mark
-						][
-							expr-stk: head expr-stk
-						]
+						; Back to the last level mark: the only integers on the
+						; stack's own level.
+						leave-level
 						do store
 					]
 				]
@@ -323,8 +356,8 @@ system/tools: get in context [
 						append/only expr-stk reduce [get/any 'value]
 					] store
 				]
-				prolog [append/only fun-stk last expr-stk]
-				epilog [unless empty? fun-stk [take/last fun-stk]]
+				prolog [append/only fun-stk last expr-stk  append call-bases frame/x]
+				epilog [unless empty? fun-stk [take/last fun-stk  take/last call-bases]]
 				set return [
 					unless empty? expr-stk [take/last expr-stk]
 					do store
@@ -334,6 +367,8 @@ system/tools: get in context [
 					clear fun-stk
 					expr-stk: head expr-stk
 					clear expr-stk
+					clear level-bases
+					clear call-bases
 					indent: 0
 					either event = 'init [
 						hist-length: all [
@@ -387,9 +422,12 @@ system/tools: get in context [
 		; a level (OPEN) that its return with code closes; the body of a
 		; function (a call without code) opens one more, which the body's own
 		; return closes, so a function called back from a native (a
-		; comparator) leaves the depth as it found it.
+		; comparator) leaves the depth as it found it. LEVELS holds, per
+		; open level, the evaluator's stack base when it opened: a level
+		; left without its closing event (by a return, break, throw or
+		; error) is dropped at the first event found below its base.
 		tracers: context [
-			depth: 0
+			levels: make block! 32
 
 			tracer: func [
 				event [word!]
@@ -401,15 +439,16 @@ system/tools: get in context [
 				/local text
 			][
 				[init end enter exit open return fetch push set call error throw catch]
+				while [all [not empty? levels  frame/x < last levels]] [take/last levels]
 				switch event [
-					init [depth: 0  exit]
-					end [depth: 0  restore-to 0  exit]
-					enter open [depth: depth + 1  exit]
-					exit [depth: max 0 depth - 1  exit]
+					init [clear levels  exit]
+					end [clear levels  restore-to 0  exit]
+					enter open [append levels frame/x  exit]
+					exit [take/last levels  exit]
 				]
-				if event = 'return [depth: max 0 depth - 1]
+				if event = 'return [take/last levels]
 				text: make string! 40
-				if options/trace/indent? [append/dup text "  " depth]
+				if options/trace/indent? [append/dup text "  " length? levels]
 				append text uppercase form event
 				if find [set call return] event [append append text " " mold/flat :ref]
 				append text " "
@@ -419,7 +458,7 @@ system/tools: get in context [
 					mold/flat/part get/any 'value calc-max 1 + length? text
 				]
 				print text
-				if all [event = 'call  none? code] [depth: depth + 1]
+				if all [event = 'call  none? code] [append levels frame/x]
 			]
 		]
 
@@ -468,11 +507,18 @@ system/tools: get in context [
 							end-call
 						]
 					][
-						if all [
-							not empty? call-kinds
-							not last call-kinds
-							:ref = pick fun-stk (length? fun-stk) - 2
-						][
+						; A return with code ends the innermost native call of
+						; that name, and the calls that a break, a throw or an
+						; error left without a return above it.
+						pos: length? call-kinds
+						while [
+							all [
+								pos > 0
+								any [pick call-kinds pos  :ref <> pick fun-stk pos * 3 - 2]
+							]
+						] [pos: pos - 1]
+						if pos > 0 [
+							while [(length? call-kinds) > pos] [end-call]
 							end-call
 						]
 					]
@@ -548,7 +594,7 @@ system/tools: get in context [
 	][
 		tools: system/tools
 		guarded tools/options/trace does [
-			tools/tracers/depth: 0
+			clear tools/tracers/levels
 			tools/do-handler :code :tools/tracers/tracer
 		]
 	]

@@ -139,7 +139,7 @@ with tempfile.TemporaryDirectory() as tmp:
     for name in ["a.txt", "b.zep", "a-name-that-is-far-longer-than-a-column.txt"]:
         open(os.path.join(work, name), "w").close()
     status, out, _ = zep(home, "pwd\ncd sub\npwd\ncd %..\nll\nls %sub/\n"
-                               "list-dir/col %. 2\nls\nlist-dir 1\n", cwd=work)
+                               "list-dir/col %. 2\nls\nlist-dir 1\nlist-dir/col %. 0\n", cwd=work)
     names = [n + "/" if os.path.isdir(os.path.join(work, n)) else n for n in os.listdir(work)]
 
     def rows(width):  # each name after a tab, padded, cut with "..." when too long
@@ -160,6 +160,9 @@ with tempfile.TemporaryDirectory() as tmp:
     expect("ls", sorted(lines[10:12]), sorted(["".join(three[0:3]), three[3]]))
     expect("list-dir 1", lines[12],
            "*** Script Error: list-dir does not allow integer! for its dir argument")
+    # No columns is refused (it would divide by zero).
+    expect("list-dir/col 0", [line for line in lines[13:] if line.startswith("*** Script")],
+           ["*** Script Error: invalid argument: 0"])
 
 if failures:
     print("\n".join(failures))

@@ -70,17 +70,20 @@ with tempfile.TemporaryDirectory() as home:
         dbg.command("n", "-----> EVAL 2")
         dbg.command("n", "-----> PUSH 2")
         dbg.command("n", "-----> CALL f (function!)")
-        dbg.command("n", "-----> EVAL x")
+        dbg.command("n", "-----> EVAL x\nInput: x + 1\nWatch: y: unset")
         dbg.command("p", "Call: f")
         dbg.command("help", "`quit` or `q`: exit debugger and stop evaluation.")
         dbg.command("zork", "Unknown command!")
         dbg.command(":f", "  > x ")
         dbg.command(":system/version", "== \"0.")
         dbg.command("-s", PROMPT)
+        dbg.command("-w y", PROMPT)
         screen = dbg.command("n", "-----> PUSH 2")
         tail = screen[screen.rfind(PROMPT + "n"):]
         if "Stack:" in tail:
             failures.append(f"-s: the stack is still shown:\n{screen}")
+        if "Watch:" in tail:
+            failures.append(f"-w: the word is still watched:\n{screen}")
         term.type("q")
         term.keys("Enter")
         term.wait_for(lambda s: s.rstrip().endswith("(halted)\n>>") or
@@ -121,6 +124,22 @@ with tempfile.TemporaryDirectory() as home:
         term.type("c")
         term.keys("Enter")
         term.wait_for(lambda s: s.rstrip().endswith(">>"), "the console after continue")
+
+        # A return met while stepping leaves the function, as it does
+        # without the debugger: the display goes on at the caller and the
+        # result is the returned value.
+        term.type("h: func [x] [if x > 2 [return x * 2] x]")
+        term.keys("Enter")
+        term.wait_text("== func [x]")
+        term.type("debug/later [r: h 3 @stop s: r]")
+        term.keys("Enter")
+        term.wait_for(lambda s: "-----> EVAL @stop" in s and s.rstrip().endswith(PROMPT.rstrip()),
+                      "the stop after the return")
+        for event in ["PUSH @stop", "EVAL s:", "PUSH s:", "EVAL r", "PUSH 6", "SET s: 6"]:
+            dbg.command("n", "-----> " + event + "\n")
+        term.type("c")
+        term.keys("Enter")
+        term.wait_for(lambda s: s.rstrip().endswith(">>"), "the console after the return")
 
         # Quit at the very first event, while no function runs: the options
         # and the history are put back all the same.

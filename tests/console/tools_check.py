@@ -98,6 +98,19 @@ check([n for n in names if n.startswith("<anon")] == ["<anon1>", "<anon2>", "<an
 check("== 42\nmake error!" in output, "profile of no call: the result and no table", output)
 check("id: 'invalid-arg" in output, "profile/by of an unknown order is refused", output)
 
+# A call left early (break, continue, throw, a caught error) still ends,
+# and so do the calls around it: each has a duration and none is left open.
+output = run("f: func [] [catch [loop 2 [throw 7]]]\n"
+             "profile [loop 3 [break] foreach x [1 2] [continue] try [1 / 0] f]\n"
+             "print [\"open:\" length? system/tools/fun-stk]\n")
+rows = report(output)
+check({name for _, name, _, _ in rows} ==
+      {"loop", "break", "foreach", "continue", "try", "/", "f", "catch", "throw"},
+      "calls left early: every call listed", output)
+check(all(seconds(time) > 0 for _, _, _, time in rows), "calls left early: every duration counted",
+      output)
+check("open: 0\n" in output, "calls left early: none left open", output)
+
 # The tracer shows each step, indented by depth; a return names the
 # function called, not its result.
 output, later = run("trace [x: 1 + 2 print x]\nprint \"~~~\"\n"

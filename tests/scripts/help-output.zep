@@ -23,6 +23,8 @@ zz-probe-three: func ["Third of the probes, with a doc string long enough to be 
 greeting: "hello"
 ; An object holding the help buffer itself: its value column stays empty.
 holder: context [buffer: help-ctx/output-buffer count: 1]
+; A doc string of several lines keeps its row on one line.
+notes: context [step: func ["Takes one step^/and then another"] [] size: 2]
 
 ; The whole table at one width; at the other the cases whose lines are cut
 ; at the narrower one.
@@ -35,6 +37,7 @@ cases: [
 	[help-string logic!]
 	[help-string shape]
 	[help-string holder]
+	[help-string notes]
 	[help-string sizes]
 	[help-string greeting]
 	[help-string no-such-word-here]
