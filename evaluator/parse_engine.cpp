@@ -43,7 +43,7 @@ void set_pair(Cell* c, int32_t x, int32_t y) {
 } // namespace
 
 Engine::Engine(const Cell* input, const Cell* rules, int code, int32_t limit, const Cell* callback)
-    : code_(code), limit_(limit) {
+    : code_(code), limit_(limit), has_limit_(limit >= 1) {
     cells_ = stack::push(rules);
     stack::push(input);
     if (callback) {
@@ -60,7 +60,7 @@ Engine::Engine(const Cell* input, const Cell* rules, int code, int32_t limit, co
 
 int32_t Engine::input_end() const {
     int32_t tail = input_tail(input());
-    return input_depth_ == 1 && limit_ >= 1 ? std::min(tail, limit_) : tail;
+    return input_depth_ == 1 && has_limit_ ? std::min(tail, limit_) : tail;
 }
 
 void Engine::fire_with_rule(const char* id, int32_t index) const {
@@ -422,7 +422,9 @@ Step Engine::complete_loop(const RuleFrame& f) {
         done = true;
     } else if (f.maximum >= 0 && f.counter >= f.maximum) {
         done = true;
-    } else if (f.kind == kind::repeat && !progress) {
+    } else if (!progress && (f.kind == kind::repeat || round_without_effect())) {
+        // while goes on without progress only while its rounds change
+        // something (a paren ran or the input was edited).
         done = true;
     }
     if (done) {
@@ -431,9 +433,21 @@ Step Engine::complete_loop(const RuleFrame& f) {
     }
     write_rule_counts(f.minimum, f.maximum, f.counter + 1);
     write_rule_start(position(), remaining_length());
+    if (f.kind == kind::while_) mark_round();
     cursor_ = f.keyword + 1;
     event(Event::iterate);
     return Step::fetch_argument;
+}
+
+void Engine::mark_round() {
+    size_t depth = static_cast<size_t>(used_cells(rule_stack()) / frame_cells);
+    if (round_marks_.size() <= depth) round_marks_.resize(depth + 8);
+    round_marks_[depth] = effects_;
+}
+
+bool Engine::round_without_effect() const {
+    size_t depth = static_cast<size_t>(used_cells(rule_stack()) / frame_cells);
+    return depth < round_marks_.size() && round_marks_[depth] == effects_;
 }
 
 // to and thru with a sub-rule: tried at each position until it matches.
@@ -530,7 +544,7 @@ void Engine::run(Cell* result) {
 void Engine::finish(Cell* result) {
     if (cursor_ < rules_tail()) match_ = false;
     int32_t left = remaining_length();
-    if (left >= 1 && limit_ >= 1) left = limit_ - position();
+    if (left >= 1 && has_limit_) left = limit_ - position();
     if (left >= 1) match_ = false;
     event(Event::end);
     if (cell_type(collected()) == type_id::block)

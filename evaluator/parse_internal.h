@@ -11,6 +11,7 @@
 // allocate.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "runtime/cell.h"
 #include "runtime/memory.h"
@@ -327,6 +328,10 @@ class Engine {
     // Changes count items from start to the value in scratch(0); the input
     // position moves after the change. Allocates.
     void change_input(int32_t start, int32_t count, bool only);
+    // After an edit of the native's own input that replaced count items at
+    // start and moved its tail by delta: a /part limit at or after the
+    // edited items moves with them, so that the limit still ends the part.
+    void shift_limit(int32_t start, int32_t count, int32_t delta);
 
     // --- Collect and keep (parse_collect.cpp) ---
     Step keyword_collect(int32_t index);       // Allocates.
@@ -351,6 +356,15 @@ class Engine {
     // argument-stack cell); sends the paren event. Allocates.
     void eval_paren(int32_t index, Cell* out);
 
+    // --- Rounds of while (parse_engine.cpp) ---
+    // Parens evaluated and input edits made so far: a while round that
+    // neither moved the input nor changed anything would repeat for ever.
+    void note_effect() { ++effects_; }
+    // Remembers the effect count at the start of the top frame's round.
+    void mark_round();
+    // True when nothing took effect since the top frame's round began.
+    bool round_without_effect() const;
+
     // --- Errors (raised with copies on the argument stack) ---
     [[noreturn]] void fire_with_rule(const char* id, int32_t index) const;
     [[noreturn]] void fire_with(const char* id, const Cell* arg) const;
@@ -359,12 +373,15 @@ class Engine {
 
     int code_;
     int32_t limit_;
+    bool has_limit_;
     int32_t cursor_ = 0;
     bool match_ = true;
     bool tracing_ = false;
     bool stopped_ = false;
     int32_t collect_depth_ = 0;
     int32_t input_depth_ = 1; // inputs on the input stack (1 + open intos)
+    uint32_t effects_ = 0;
+    std::vector<uint32_t> round_marks_; // by rule frame depth
     Cell* cells_;
 };
 
