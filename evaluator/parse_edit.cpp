@@ -35,7 +35,7 @@ void Engine::read_edit_value(int32_t index) {
 }
 
 void Engine::remove_input(int32_t start, int32_t count) {
-    note_effect();
+    note_edit();
     int32_t before = input_tail(input());
     Cell* series = stack::push(input());
     series->data1 = static_cast<uint32_t>(start);
@@ -50,7 +50,7 @@ void Engine::remove_input(int32_t start, int32_t count) {
 }
 
 void Engine::change_input(int32_t start, int32_t count, bool only) {
-    note_effect();
+    note_edit();
     int32_t before = input_tail(input());
     Cell* series = stack::push(input());
     series->data1 = static_cast<uint32_t>(start);
@@ -113,7 +113,7 @@ Step Engine::keyword_insert(int32_t index) {
     }
     read_edit_value(i);
     cursor_ = i;
-    note_effect();
+    note_edit();
     int32_t before = input_tail(input());
     Cell* series = stack::push(input());
     series->data1 = static_cast<uint32_t>(at);

@@ -356,14 +356,16 @@ class Engine {
     // argument-stack cell); sends the paren event. Allocates.
     void eval_paren(int32_t index, Cell* out);
 
-    // --- Rounds of while (parse_engine.cpp) ---
-    // Parens evaluated and input edits made so far: a while round that
-    // neither moved the input nor changed anything would repeat for ever.
-    void note_effect() { ++effects_; }
-    // Remembers the effect count at the start of the top frame's round.
+    // --- Loop rounds (parse_engine.cpp) ---
+    // Input edits and parens evaluated so far, to tell a loop round that
+    // changed nothing (it would repeat for ever) from one that may end.
+    void note_edit() { ++edits_; }
+    void note_paren() { ++parens_; }
+    // Remembers the counts at the start of the top frame's round.
     void mark_round();
-    // True when nothing took effect since the top frame's round began.
-    bool round_without_effect() const;
+    // True when the top loop frame's round, which matched, made no progress
+    // that could end the loop.
+    bool round_stalled(const RuleFrame& f) const;
 
     // --- Errors (raised with copies on the argument stack) ---
     [[noreturn]] void fire_with_rule(const char* id, int32_t index) const;
@@ -380,8 +382,11 @@ class Engine {
     bool stopped_ = false;
     int32_t collect_depth_ = 0;
     int32_t input_depth_ = 1; // inputs on the input stack (1 + open intos)
-    uint32_t effects_ = 0;
-    std::vector<uint32_t> round_marks_; // by rule frame depth
+    struct RoundMark {
+        uint32_t edits, parens;
+    };
+    uint32_t edits_ = 0, parens_ = 0;
+    std::vector<RoundMark> round_marks_; // by rule frame depth
     Cell* cells_;
 };
 

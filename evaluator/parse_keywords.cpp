@@ -125,11 +125,8 @@ Step Engine::keyword(keyword::Id id, int32_t index) {
         return Step::check;
     case keyword::ahead:
         return push_counted(index, kind::ahead, 0, 0, 0);
-    case keyword::while_: {
-        Step next = push_counted(index, kind::while_, 0, -1, 0);
-        mark_round();
-        return next;
-    }
+    case keyword::while_:
+        return push_counted(index, kind::while_, 0, -1, 0);
     case keyword::into:
         return keyword_into(index);
     case keyword::insert:

@@ -31,6 +31,43 @@ expect true [parse s [while [remove "a" | none]]]
 expect "" [s]
 expect [] [parse [] [while [collect []]]]
 
+; A round that only moves past what it inserted sees the same input again:
+; an unbounded loop ends after it, unless a paren ran that may end it; a
+; counted loop runs its count.
+inserts: [
+	"ab" [some [insert "z"] to end] true "zab"
+	"ab" [any [insert "z"] to end] true "zab"
+	"ab" [while [insert "z"] to end] true "zab"
+	"ab" [any [insert "z" skip]] false "zazbz"
+	"ab" [2 [insert "z"] to end] true "zzab"
+	"" [3 [insert "z"]] true "zzz"
+	"abc" [skip p: some [insert p "z"] to end] true "azbc"
+	#{0102} [some [insert #{00}] to end] true #{000102}
+]
+foreach [input rules want after] reduce inserts [
+	s: copy input
+	expect want [parse s rules]
+	expect after [s]
+]
+n: 0
+s: copy "ab"
+expect true [parse s [some [if (n < 3) insert "z" (n: n + 1)] to end]]
+expect "zzzab" [s]
+
+; A search whose failed attempts insert goes on after what they inserted,
+; so it still reaches the end.
+searches: [
+	"ab" [thru [insert "z" fail]] false "zazbz"
+	"ab" [to [insert "z" "b"] to end] true "zazb"
+	"abc" [thru [remove skip fail]] false "b"
+	[1 2] [thru [insert 0 fail]] false [0 1 0 2 0]
+]
+foreach [input rules want after] reduce searches [
+	s: copy input
+	expect want [parse s rules]
+	expect after [s]
+]
+
 ; Edits of the input under /part move the limit with them: the part ends
 ; where it ended before, and what lies after it is never touched.
 edits: [
