@@ -35,6 +35,8 @@ void Engine::read_edit_value(int32_t index) {
 }
 
 void Engine::remove_input(int32_t start, int32_t count) {
+    note_edit();
+    int32_t before = input_tail(input());
     Cell* series = stack::push(input());
     series->data1 = static_cast<uint32_t>(start);
     Cell* part = stack::push_slot();
@@ -44,9 +46,12 @@ void Engine::remove_input(int32_t start, int32_t count) {
         actions::dispatch_remove(series, part, nullptr);
     }
     stack::pop(2);
+    shift_limit(start, count, input_tail(input()) - before);
 }
 
 void Engine::change_input(int32_t start, int32_t count, bool only) {
+    note_edit();
+    int32_t before = input_tail(input());
     Cell* series = stack::push(input());
     series->data1 = static_cast<uint32_t>(start);
     {
@@ -55,6 +60,16 @@ void Engine::change_input(int32_t start, int32_t count, bool only) {
         set_position(value::series_head(changed));
     }
     stack::pop(1);
+    shift_limit(start, count, input_tail(input()) - before);
+}
+
+void Engine::shift_limit(int32_t start, int32_t count, int32_t delta) {
+    if (input_depth_ != 1 || !has_limit_) return;
+    // Items replaced from the limit on lie after the part.
+    if (limit_ < start || (limit_ == start && count > 0)) return;
+    int64_t moved =
+        limit_ >= int64_t{start} + count ? int64_t{limit_} + delta : int64_t{start} + count + delta;
+    limit_ = static_cast<int32_t>(std::clamp<int64_t>(moved, start, INT32_MAX));
 }
 
 // remove: a position word removes from it to the parse position; otherwise
@@ -98,6 +113,7 @@ Step Engine::keyword_insert(int32_t index) {
     }
     read_edit_value(i);
     cursor_ = i;
+    note_edit();
     int32_t before = input_tail(input());
     Cell* series = stack::push(input());
     series->data1 = static_cast<uint32_t>(at);
@@ -107,6 +123,7 @@ Step Engine::keyword_insert(int32_t index) {
     }
     stack::pop(1);
     int32_t added = input_tail(input()) - before;
+    shift_limit(at, 0, added);
     // An owner's change handler may have changed the input too: the position
     // stays within it.
     if (at <= position()) set_position(std::clamp(position() + added, 0, input_tail(input())));

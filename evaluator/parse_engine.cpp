@@ -43,7 +43,7 @@ void set_pair(Cell* c, int32_t x, int32_t y) {
 } // namespace
 
 Engine::Engine(const Cell* input, const Cell* rules, int code, int32_t limit, const Cell* callback)
-    : code_(code), limit_(limit) {
+    : code_(code), limit_(limit), has_limit_(limit >= 1) {
     cells_ = stack::push(rules);
     stack::push(input);
     if (callback) {
@@ -60,7 +60,7 @@ Engine::Engine(const Cell* input, const Cell* rules, int code, int32_t limit, co
 
 int32_t Engine::input_end() const {
     int32_t tail = input_tail(input());
-    return input_depth_ == 1 && limit_ >= 1 ? std::min(tail, limit_) : tail;
+    return input_depth_ == 1 && has_limit_ ? std::min(tail, limit_) : tail;
 }
 
 void Engine::fire_with_rule(const char* id, int32_t index) const {
@@ -157,7 +157,9 @@ Step Engine::push_counted(int32_t keyword_index, int32_t rule_kind, int32_t mini
                           int32_t maximum, int32_t flag) {
     Cell counts;
     set_triple(&counts, minimum, maximum, 1);
-    return push_rule(&counts, keyword_index, rule_kind, flag);
+    Step next = push_rule(&counts, keyword_index, rule_kind, flag);
+    if (rule_kind == kind::repeat || rule_kind == kind::while_) mark_round();
+    return next;
 }
 
 Step Engine::finish_rule() {
@@ -416,13 +418,12 @@ Step Engine::complete_loop(const RuleFrame& f) {
         set_position(f.position);
         return finish_rule();
     }
-    bool progress = position() != f.position || remaining_length() < f.length;
     bool done = false;
     if (f.flag) {
         done = true;
     } else if (f.maximum >= 0 && f.counter >= f.maximum) {
         done = true;
-    } else if (f.kind == kind::repeat && !progress) {
+    } else if (round_stalled(f)) {
         done = true;
     }
     if (done) {
@@ -431,9 +432,31 @@ Step Engine::complete_loop(const RuleFrame& f) {
     }
     write_rule_counts(f.minimum, f.maximum, f.counter + 1);
     write_rule_start(position(), remaining_length());
+    mark_round();
     cursor_ = f.keyword + 1;
     event(Event::iterate);
     return Step::fetch_argument;
+}
+
+void Engine::mark_round() {
+    size_t depth = static_cast<size_t>(used_cells(rule_stack()) / frame_cells);
+    if (round_marks_.size() <= depth) round_marks_.resize(depth + 8);
+    round_marks_[depth] = {edits_, parens_};
+}
+
+// A round that consumed input, or moved back, may lead somewhere new. One
+// that stayed put ends an any/some/count loop at once, and a while loop
+// unless it edited the input or ran a paren. One that moved on only past
+// what it inserted sees the same input again: it ends an unbounded loop
+// unless a paren ran, which may decide otherwise next time.
+bool Engine::round_stalled(const RuleFrame& f) const {
+    if (remaining_length() < f.length || position() < f.position) return false;
+    size_t depth = static_cast<size_t>(used_cells(rule_stack()) / frame_cells);
+    RoundMark mark = depth < round_marks_.size() ? round_marks_[depth] : RoundMark{edits_, parens_};
+    bool paren_ran = mark.parens != parens_;
+    if (position() == f.position)
+        return f.kind == kind::repeat || (!paren_ran && mark.edits == edits_);
+    return f.maximum < 0 && !paren_ran;
 }
 
 // to and thru with a sub-rule: tried at each position until it matches.
@@ -442,12 +465,16 @@ Step Engine::complete_search(const RuleFrame& f) {
         if (f.kind == kind::to) set_position(f.position);
         return finish_rule();
     }
-    if (f.position >= input_end()) {
+    // A failed attempt may have inserted items (edits are not undone): the
+    // search goes on after them, at the next item it has not tried yet, so
+    // an attempt that always inserts cannot keep it from reaching the end.
+    int32_t grown = std::max(input_tail(input()) - f.position - f.length, 0);
+    if (f.position >= input_end() - grown) {
         match_ = is_keyword(rule_at(f.keyword + 1), keyword::end);
         if (match_) set_position(input_end());
         return finish_rule();
     }
-    set_position(f.position + 1);
+    set_position(std::min(f.position + 1 + grown, input_tail(input())));
     write_rule_start(position(), remaining_length());
     cursor_ = f.keyword + 1;
     event(Event::pop);
@@ -530,7 +557,7 @@ void Engine::run(Cell* result) {
 void Engine::finish(Cell* result) {
     if (cursor_ < rules_tail()) match_ = false;
     int32_t left = remaining_length();
-    if (left >= 1 && limit_ >= 1) left = limit_ - position();
+    if (left >= 1 && has_limit_) left = limit_ - position();
     if (left >= 1) match_ = false;
     event(Event::end);
     if (cell_type(collected()) == type_id::block)

@@ -11,6 +11,7 @@
 // allocate.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "runtime/cell.h"
 #include "runtime/memory.h"
@@ -327,6 +328,10 @@ class Engine {
     // Changes count items from start to the value in scratch(0); the input
     // position moves after the change. Allocates.
     void change_input(int32_t start, int32_t count, bool only);
+    // After an edit of the native's own input that replaced count items at
+    // start and moved its tail by delta: a /part limit at or after the
+    // edited items moves with them, so that the limit still ends the part.
+    void shift_limit(int32_t start, int32_t count, int32_t delta);
 
     // --- Collect and keep (parse_collect.cpp) ---
     Step keyword_collect(int32_t index);       // Allocates.
@@ -351,6 +356,17 @@ class Engine {
     // argument-stack cell); sends the paren event. Allocates.
     void eval_paren(int32_t index, Cell* out);
 
+    // --- Loop rounds (parse_engine.cpp) ---
+    // Input edits and parens evaluated so far, to tell a loop round that
+    // changed nothing (it would repeat for ever) from one that may end.
+    void note_edit() { ++edits_; }
+    void note_paren() { ++parens_; }
+    // Remembers the counts at the start of the top frame's round.
+    void mark_round();
+    // True when the top loop frame's round, which matched, made no progress
+    // that could end the loop.
+    bool round_stalled(const RuleFrame& f) const;
+
     // --- Errors (raised with copies on the argument stack) ---
     [[noreturn]] void fire_with_rule(const char* id, int32_t index) const;
     [[noreturn]] void fire_with(const char* id, const Cell* arg) const;
@@ -359,12 +375,18 @@ class Engine {
 
     int code_;
     int32_t limit_;
+    bool has_limit_;
     int32_t cursor_ = 0;
     bool match_ = true;
     bool tracing_ = false;
     bool stopped_ = false;
     int32_t collect_depth_ = 0;
     int32_t input_depth_ = 1; // inputs on the input stack (1 + open intos)
+    struct RoundMark {
+        uint32_t edits, parens;
+    };
+    uint32_t edits_ = 0, parens_ = 0;
+    std::vector<RoundMark> round_marks_; // by rule frame depth
     Cell* cells_;
 };
 

@@ -39,6 +39,7 @@ void Engine::send_event(Event e) {
 }
 
 void Engine::eval_paren(int32_t index, Cell* out) {
+    note_paren();
     Cell* top = stack::arguments.top;
     Cell* code = stack::push(rule_at(index));
     {
