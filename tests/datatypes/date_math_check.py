@@ -11,9 +11,9 @@ Usage: date_math_check.py <build-dir>
 import datetime
 import os
 import random
-import subprocess
 import sys
-import tempfile
+
+import printed_cases
 
 TIME_SCALE = float(os.environ.get("ZEP_TEST_TIME_SCALE", "1"))
 zep = os.path.join(os.path.abspath(sys.argv[1]), "zep")
@@ -79,24 +79,4 @@ for _ in range(400 if TIME_SCALE == 1 else 80):
     cases.append((f"d: {da} reduce [d/year d/month d/day d/hour d/minute d/weekday"
                   f" d/yearday d/isoweek]", "[" + " ".join(map(str, fields)) + "]"))
 
-script = "Zep []\n" + "\n".join(f"print mold do [{code}]" for code, _ in cases) + "\n"
-with tempfile.NamedTemporaryFile("w", suffix=".zep", delete=False) as f:
-    f.write(script)
-    path = f.name
-try:
-    r = subprocess.run([zep, path], capture_output=True, text=True, timeout=60 * TIME_SCALE)
-finally:
-    os.unlink(path)
-lines = r.stdout.splitlines()
-failures = []
-if r.returncode != 0 or len(lines) != len(cases):
-    failures.append(f"status {r.returncode}, {len(lines)} of {len(cases)} lines\n"
-                    f"{r.stdout[-1500:]}{r.stderr[-1500:]}")
-else:
-    for (code, expected), actual in zip(cases, lines):
-        if actual != expected:
-            failures.append(f"{code}: expected {expected}, got {actual}")
-for f in failures[:20]:
-    print(f)
-print(f"{len(cases)} cases, {len(failures)} failures")
-sys.exit(1 if failures else 0)
+sys.exit(printed_cases.run(zep, cases, lambda code: f"print mold do [{code}]", TIME_SCALE))

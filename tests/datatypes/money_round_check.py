@@ -10,10 +10,10 @@ Usage: money_round_check.py <build-dir>
 import decimal
 import os
 import random
-import subprocess
 import sys
-import tempfile
 from decimal import Decimal
+
+import printed_cases
 
 TIME_SCALE = float(os.environ.get("ZEP_TEST_TIME_SCALE", "1"))
 zep = os.path.join(os.path.abspath(sys.argv[1]), "zep")
@@ -87,24 +87,5 @@ for _ in range(300 if TIME_SCALE == 1 else 60):
         cases.append((f"round/to{refinement} {money_text(amount)} {written}",
                       rounded(amount, scale, mode)))
 
-script = "Zep []\n" + "\n".join(f"print mold {code}" for code, _ in cases) + "\n"
-with tempfile.NamedTemporaryFile("w", suffix=".zep", delete=False) as f:
-    f.write(script)
-    path = f.name
-try:
-    r = subprocess.run([zep, path], capture_output=True, text=True, timeout=60 * TIME_SCALE)
-finally:
-    os.unlink(path)
-lines = r.stdout.splitlines()
-failures = []
-if r.returncode != 0 or len(lines) != len(cases):
-    failures.append(f"status {r.returncode}, {len(lines)} of {len(cases)} lines\n"
-                    f"{r.stdout[-1500:]}{r.stderr[-1500:]}")
-else:
-    for (code, expected), actual in zip(cases, lines):
-        if actual != money_text(expected):
-            failures.append(f"{code}: expected {money_text(expected)}, got {actual}")
-for f in failures[:20]:
-    print(f)
-print(f"{len(cases)} cases, {len(failures)} failures")
-sys.exit(1 if failures else 0)
+cases = [(code, money_text(expected)) for code, expected in cases]
+sys.exit(printed_cases.run(zep, cases, lambda code: f"print mold {code}", TIME_SCALE))

@@ -79,14 +79,21 @@ def no_wait(folder):
     return t
 
 
+def start_in_pty(fixture, folder):
+    """The fixture run in a pseudo-terminal of our own: its process id and
+    the terminal's descriptor."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.execv(zep, [zep, os.path.join(HERE, fixture)])
+    return pid, fd
+
+
 def timer(folder):
     """Keys come every 3 ms, faster than tmux can type them, so the timer
     runs in a pseudo-terminal of our own, which also answers the loop's
     cursor position requests."""
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(folder)
-        os.execv(zep, [zep, os.path.join(HERE, "timer_fixture.zep")])
+    pid, fd = start_in_pty("timer_fixture.zep", folder)
     output = b""
     deadline = time.monotonic() + 20 * TIME_SCALE
     try:
@@ -207,10 +214,7 @@ def report_with_click(folder):
     pseudo-terminal of our own, which answers the requests as it likes:
     the window starts on the first row and, after Print's four lines, on
     the fifth; Count stands on the window's fifth row, from column 8."""
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(folder)
-        os.execv(zep, [zep, os.path.join(HERE, "output_fixture.zep")])
+    pid, fd = start_in_pty("output_fixture.zep", folder)
     output = b""
     deadline = time.monotonic() + 20 * TIME_SCALE
 
