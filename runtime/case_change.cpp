@@ -7,8 +7,10 @@
 #include "runtime/base/raise.h"
 #include "runtime/case_fold.h"
 #include "runtime/memory.h"
+#include "runtime/symbol.h"
 #include "runtime/type_sets.h"
 #include "runtime/unicode/units.h"
+#include "runtime/value_make.h"
 #include "runtime/widen.h"
 
 namespace zep::case_ {
@@ -37,7 +39,12 @@ uint32_t part_count(const Cell* series, const Cell* part, uint32_t head, uint32_
     } else if (cell_type(part) == cell_type(series) && part->data2 == series->data2) {
         count = static_cast<int64_t>(part->data1) - head;
     } else {
-        error::fire_named(error::Category::script, "invalid-refine-arg");
+        // Report the refinement and the offending value, copied first since
+        // interning the word may move the buffer the argument lives in.
+        Cell value = *part;
+        Cell word;
+        value::set_word(&word, type_id::refinement, 0, symbol::make("part"));
+        error::fire(error::Category::script, "invalid-refine-arg", &word, &value);
     }
     return static_cast<uint32_t>(std::clamp<int64_t>(count, 0, available));
 }

@@ -4,6 +4,7 @@
 #include "runtime/base/raise.h"
 #include "runtime/case_fold.h"
 #include "runtime/memory.h"
+#include "runtime/symbol.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,10 @@ Cell integer(int32_t n) {
 
 class CaseChange : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { memory::init(); }
+    static void SetUpTestSuite() {
+        memory::init();
+        symbol::init_table(); // a refused /part names the refinement
+    }
     void TearDown() override { case_::set_change_notifier(nullptr); }
 };
 

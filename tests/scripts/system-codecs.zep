@@ -18,6 +18,15 @@ expect "ABC" [s]
 expect "Abc" [uppercase/part "abc" 1]
 expect "abC" [lowercase/part "ABC" 2]
 expect #"A" [uppercase #"a"]
+; A /part that is neither a count nor a position in the same text names
+; the refinement and the value, and leaves the text unchanged.
+s: "abc"
+foreach part reduce [1.5 "abc" next "xbc"] [
+	err: try [uppercase/part s part]
+	expect reduce [/part part] [reduce [err/arg1 err/arg2]]
+	expect 'invalid-refine-arg [err/id]
+]
+expect "abc" [s]
 
 ; Checksums against published vectors.
 expect 891568578 [checksum "abc" 'crc32]
