@@ -39,11 +39,12 @@ uint32_t part_count(const Cell* series, const Cell* part, uint32_t head, uint32_
     } else if (cell_type(part) == cell_type(series) && part->data2 == series->data2) {
         count = static_cast<int64_t>(part->data1) - head;
     } else {
-        // Report the refinement and the offending value, copied first since
-        // interning the word may move the buffer the argument lives in.
-        Cell value = *part;
+        // Report the refinement and the offending value. The word is made
+        // first: the argument cell is kept up to date by the collector, a
+        // copy taken before making the word would not be.
         Cell word;
         value::set_word(&word, type_id::refinement, 0, symbol::make("part"));
+        Cell value = *part;
         error::fire(error::Category::script, "invalid-refine-arg", &word, &value);
     }
     return static_cast<uint32_t>(std::clamp<int64_t>(count, 0, available));
