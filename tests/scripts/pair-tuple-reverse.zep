@@ -3,25 +3,25 @@ Zep [
 ]
 
 foreach [code result] [
-	[reverse 1.2.3.4.5]                 5.4.3.2.1
-	[reverse/part 1.2.3.4.5 2]          2.1.3.4.5
-	[reverse/part 1.2.3.4.5 0]          1.2.3.4.5
-	[reverse/part 1.2.3.4.5 -3]         1.2.3.4.5
-	[reverse/part 1.2.3.4.5 99]         5.4.3.2.1
-	[reverse/skip 1.2.3.4.5.6 2]        5.6.3.4.1.2
-	[reverse/skip 1.2.3.4.5.6 6]        1.2.3.4.5.6
-	[reverse/part/skip 1.2.3.4.5.6 4 2] 3.4.1.2.5.6
-	[reverse 1x2]                       2x1
-	[reverse/part 1x2 1]                1x2
-	[reverse/skip 1x2 2]                1x2
+	[reverse 10.20.30.40.50]                  50.40.30.20.10
+	[reverse/part 10.20.30.40.50 2]           20.10.30.40.50
+	[reverse/part 10.20.30.40.50 0]           10.20.30.40.50
+	[reverse/part 10.20.30.40.50 -3]          10.20.30.40.50
+	[reverse/part 10.20.30.40.50 99]          50.40.30.20.10
+	[reverse/skip 10.20.30.40.50.60 2]        50.60.30.40.10.20
+	[reverse/skip 10.20.30.40.50.60 6]        10.20.30.40.50.60
+	[reverse/part/skip 10.20.30.40.50.60 4 2] 30.40.10.20.50.60
+	[reverse 1x2]                             2x1
+	[reverse/part 1x2 1]                      1x2
+	[reverse/skip 1x2 2]                      1x2
 ][
 	expect result code
 ]
 foreach [code id] [
-	[reverse/part 1.2.3 1.5]    invalid-refine-arg
-	[reverse/skip 1.2.3.4 3]    invalid-refine-arg
-	[reverse/skip 1.2.3.4 0]    out-of-range
-	[reverse/skip 1x2 3]        invalid-refine-arg
+	[reverse/part 10.20.30 1.5]               invalid-refine-arg
+	[reverse/skip 10.20.30.40 3]              invalid-refine-arg
+	[reverse/skip 10.20.30.40 0]              out-of-range
+	[reverse/skip 1x2 3]                      invalid-refine-arg
 ][
 	expect-error 'script id code
 ]
