@@ -29,7 +29,8 @@ bool has_equal_pair(const Cell* map, const Cell* key, const Cell* value) {
         int32_t index = static_cast<int32_t>(found - cells_of(map));
         if (is_removed(map, index)) continue;
         Cell stored = cells_of(map)[index + 1];
-        if (actions::compare_values(&stored, value, compare_code::equal) == 0) return true;
+        // The first map's value goes first, as the cycle check expects.
+        if (actions::compare_values(value, &stored, compare_code::equal) == 0) return true;
     }
     return false;
 }
@@ -41,9 +42,7 @@ int compare_cells(const Cell* a, const Cell* b, int code) {
 }
 
 // Sort order: by live count, then pair by pair in insertion order.
-int sort_order(const Cell* a, const Cell* b, int code) {
-    int by_count = sign(int64_t{count(a)} - count(b));
-    if (by_count != 0) return by_count;
+int sort_pairs(const Cell* a, const Cell* b, int code) {
     int32_t i = 0, j = 0;
     for (;;) {
         while (i + 1 < total_cells(a) && is_removed(a, i)) i += 2;
@@ -60,6 +59,19 @@ int sort_order(const Cell* a, const Cell* b, int code) {
     }
 }
 
+// Two maps met again inside themselves order as equal when both are, so
+// maps that hold themselves are walked once.
+int sort_order(const Cell* a, const Cell* b, int code) {
+    int by_count = sign(int64_t{count(a)} - count(b));
+    if (by_count != 0) return by_count;
+    if (cycles::find(a->data2)) return cycles::find(b->data2) ? 0 : -1;
+    cycles::push(a->data2);
+    cycles::push_partner(b->data2);
+    int result = sort_pairs(a, b, code);
+    cycles::drop(2);
+    return result;
+}
+
 int equality(const Cell* a, const Cell* b, int code) {
     if (a->data2 == b->data2 && a->data1 == b->data1) return 0;
     if (code == compare_code::same) return -1;
@@ -71,6 +83,7 @@ int equality(const Cell* a, const Cell* b, int code) {
     }
     if (na == 0) return 0;
     cycles::push(a->data2);
+    cycles::push_partner(b->data2);
     int result = 0;
     for (int32_t i = 0; i + 1 < total_cells(a) && result == 0; i += 2) {
         if (is_removed(a, i)) continue;
@@ -89,7 +102,7 @@ int equality(const Cell* a, const Cell* b, int code) {
             result = 1;
         }
     }
-    cycles::pop();
+    cycles::drop(2);
     return result;
 }
 

@@ -209,7 +209,10 @@ int compare(const Cell* a, const Cell* b, int code) {
     if (na != nb) {
         answer = na > nb ? 1 : -1;
     } else {
+        // Both sides are entered, so two objects that hold themselves meet
+        // each other again as equal.
         cycles::push(left->data1);
+        cycles::push_partner(right->data1);
         for (uint32_t i = 0; i < na && answer == 0; ++i) {
             uint32_t sa = symbol::resolve(
                 value::word_symbol(context::word_at(left->data1, static_cast<int32_t>(i))));
@@ -235,7 +238,7 @@ int compare(const Cell* a, const Cell* b, int code) {
             }
             stack::pop(2);
         }
-        cycles::pop();
+        cycles::drop(2);
     }
     stack::pop(2);
     return answer;

@@ -63,10 +63,13 @@ int32_t serialize(const Cell* object, Cell* output, bool only, bool all, bool fl
         limit = write(output, ": ", limit);
         Cell* value = stack::push(context::value_at(held->data1, static_cast<int32_t>(i)));
         if (cell_type(value) == 0) value::set_unset(value);
+        // A word or a path is written quoted, as body-of gives it, so that
+        // evaluating the text gives the field that value back.
         if (cell_type(value) == type_id::word) {
             limit = write(output, "'", limit);
             limit = write_word(output, value::word_symbol(value), limit);
         } else if (auto mold_slot = actions::slot_as<MoldFn>(cell_type(value), action_slot::mold)) {
+            if (cell_type(value) == type_id::path) limit = write(output, "'", limit);
             limit = mold_slot(value, output, false, all, flat, limit, indent < 0 ? 0 : indent);
         }
         stack::pop(1);

@@ -200,6 +200,10 @@ void forall_set() {
 void remove_each_step(int32_t n) {
     if (!is_truthy(stack::top())) return;
     Cell* series = loop_series();
+    // A series that remove does not take (an image!) is refused as the
+    // data of remove-each, not as whatever argument the call has first.
+    if (!actions::slot_as<RemoveFn>(cell_type(series), action_slot::remove))
+        expect("remove-each", series, 0, "data");
     advance(series, -n);
     Cell part;
     value::set_integer(&part, n);

@@ -466,7 +466,7 @@ void remove_each(bool check, const int32_t*) {
     const Cell* words = arg(0);
     const Cell* body = arg(2);
     bool several = cell_type(words) == type_id::block;
-    int32_t n = several ? tail_index(words) - head_index(words) : 1;
+    int32_t n = loop_word_count(words);
     Cell count;
     value::set_integer(&count, n);
     stack::push(&count);
