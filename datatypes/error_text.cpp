@@ -35,18 +35,20 @@ int32_t write(Cell* out, const char* text, int32_t limit) {
 }
 
 // Appends the value's form or mold (/only /flat when only_flat), cut to
-// `cut` characters when cut > 0.
+// `cut` characters when cut > 0. A cut value is written only as far as the
+// cut, so a huge or deeply nested argument still prints.
 int32_t write_value(Cell* out, const Cell* value, bool mold, bool only_flat, int32_t cut,
                     int32_t limit) {
     Cell* held = stack::push(value);
     Cell* text = stack::push_slot();
     value::set_none(text);
     string::make_at(text, 16);
+    int32_t part = cut > 0 ? cut : unlimited;
     if (mold) {
         if (auto slot = actions::slot_as<MoldFn>(cell_type(held), action_slot::mold))
-            slot(held, text, only_flat, false, only_flat, unlimited, 0);
+            slot(held, text, only_flat, false, only_flat, part, 0);
     } else if (auto slot = actions::slot_as<FormFn>(cell_type(held), action_slot::form)) {
-        slot(held, text, unlimited);
+        slot(held, text, part);
     }
     int32_t length = static_cast<int32_t>(string::length(text));
     if (cut > 0 && length > cut) length = cut;

@@ -41,3 +41,14 @@ o: make object! [w: 'x p: 'sys/ver s: "s" b: [1 two] m: #[k 1]]
 expect {make object! [w: 'x p: 'sys/ver s: "s" b: [1 two] m: #[k: 1]]} [mold/flat o]
 expect true [o = do mold o]
 expect 'sys/ver [get in do mold o 'p]
+
+; An error prints whatever its arguments and near code hold: a value too
+; deep to mold whole is written as far as the message shows it.
+deep: [] loop 5000 [deep: reduce [deep]]
+e: try [cause-error 'script 'invalid-arg reduce [deep]]
+text: form e
+expect "*** Script Error: invalid argument: [[[[" [copy/part text 40]
+expect 36 + 80 [(index? find text #"^/") - 1]
+e: make error! 309
+e/near: deep
+expect "*** Near : [[[[[[[[" [copy/part find form e "*** Near" 19]
