@@ -74,6 +74,14 @@ with tempfile.TemporaryDirectory() as tmp:
         screen = pane.type_line("3]", "== [1 2\n3]\n>>")
         if ">> [1 2\n[    3]\n" not in screen:
             failures.append(f"continuation prompt:\n{screen}")
+        # Tab with several candidates in a multi-line input: the candidates
+        # show, the line goes on under them, and no empty line is gathered.
+        pane.type_line("{abc", "\n{")
+        pane.keys("-l", "pri")
+        pane.keys("Tab")
+        pane.wait(lambda s: s.rstrip("\n").endswith("{    prin print\n{    prin"),
+                  "the candidates, then the completed line")
+        pane.type_line("}", '== "abc^/prin"\n>>')
         # The prompt before the line ends the screen too until the line is
         # echoed: wait for the prompt after the echoed line.
         pane.keys("-l", 'append/dup copy "" "x" 100')
