@@ -123,11 +123,15 @@ void set_text(Cell* value, const std::u32string& s, uint32_t index) {
     value->data1 = index;
 }
 
+// Whether the last edit ended with a key that asks to quit.
+bool quit_key = false;
+
 // The line that makes the console quit. (Not inlined: GCC 12 warns falsely
 // about the assignment of a literal inlined at -O3.)
 [[gnu::noinline]] void set_quit_line() {
     text.assign(1, U'q');
     cursor = 1;
+    quit_key = true;
 }
 
 bool is_text(const Cell* value) {
@@ -752,6 +756,7 @@ void setup(const Cell* line, const Cell* history) {
 }
 
 void edit(const Cell* prompt, bool hidden) {
+    quit_key = false;
     if (cell_type(&line_cell) != type_id::string) return;
     if (!stdin_is_console) {
         hide = false;
@@ -781,6 +786,10 @@ void stdin_readline(Cell* line) {
         if (c < 0 || c == '\n') break;
         string::append_char(node_buffer(line->data2), static_cast<uint32_t>(c));
     }
+}
+
+bool ended_by_quit_key() {
+    return quit_key;
 }
 
 bool is_input_at_end() {

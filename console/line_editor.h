@@ -34,6 +34,10 @@ void edit(const Cell* prompt, bool hidden);
 // stored; a carriage return is). Allocates.
 void stdin_readline(Cell* line);
 
+// True when the last edit ended with Ctrl-C, with Ctrl-D on an empty line or
+// with the terminal gone: its line is then "q".
+bool ended_by_quit_key();
+
 // True once redirected standard input has reached its end.
 bool is_input_at_end();
 
