@@ -524,11 +524,17 @@ void check_resize() {
     refresh_line();
 }
 
+// Whether the edit was left at the start of the row after text that filled
+// its last row: the cursor is on a fresh row already, and no line end is
+// written after the line.
+bool left_on_fresh_row = false;
+
 // Ends the edit on its last row, at column 0.
 void leave_on_last_row() {
     output.clear();
     move_cursor(output, static_cast<int>(text_end / columns), 0);
     write_out(output);
+    left_on_fresh_row = text_end > 0 && positive_mod(text_end, columns) == 0;
 }
 
 // The candidates stay on their row, and the edit goes on with the completed
@@ -537,7 +543,7 @@ void leave_on_last_row() {
 // input of the console would gain an empty line.)
 void edit_below_candidates() {
     leave_on_last_row();
-    write_out("\r\n");
+    if (!left_on_fresh_row) write_out("\r\n");
     text = kept;
     cursor = kept_cursor <= text.size() ? kept_cursor : text.size();
     kept.clear();
@@ -771,9 +777,11 @@ void edit(const Cell* prompt, bool hidden) {
         origin_not_taken = true;
         origin_column = 0;
         prompt_text = text_of(prompt, head_of(prompt), string::total_length(prompt));
+        left_on_fresh_row = false;
         edit_line();
     }
     // The line end goes where the line was drawn.
+    if (left_on_fresh_row) return;
     if (display_fd == STDOUT_FILENO)
         output::write_bytes("\n", 1);
     else

@@ -229,6 +229,14 @@ def test_wide_characters_and_wrapping(home):
                    "backspace across the row end")
         s.answer([], "x" * 16, "long line")
 
+        # Enter after a line that fills its row: the output follows on the
+        # next row, with no empty row between.
+        t.type("z" * 17)
+        t.wait_for(lambda x: "z" * 17 in x and t.cursor()[0] == 0, "the row filled")
+        s.answer([], "z" * 17, "a line that fills its row")
+        if f'>> {"z" * 17}\n={s.answers}["' not in t.screen():
+            failures.append(f"an empty row after a full row:\n{t.screen()}")
+
         # A combining mark takes no cell, a tab four.
         t.type("e\u0301x")
         t.wait_for(lambda x: t.cursor()[0] == 5, "combining mark takes no cell")
