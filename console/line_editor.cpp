@@ -524,6 +524,9 @@ void check_resize() {
     refresh_line();
 }
 
+// Whether the last edit ended with a carriage return (Enter).
+bool ended_by_return = false;
+
 // Whether the edit was left at the start of the row after text that filled
 // its last row: the cursor is on a fresh row already, and no line end is
 // written after the line.
@@ -565,10 +568,19 @@ void edit_line() {
     kept.clear();
     repaint = true;
     refresh_line();
+    // A line feed right after the carriage return that ended the last line
+    // ends nothing more: pasted text with CR LF line ends gives one line
+    // per line.
+    bool after_return = ended_by_return;
+    ended_by_return = false;
     for (;;) {
         repaint = true;
         int32_t k = read_key(STDIN_FILENO);
         check_resize();
+        if (after_return) {
+            after_return = false;
+            if (k == '\n') continue;
+        }
         if (k == '\t' && !hide) {
             int n = complete();
             if (n > 1) {
@@ -584,6 +596,7 @@ void edit_line() {
             set_text(&line_cell, text, 0);
             history_add();
             ++history_count;
+            ended_by_return = k == key::enter;
             return;
         case 8:
         case 127:

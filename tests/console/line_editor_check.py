@@ -153,6 +153,11 @@ def test_history(home):
         # History: two, one, two, one.
         s.answer([("keys", "Up", "Up", "Up", "C-n", "C-n")], "one", "Ctrl-N walks forward")
         s.answer([("type", "zz"), ("keys", "Down")], "", "Down with nothing fetched clears")
+        # Pasted CR LF line ends: one line each, no empty line between.
+        s.act([("raw", b"one\r\n")])
+        s.answers += 1
+        s.term.wait_text(f'={s.answers}["one"]')
+        s.answer([("type", "two")], "two", "CR LF ends one line")
     finally:
         s.close()
 
