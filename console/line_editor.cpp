@@ -44,7 +44,8 @@ std::u32string text;
 size_t cursor = 0;
 std::u32string prompt_text;
 
-// A line kept across the end of an edit by completion, with its cursor.
+// The line as completion made it, with its cursor, while the candidates
+// are shown in its place.
 std::u32string kept;
 size_t kept_cursor = 0;
 
@@ -60,7 +61,6 @@ int cursor_row = 0;
 int cursor_col = 0;
 // Cells from the start of the origin row to the end of the text drawn.
 int64_t text_end = 0;
-bool wrote_tail = false; // a character was just written alone at the tail
 // Whether the text measured last ended a row by filling it (the terminal
 // then waits in its pending-wrap state) rather than by a line feed.
 bool ended_by_fill = false;
@@ -69,6 +69,11 @@ bool ended_by_fill = false;
 // out alone instead of measuring everything again.
 bool tail_layout_valid = false;
 bool tail_ended_by_fill = false;
+
+// Set when the window changed size since the last drawing: the terminal
+// may have rewrapped or clipped the rows drawn, so the old layout no longer
+// tells how far up the origin is.
+bool resized = false;
 
 int history_position = -1;
 int history_count = 0;
@@ -118,11 +123,15 @@ void set_text(Cell* value, const std::u32string& s, uint32_t index) {
     value->data1 = index;
 }
 
+// Whether the last edit ended with a key that asks to quit.
+bool quit_key = false;
+
 // The line that makes the console quit. (Not inlined: GCC 12 warns falsely
 // about the assignment of a literal inlined at -O3.)
 [[gnu::noinline]] void set_quit_line() {
     text.assign(1, U'q');
     cursor = 1;
+    quit_key = true;
 }
 
 bool is_text(const Cell* value) {
@@ -197,6 +206,9 @@ int char_cells(char32_t c) {
 // narrower. An escape sequence takes no cell. A line feed (a prompt of two
 // lines) ends the row: the rest of it counts as used, unless the row has
 // just been filled and the terminal waits to wrap anyway.
+// Rows end with a line end of their own rather than the terminal's wrap: a
+// terminal that rewraps wrapped rows when its width changes then keeps the
+// rows as drawn, so that the editor still finds the origin after a resize.
 int64_t measure(const std::u32string& s, size_t from, size_t to, int available, bool hidden,
                 std::string* out) {
     int64_t total = 0;
@@ -209,6 +221,12 @@ int64_t measure(const std::u32string& s, size_t from, size_t to, int available, 
         width = columns - pad > 0 ? columns - pad : 1;
         pad = 0;
     };
+    // Before a character of `cells` cells: the line end of a row that the
+    // text filled, or of a row with one cell left for a wide character.
+    auto end_row_before = [&](int cells) {
+        if (!out || cells <= 0) return;
+        if ((used == 0 && ended_by_fill) || (cells == 2 && used == width - 1)) *out += "\r\n";
+    };
     auto add = [&](int cells) {
         if (cells == 2 && used == width - 1) {
             cells = 3;
@@ -217,13 +235,17 @@ int64_t measure(const std::u32string& s, size_t from, size_t to, int available, 
         used += cells;
         ended_by_fill = false;
         if (used >= width) {
+            // Filled exactly: the terminal waits to wrap. (A wide character
+            // moved to the next row stands there already.)
+            bool filled = used == width;
             next_row();
-            ended_by_fill = true;
+            ended_by_fill = filled;
         }
     };
     for (size_t i = from; i < to; ++i) {
         char32_t c = s[i];
         if (hidden) {
+            end_row_before(1);
             if (out) *out += '*';
             add(1);
             continue;
@@ -239,6 +261,7 @@ int64_t measure(const std::u32string& s, size_t from, size_t to, int available, 
         }
         if (c == U'\t') {
             for (int k = 0; k < 4; ++k) {
+                end_row_before(1);
                 if (out) *out += ' ';
                 add(1);
             }
@@ -261,8 +284,9 @@ int64_t measure(const std::u32string& s, size_t from, size_t to, int available, 
             }
             continue;
         }
-        if (out) append_utf8(*out, c);
         int cells = char_cells(c);
+        end_row_before(cells);
+        if (out) append_utf8(*out, c);
         if (cells > 0) add(cells);
     }
     return total + used;
@@ -326,6 +350,19 @@ void place_cursor(int64_t c, std::string& out) {
     move_cursor(out, row, column);
 }
 
+// After a resize that left the cursor's column outside a narrower window:
+// the rows by which a terminal that rewraps its lines has moved the cursor
+// down within its own row, told by where the terminal says the cursor now
+// is. 0 when the terminal clipped the row instead, and when that cannot be
+// told apart, as going up too far would draw over earlier output.
+int rows_rewrapped_above() {
+    if (cursor_col < columns) return 0;
+    int column = cursor_column(STDIN_FILENO, display_fd);
+    int rewrapped = cursor_col % columns;
+    if (column < 0 || column != rewrapped || rewrapped == columns - 1) return 0;
+    return cursor_col / columns;
+}
+
 void refresh_line() {
     output.clear();
     ended_by_fill = false;
@@ -341,6 +378,29 @@ void refresh_line() {
         if (columns > 0) origin_column = positive_mod(origin_column, columns);
         cursor_row = 0;
         cursor_col = origin_column;
+    } else if (resized) {
+        // The rows end with line ends of their own, so a resize never joins
+        // them: the origin is at least the rows drawn above the cursor up,
+        // never above. A terminal that cut rows which no longer fit may
+        // have moved the cursor further down.
+        resized = false;
+        repaint = true;
+        int up = cursor_row + rows_rewrapped_above();
+        if (origin_column >= columns) origin_column = 0;
+        cursor_row = 0;
+        if (up > 0) {
+            output += "\x1b[";
+            append_number(output, up);
+            output += 'A';
+        }
+        output += '\r';
+        if (origin_column > 0) {
+            output += "\x1b[";
+            append_number(output, origin_column);
+            output += 'C';
+        }
+        cursor_col = origin_column;
+        output += "\x1b[J";
     } else if (repaint) {
         move_cursor(output, 0, origin_column);
         output += "\x1b[J";
@@ -356,10 +416,7 @@ void refresh_line() {
     if (repaint) {
         output += drawing;
         note_drawn_to(e, output);
-    } else if (wrote_tail) {
-        note_drawn_to(e, output);
     }
-    wrote_tail = false;
     tail_layout_valid = cursor == text.size();
     tail_ended_by_fill = ended_by_fill;
     place_cursor(c, output);
@@ -405,8 +462,6 @@ int complete() {
     } drop{candidates};
     int n = block::length(candidates);
     if (n <= 0) return 0;
-    kept = text;
-    kept_cursor = cursor;
     Cell first = *block::cell_at(candidates, static_cast<int32_t>(candidates->data1));
     if (!is_text(&first)) return 0;
     std::u32string whole = text_of(&first, 0, string::total_length(&first));
@@ -435,31 +490,24 @@ int complete() {
 // ---- Editing -----------------------------------------------------------------
 
 void insert_character(char32_t c) {
-    if (cursor == text.size()) {
+    if (cursor == text.size() && tail_layout_valid) {
+        // Only the new character is written and laid out, from where the
+        // text ended: typing (or pasting) a long line stays linear. The line
+        // end of a row the text filled is written already.
         text.push_back(c);
-        std::string alone;
-        measure(text, cursor, cursor + 1, 1, hide, &alone);
-        write_out(alone);
         ++cursor;
-        if (tail_layout_valid) {
-            // Only the new character is laid out, from where the text
-            // ended: typing (or pasting) a long line stays linear.
-            ended_by_fill = tail_ended_by_fill;
-            text_end += measure(text, cursor - 1, cursor, columns - positive_mod(text_end, columns),
-                                hide, nullptr);
-            tail_ended_by_fill = ended_by_fill;
-            output.clear();
-            note_drawn_to(text_end, output);
-            place_cursor(text_end, output);
-            write_out(output);
-            return;
-        }
-        repaint = false;
-        wrote_tail = true;
-    } else {
-        text.insert(cursor, 1, c);
-        ++cursor;
+        output.clear();
+        ended_by_fill = false;
+        text_end += measure(text, cursor - 1, cursor, columns - positive_mod(text_end, columns),
+                            hide, &output);
+        tail_ended_by_fill = ended_by_fill;
+        note_drawn_to(text_end, output);
+        place_cursor(text_end, output);
+        write_out(output);
+        return;
     }
+    text.insert(cursor, 1, c);
+    ++cursor;
     refresh_line();
 }
 
@@ -467,43 +515,77 @@ void erase_to_end_of_screen() {
     write_out("\x1b[J");
 }
 
+// A new window size is taken, and the line drawn again for it, before the
+// key that follows is acted on.
 void check_resize() {
-    if (take_resized()) get_window_size();
+    if (!take_resized()) return;
+    get_window_size();
+    resized = true;
+    refresh_line();
 }
+
+// Whether the last edit ended with a carriage return (Enter).
+bool ended_by_return = false;
+
+// Whether the edit was left at the start of the row after text that filled
+// its last row: the cursor is on a fresh row already, and no line end is
+// written after the line.
+bool left_on_fresh_row = false;
 
 // Ends the edit on its last row, at column 0.
 void leave_on_last_row() {
     output.clear();
     move_cursor(output, static_cast<int>(text_end / columns), 0);
     write_out(output);
+    left_on_fresh_row = text_end > 0 && positive_mod(text_end, columns) == 0;
+}
+
+// The candidates stay on their row, and the edit goes on with the completed
+// line under the prompt drawn again on the next row. (Ending the edit there
+// would hand the caller an empty line it never entered, and a multi-line
+// input of the console would gain an empty line.)
+void edit_below_candidates() {
+    leave_on_last_row();
+    if (!left_on_fresh_row) write_out("\r\n");
+    text = kept;
+    cursor = kept_cursor <= text.size() ? kept_cursor : text.size();
+    kept.clear();
+    origin_column = 0;
+    cursor_row = 0;
+    cursor_col = 0;
+    repaint = true;
+    refresh_line();
 }
 
 void edit_line() {
     history_position = -1;
     history_count = cell_type(&history_cell) == type_id::block ? block::length(&history_cell) : 0;
+    take_resized(); // the size is read now
+    resized = false;
     get_window_size();
     text = text_of(&line_cell, 0, string::total_length(&line_cell));
     cursor = head_of(&line_cell);
-    if (!kept.empty()) {
-        text = kept;
-        cursor = kept_cursor <= text.size() ? kept_cursor : text.size();
-    }
+    kept.clear();
     repaint = true;
     refresh_line();
+    // A line feed right after the carriage return that ended the last line
+    // ends nothing more: pasted text with CR LF line ends gives one line
+    // per line.
+    bool after_return = ended_by_return;
+    ended_by_return = false;
     for (;;) {
         repaint = true;
         int32_t k = read_key(STDIN_FILENO);
         check_resize();
+        if (after_return) {
+            after_return = false;
+            if (k == '\n') continue;
+        }
         if (k == '\t' && !hide) {
             int n = complete();
             if (n > 1) {
-                // The candidates stay on screen; the completed line comes
-                // back at the next prompt.
-                leave_on_last_row();
-                text.clear();
-                cursor = 0;
-                set_text(&line_cell, text, 0);
-                return;
+                edit_below_candidates();
+                continue;
             }
             if (n == 1) continue;
         }
@@ -514,7 +596,7 @@ void edit_line() {
             set_text(&line_cell, text, 0);
             history_add();
             ++history_count;
-            kept.clear();
+            ended_by_return = k == key::enter;
             return;
         case 8:
         case 127:
@@ -602,7 +684,6 @@ void edit_line() {
             return;
         case key::escape:
             leave_on_last_row();
-            kept.clear();
             text.push_back(27);
             set_text(&line_cell, text, 0);
             return;
@@ -694,6 +775,7 @@ void setup(const Cell* line, const Cell* history) {
 }
 
 void edit(const Cell* prompt, bool hidden) {
+    quit_key = false;
     if (cell_type(&line_cell) != type_id::string) return;
     if (!stdin_is_console) {
         hide = false;
@@ -708,9 +790,11 @@ void edit(const Cell* prompt, bool hidden) {
         origin_not_taken = true;
         origin_column = 0;
         prompt_text = text_of(prompt, head_of(prompt), string::total_length(prompt));
+        left_on_fresh_row = false;
         edit_line();
     }
     // The line end goes where the line was drawn.
+    if (left_on_fresh_row) return;
     if (display_fd == STDOUT_FILENO)
         output::write_bytes("\n", 1);
     else
@@ -723,6 +807,10 @@ void stdin_readline(Cell* line) {
         if (c < 0 || c == '\n') break;
         string::append_char(node_buffer(line->data2), static_cast<uint32_t>(c));
     }
+}
+
+bool ended_by_quit_key() {
+    return quit_key;
 }
 
 bool is_input_at_end() {

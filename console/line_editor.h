@@ -1,8 +1,10 @@
 // The line editor: reads one line for `ask`. On a terminal it switches to
 // raw key input, draws prompt and line itself (wrapping at the window width,
 // counting wide and zero-width characters), edits in place (cursor keys,
-// deletion, history, completion with Tab) and ends on Enter. When standard
-// input is not a terminal it reads plain UTF-8 lines, without prompt or echo.
+// deletion, history, completion with Tab) and ends on Enter. Tab with
+// several candidates shows them on the line's row and goes on editing the
+// completed line on the next row. When standard input is not a terminal it
+// reads plain UTF-8 lines, without prompt or echo.
 //
 // Module state is global: one edit at a time, on the interpreter's thread.
 #pragma once
@@ -16,7 +18,7 @@ namespace zep::terminal {
 // window size (into system/console/size when the console object exists).
 void init();
 
-// Empties the input kept across edits by completion.
+// Empties the line kept by completion while it shows candidates.
 void init_globals();
 
 // Installs the line and the history block of the next edit and switches
@@ -31,6 +33,10 @@ void edit(const Cell* prompt, bool hidden);
 // Appends one line of redirected input to the string (the line feed is not
 // stored; a carriage return is). Allocates.
 void stdin_readline(Cell* line);
+
+// True when the last edit ended with Ctrl-C, with Ctrl-D on an empty line or
+// with the terminal gone: its line is then "q".
+bool ended_by_quit_key();
 
 // True once redirected standard input has reached its end.
 bool is_input_at_end();

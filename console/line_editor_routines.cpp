@@ -32,6 +32,12 @@ const Cell* read_input(Cell* const* arguments, int32_t) {
     return unset_result();
 }
 
+const Cell* quit_key(Cell* const*, int32_t) {
+    Cell* result = stack::push_slot();
+    value::set_logic(result, ended_by_quit_key());
+    return result;
+}
+
 const Cell* terminate_console(Cell* const*, int32_t) {
     return unset_result();
 }
@@ -66,6 +72,7 @@ constexpr boot::routines::Definition definitions[] = {
      nullptr},
     {"_read-input", "{Internal Use Only} prompt [string!] hidden? [logic!]", read_input, nullptr},
     {"_terminate-console", "", terminate_console, nullptr},
+    {"_quit-key?", "{Internal Use Only} return: [logic!]", quit_key, nullptr},
     {"input-stdin", "{Temporary function, internal use only}", input_stdin, nullptr},
     {"read-stdin", "{Temporary function, internal use only} buffer [binary!] buflen [integer!]",
      read_stdin_code, nullptr},

@@ -313,6 +313,9 @@ system/console: context [
 				]
 			]
 			line: ask text
+			; Ctrl-C, or Ctrl-D on an empty line, quits in the middle of a
+			; multi-line input too, instead of gathering a "q" into it.
+			if all [mode = 'other  _quit-key?] [quit]
 			; At the end of redirected input, what is gathered is evaluated
 			; and the console ends.
 			if all [empty? line  _input-ended?] [

@@ -2,8 +2,8 @@
 a temporary folder. The check types into the pane and polls its screen for
 what must show: banner and prompt, results after "==", errors, the
 continuation prompt of an open block, quit back to the shell, the history
-kept across a restart, Ctrl-C during a long loop, and the terminal's
-settings unchanged afterwards."""
+kept across a restart, Ctrl-C during a long loop, Ctrl-C and Ctrl-D in an
+open block, and the terminal's settings unchanged afterwards."""
 import os
 import shutil
 import subprocess
@@ -74,6 +74,14 @@ with tempfile.TemporaryDirectory() as tmp:
         screen = pane.type_line("3]", "== [1 2\n3]\n>>")
         if ">> [1 2\n[    3]\n" not in screen:
             failures.append(f"continuation prompt:\n{screen}")
+        # Tab with several candidates in a multi-line input: the candidates
+        # show, the line goes on under them, and no empty line is gathered.
+        pane.type_line("{abc", "\n{")
+        pane.keys("-l", "pri")
+        pane.keys("Tab")
+        pane.wait(lambda s: s.rstrip("\n").endswith("{    prin print\n{    prin"),
+                  "the candidates, then the completed line")
+        pane.type_line("}", '== "abc^/prin"\n>>')
         # The prompt before the line ends the screen too until the line is
         # echoed: wait for the prompt after the echoed line.
         pane.keys("-l", 'append/dup copy "" "x" 100')
@@ -96,6 +104,15 @@ with tempfile.TemporaryDirectory() as tmp:
         pane.keys("C-c")
         pane.wait(lambda s: s.rstrip().endswith("$"), "the shell after Ctrl-C")
         pane.type_line("echo status=$?", "status=0\n$")
+        # Ctrl-C, and Ctrl-D on an empty line, quit in the middle of a
+        # multi-line input too (no "q" is gathered into it).
+        for key in ["C-c", "C-d"]:
+            pane.type_line("clear", "$")
+            pane.type_line(ZEP, ">>")
+            pane.type_line("[1 2", "\n[")
+            pane.keys(key)
+            pane.wait(lambda s: s.rstrip().endswith("$"), f"the shell after {key} in a block")
+            pane.type_line("echo status=$?", "status=0\n$")
         pane.type_line("stty -a > after.txt; cmp before.txt after.txt && echo same", "same\n$")
     except AssertionError as e:
         failures.append(str(e))

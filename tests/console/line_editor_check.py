@@ -37,8 +37,10 @@ forever [
 
 
 def zep_string(text):
-    """The molded form of a string of these tests."""
-    return '"' + text.replace("\t", "^-").replace("\x1b", "^[") + '"'
+    """The molded form of a string of these tests (in braces from 50
+    characters on)."""
+    text = text.replace("\t", "^-").replace("\x1b", "^[")
+    return "{" + text + "}" if len(text) >= 50 else '"' + text + '"'
 
 
 class Session:
@@ -151,6 +153,11 @@ def test_history(home):
         # History: two, one, two, one.
         s.answer([("keys", "Up", "Up", "Up", "C-n", "C-n")], "one", "Ctrl-N walks forward")
         s.answer([("type", "zz"), ("keys", "Down")], "", "Down with nothing fetched clears")
+        # Pasted CR LF line ends: one line each, no empty line between.
+        s.act([("raw", b"one\r\n")])
+        s.answers += 1
+        s.term.wait_text(f'={s.answers}["one"]')
+        s.answer([("type", "two")], "two", "CR LF ends one line")
     finally:
         s.close()
 
@@ -166,23 +173,24 @@ def test_completion_lists(home):
         f.write(DRIVER)
     s = Session(home, command=f"{zep} {driver}")
     try:
+        # The candidates show on the prompt row; the same edit goes on with
+        # the common part under the prompt on the next row: ask returns no
+        # line before Enter.
         s.term.type("pri")
         s.term.keys("Tab")
-        # The candidates show on the prompt row; the edit ends with an empty
-        # line and the next prompt holds the common part.
-        s.answers += 1
-        screen = s.term.wait_text(f"={s.answers}[\"\"]")
-        if ">> prin print" not in screen:
-            failures.append(f"candidates of pri not shown:\n{screen}")
-        s.term.wait_for(lambda t: t.rstrip().split("\n")[-1] == ">> prin", "kept input")
-        s.answer([], "prin", "the common part comes back at the next prompt")
-        s.term.type("%al")
-        s.term.keys("Tab")
-        s.answers += 1
-        screen = s.term.wait_text(f"={s.answers}[\"\"]")
-        if "alpha.txt alpine.txt" not in screen:
+        screen = s.term.wait_for(lambda t: t.rstrip().split("\n")[-1] == ">> prin",
+                                 "the common part on the next row")
+        if ">> prin print\n>> prin\n" not in screen or "=1[" in screen:
+            failures.append(f"candidates of pri:\n{screen}")
+        s.answer([("type", "t")], "print", "the edit goes on after the candidates")
+        s.term.type("x: %al 1")
+        s.term.keys("Left", "Left", "Tab")
+        screen = s.term.wait_for(lambda t: t.rstrip().split("\n")[-1] == ">> x: %alp 1",
+                                 "file candidates in the middle of the line")
+        if ">> alpha.txt alpine.txt\n" not in screen:
             failures.append(f"file candidates not shown:\n{screen}")
-        s.answer([("type", "h"), ("keys", "Tab")], "%alpha.txt", "a file name completes")
+        s.answer([("type", "X")], "x: %alpX 1", "the cursor stays after the completed part")
+        s.answer([("type", "%alph"), ("keys", "Tab")], "%alpha.txt", "a file name completes")
         s.answer([("type", "%"), ("keys", "Tab")], "%\t", "% alone completes nothing")
     finally:
         s.close()
@@ -226,6 +234,14 @@ def test_wide_characters_and_wrapping(home):
                    "backspace across the row end")
         s.answer([], "x" * 16, "long line")
 
+        # Enter after a line that fills its row: the output follows on the
+        # next row, with no empty row between.
+        t.type("z" * 17)
+        t.wait_for(lambda x: "z" * 17 in x and t.cursor()[0] == 0, "the row filled")
+        s.answer([], "z" * 17, "a line that fills its row")
+        if f'>> {"z" * 17}\n={s.answers}["' not in t.screen():
+            failures.append(f"an empty row after a full row:\n{t.screen()}")
+
         # A combining mark takes no cell, a tab four.
         t.type("e\u0301x")
         t.wait_for(lambda x: t.cursor()[0] == 5, "combining mark takes no cell")
@@ -239,6 +255,54 @@ def test_wide_characters_and_wrapping(home):
         s.answer([], "0123456789abc", "after resize")
     finally:
         s.close()
+
+
+def last_line_drawn(screen):
+    """The rows from the last one that begins with the prompt, joined."""
+    rows = screen.rstrip("\n").split("\n")
+    starts = [i for i, r in enumerate(rows) if r.startswith(">> ")]
+    return "".join(rows[starts[-1]:]) if starts else ""
+
+
+def test_resize_while_editing(home):
+    """A resize while a line is edited: the terminal may rewrap the rows
+    drawn (tmux does); the next key draws the line again at the new width,
+    once, from its own first row, and never over the output above it."""
+    long = "x: " + "1234567890" * 9
+    cases = [
+        # what, width before, steps before, the cursor then, width after,
+        # steps after, answer
+        ("wider: the wrapped rows join", 40, [("type", long), ("keys", "Home", "End")], (16, 4),
+         100, [("keys", "Home"), ("type", "Q")], "Q" + long),
+        ("wider after typing at the tail", 40, [("type", long)], (16, 4), 100,
+         [("keys", "End"), ("type", "W")], long + "W"),
+        ("narrower: the row is cut in three", 60, [("type", "y" * 44)], (47, 2), 20,
+         [("keys", "Home"), ("type", "Q")], "Q" + "y" * 44),
+        ("narrower with the cursor near the head", 60,
+         [("type", "z" * 40), ("keys", "Home", "Right")], (4, 2), 30, [("type", "Q")],
+         "zQ" + "z" * 39),
+    ]
+    for what, before, steps, at, after, then, expected in cases:
+        s = Session(home, columns=before, rows=30)
+        t = s.term
+        t.set_option("scroll-on-clear", "off")
+        try:
+            s.answer([("type", "first")], "first", f"{what}: first line")
+            s.act(steps)
+            t.wait_for(lambda x: t.cursor() == at, f"{what}: the line typed")
+            t.resize(after, 30)
+            s.act(then)
+            t.wait_for(lambda x: last_line_drawn(x) == ">> " + expected, f"{what}: redrawn")
+            # A narrower terminal may scroll rows off the top. (tmux keeps a
+            # screen that is cleared whole in its history unless told not to.)
+            screen = t.screen(history=True)
+            if '>> first\n=1["first"]\n' not in screen:
+                failures.append(f"{what}: the output above the line was drawn over:\n{screen}")
+            if sum(r.startswith(">> ") for r in screen.split("\n")) != 2:
+                failures.append(f"{what}: rows of the old drawing are left:\n{screen}")
+            s.answer([], expected, what)
+        finally:
+            s.close()
 
 
 def test_hide(home):
@@ -408,7 +472,7 @@ def main():
     tests = [test_redirected_input]
     if available():
         tests += [test_editing_keys, test_history, test_completion_lists,
-                  test_wide_characters_and_wrapping, test_hide, test_prompt_after_text,
+                  test_wide_characters_and_wrapping, test_resize_while_editing, test_hide, test_prompt_after_text,
                   test_prompt_of_two_lines, test_output_redirected,
                   test_terminal_restored]
     else:

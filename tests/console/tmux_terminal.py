@@ -41,6 +41,10 @@ class Terminal:
         return subprocess.run(["tmux", "-L", self.socket, *args], env=self.env,
                               capture_output=True, text=True, check=check).stdout
 
+    def set_option(self, name, value):
+        """A tmux option, for every window of the session."""
+        self._tmux("set-option", "-g", name, value)
+
     def keys(self, *names):
         """Keys by tmux name (Left, C-a, Enter, ...)."""
         self._tmux("send-keys", "-t", "t", *names)
@@ -65,10 +69,11 @@ class Terminal:
                 raise AssertionError(f"timed out waiting for a {columns}x{rows} terminal")
             time.sleep(0.005)
 
-    def screen(self, escapes=False, joined=False):
-        """The screen's text; joined: rows that wrapped joined into lines."""
+    def screen(self, escapes=False, joined=False, history=False):
+        """The screen's text; joined: rows that wrapped joined into lines;
+        history: with the rows scrolled off the top before it."""
         args = ["capture-pane", "-p", "-t", "t"] + (["-e"] if escapes else [])
-        return self._tmux(*args, *(["-J"] if joined else []))
+        return self._tmux(*args, *(["-J"] if joined else []), *(["-S", "-"] if history else []))
 
     def lines(self):
         return self.screen().rstrip("\n").split("\n")
