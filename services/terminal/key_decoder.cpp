@@ -107,9 +107,25 @@ DecodedInput decode_csi(const unsigned char* bytes, size_t count) {
             // Not part of a sequence: the escape and "[" were typed keys.
             return {1, Kind::key, key::escape, {}};
         }
-        if (i + 1 >= longest_sequence) return {i + 1, Kind::key, key::none, {}};
     }
+    // Not complete yet. A long run is read to its final byte when that has
+    // arrived (above), so none of it is taken as typed keys; one that goes
+    // on past any key's length is taken whole instead of waiting for ever.
+    if (count >= longest_sequence) return {count, Kind::key, key::none, {}};
     return {0, Kind::key, key::none, {}};
+}
+
+// ESC O, optional modifier digits, final: the SS3 keys (F1-F4, cursor keys
+// in application mode). Anything else after ESC O is the unknown key it
+// ends.
+DecodedKey decode_ss3(const unsigned char* bytes, size_t count) {
+    for (size_t i = 2; i < count; ++i) {
+        unsigned char b = bytes[i];
+        if (b >= 0x40 && b <= 0x7E) return {i + 1, letter_key(b)};
+        if (!(b >= '0' && b <= '9') && b != ';') return {i + 1, key::none};
+        if (i + 1 >= longest_sequence) return {i + 1, key::none};
+    }
+    return {0, key::none};
 }
 
 DecodedKey decode_character(const unsigned char* bytes, size_t count) {
@@ -141,10 +157,7 @@ DecodedInput decode_input(const unsigned char* bytes, size_t count) {
     if (count == 1) return {0, Kind::key, key::none, {}};
     unsigned char second = bytes[1];
     if (second == '[') return decode_csi(bytes, count);
-    if (second == 'O') {
-        if (count < 3) return {0, Kind::key, key::none, {}};
-        return {3, Kind::key, letter_key(bytes[2]), {}};
-    }
+    if (second == 'O') return as_input(decode_ss3(bytes, count));
     if (second == esc) return {1, Kind::key, key::escape, {}};
     // Alt and a character: the character.
     DecodedKey c = decode_character(bytes + 1, count - 1);

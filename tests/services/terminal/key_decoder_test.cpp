@@ -47,6 +47,8 @@ const Case cases[] = {
     {"\x1b[1;5C", 6, key::right}, // modifiers do not change the key
     {"\x1b[3;2~", 6, key::delete_},
     {"\x1bOP", 3, -31},
+    {"\x1bO2P", 4, -31}, // Shift-F1 as some terminals send it
+    {"\x1bO5A", 4, key::up},
     {"\x1b[15~", 5, -35},
     {"\x1b[17~", 5, -36},
     {"\x1b[24~", 5, -42},
@@ -96,6 +98,16 @@ TEST(KeyDecoder, OverlongSequenceIsTakenWhole) {
     std::string bytes = "\x1b[" + std::string(40, '1');
     DecodedKey k = decode_key(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     EXPECT_GT(k.length, 0u);
+    EXPECT_EQ(k.code, key::none);
+}
+
+// A long sequence whose final byte has arrived is taken to that byte: none
+// of its parameters are left to be read as typed keys.
+TEST(KeyDecoder, LongSequenceIsTakenToItsFinalByte) {
+    std::string sequence = "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;99x";
+    std::string bytes = sequence + "a";
+    DecodedKey k = decode_key(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    EXPECT_EQ(k.length, sequence.size());
     EXPECT_EQ(k.code, key::none);
 }
 
