@@ -88,6 +88,20 @@ expect [bogus 1 2] [err/arg1]
 expect-error 'script 'vid-invalid-syntax [layout [window]]
 expect-error 'script 'vid-invalid-syntax [layout [style button 10x1]]
 expect-error 'script 'vid-invalid-syntax [layout [space "x"]]
+; A position that is not one, a grid of no column, an actor without a
+; body: each error shows the bad value.
+foreach [bad shown] [
+	[at 10 text "a"] [10 text "a"]
+	[at "x" text "a"] ["x" text "a"]
+	[panel 0 [text "a"]] [0 [text "a"]]
+	[panel -2 [text "a"]] [-2 [text "a"]]
+	[on-down 5 text "a"] [5 text "a"]
+	[text "a" on-click] []
+	[button "a" on-click 5] [5]
+][
+	err: try [layout bad]
+	expect reduce ['vid-invalid-syntax shown] [reduce [err/id err/arg1]]
+]
 system/view/silent?: true
 expect 1 [length? select layout [text "a" bogus text "b"] 'pane]
 win: layout [text "a" panel [text "b" bogus text "c"] text "d"]
