@@ -212,10 +212,18 @@ const input::Handler input_handler{on_key, on_mouse, on_cursor_report};
 void on_resize() {
     read_size();
     deliver::set_screen_size(state.columns, state.rows);
+    // A terminal that changes size moves an inline UI with the text around
+    // it (a shorter one scrolls it up, a taller one brings rows back from
+    // its history): the UI is erased from where it now is and anchored
+    // again where the terminal reports the cursor, as around output, so
+    // that mouse rows still count from its top.
+    bool inline_ui = !state.alternate_entered;
+    if (inline_ui && hooks.erase_ui) hooks.erase_ui();
     if (hooks.resize)
         hooks.resize(state.columns, state.rows);
     else
         deliver::resize(state.columns, state.rows);
+    if (inline_ui) after_output();
 }
 
 // The real time since the timers last advanced, in whole ms; the fraction

@@ -150,6 +150,23 @@ def pointer(_):
     return t
 
 
+def resize(_):
+    # The terminal moves the window with the lines above it when it grows
+    # (rows come back from its history) or shrinks (they scroll away):
+    # clicks still reach the button under the pointer.
+    t = run("resize.zep", rows=12)
+    t.wait_text("Done")
+    for columns, rows, hits in [(50, 20, 1), (40, 8, 2), (72, 12, 3)]:
+        t.resize(columns, rows)
+        t.wait_text(f"{columns}x{rows}")
+        click(t, "Hit", f"the window at {columns}x{rows}")
+        t.wait_text(f"hits {hits}")
+    click(t, "Done", "the window")
+    screen = t.wait_text("status 0")
+    expect("clicks: 3" in screen, f"resize:\n{screen}")
+    return t
+
+
 def progress(_):
     t = run("progress.zep")
     # The bar fills step by step, then the window closes by itself.
@@ -265,7 +282,7 @@ def main():
     if not available():
         print("skipped: no tmux")
         return 0
-    for test in [form, text_list, list_edit, field_fill, pointer, progress, tabs, panels, alert, file_requester, dir_requester]:
+    for test in [form, text_list, list_edit, field_fill, pointer, resize, progress, tabs, panels, alert, file_requester, dir_requester]:
         with tempfile.TemporaryDirectory() as folder:
             t = None
             try:
