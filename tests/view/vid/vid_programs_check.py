@@ -167,6 +167,18 @@ def resize(_):
     return t
 
 
+def emptied(_):
+    t = run("emptied.zep")
+    t.wait_text("Empty")
+    click(t, "Empty", "the window")
+    t.wait_for(lambda s: "Empty" not in s, "an empty window")
+    t.type("x")
+    t.keys("Escape")
+    screen = t.wait_text("status 0")
+    expect('keys: "x"' in screen, f"emptied:\n{screen}")
+    return t
+
+
 def progress(_):
     t = run("progress.zep")
     # The bar fills step by step, then the window closes by itself.
@@ -282,7 +294,7 @@ def main():
     if not available():
         print("skipped: no tmux")
         return 0
-    for test in [form, text_list, list_edit, field_fill, pointer, resize, progress, tabs, panels, alert, file_requester, dir_requester]:
+    for test in [form, text_list, list_edit, field_fill, pointer, resize, emptied, progress, tabs, panels, alert, file_requester, dir_requester]:
         with tempfile.TemporaryDirectory() as folder:
             t = None
             try:
