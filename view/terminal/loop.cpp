@@ -422,6 +422,10 @@ bool do_events(bool no_wait) {
                 if (elapsed <= cycle_ms) wait_for_input(cycle_ms - elapsed);
                 double start = now_precise_ms();
                 cycle_work();
+                // The input is parsed after the frame: a call that does not
+                // wait draws what its keys and clicks changed at once, since
+                // the next call draws nothing unless more input comes.
+                if (no_wait && hooks.render_frame) hooks.render_frame();
                 elapsed = static_cast<int32_t>(now_precise_ms() - start);
             },
             true);

@@ -71,7 +71,11 @@ def no_wait(folder):
     t = run("no_wait_fixture.zep", folder)
     screen = t.wait_for(lambda s: "shown without waiting" in s and "view returned window" in s,
                         "the window drawn and view returned")
-    t.type("q")
+    # What the keys change shows while the script waits, not only after
+    # the next key.
+    t.type("ab")
+    t.wait_text("ab")
+    t.keys("Enter")
     screen = t.wait_text("status 0")
     if "closed, windows left: 0" not in screen:
         failures.append(f"no-wait: the window did not close:\n{screen}")
