@@ -252,6 +252,16 @@ void cycle_work() {
     if (hooks.tick) hooks.tick();
 }
 
+// A pass with no input: a size change, the timers, the frame. A cut
+// sequence whose wait ran out is taken; the double-click clock, which counts
+// whole cycles, is left alone.
+void idle_work() {
+    if (terminal::take_resized() && state.active) on_resize();
+    advance_timers(timer_step());
+    if (hooks.render_frame) hooks.render_frame();
+    if (input::buffered() > 0) input::parse(input_handler, now_ms());
+}
+
 void ignore_key(int32_t, bool) {}
 void ignore_mouse(const input::MouseEvent&) {}
 const input::Handler reports_only{ignore_key, ignore_mouse, on_cursor_report};
@@ -416,6 +426,10 @@ bool do_events(bool no_wait) {
             [&] {
                 got = read_input(true) > 0;
                 if (no_wait && !got && !first_shown) {
+                    // No input and no wait; the timers still run and what
+                    // they change is drawn, so that a window shown without
+                    // waiting stays live while the script waits.
+                    idle_work();
                     ended_early = true;
                     return;
                 }
