@@ -279,9 +279,14 @@ do bind [
 							]
 							styling?: false
 						][
+							; The faces that Tab and Shift-Tab go to from this
+							; one, when its options name them, stay.
+							value2: reduce either block? face/options [
+								[select face/options 'next select face/options 'prev]
+							] [[none none]]
 							add-option face compose [
 								style: (style-name) vid-align: (align)
-								at-offset: (none) next: (none) prev: (none)
+								at-offset: (none) next: (value2/1) prev: (value2/2)
 							]
 							either at-offset [
 								put face/options quote at-offset: at-offset

@@ -47,6 +47,16 @@ win: layout [button "a" at 3x4 text "b" below field]
 expect compose [style: button vid-align: top at-offset: (none) next: (none) prev: (none)] [win/pane/1/options]
 expect 3x4 [select win/pane/2/options 'at-offset]
 expect 'field [select win/pane/3/options 'style]
+; Faces named for Tab and Shift-Tab in the options stay; Tab goes there.
+win: layout [f1: field options [next: f3 prev: f2] f2: field f3: field]
+expect [f3 f2] [reduce [select f1/options 'next select f1/options 'prev]]
+expect none [select f2/options 'next]
+view/no-wait win
+set-focus f1
+do-events/no-wait
+system/view/awake make event! [type: 'key-down key: #"^-" face: f1]
+expect true [same? f3 win/selected]
+unview
 expect true [same? win win/pane/1/parent]
 expect 'focusable [win/pane/1/flags]
 
