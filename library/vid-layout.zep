@@ -136,6 +136,7 @@ do bind [
 						]
 					]
 					all [word? :value find/skip next system/view/evt-names value 2] [
+						unless find [block! get-word!] type?/word pick spec 2 [throw-error next spec]
 						make-actor panel value pick spec 2 spec
 						spec: next spec
 					]
@@ -182,8 +183,13 @@ do bind [
 						max-sz: 0
 					]
 					value = 'at [
+						value2: spec
 						at-offset: fetch-expr 'spec
 						spec: back spec
+						; Where the next face goes must be a position.
+						unless any [none? :at-offset find pos-size! type? :at-offset] [
+							throw-error next value2
+						]
 					]
 					value = 'pad [cursor: plus cursor fetch-argument pos-size! spec]
 					value = 'do [do-safe bind fetch-argument block! spec panel]
@@ -273,9 +279,14 @@ do bind [
 							]
 							styling?: false
 						][
+							; The faces that Tab and Shift-Tab go to from this
+							; one, when its options name them, stay.
+							value2: reduce either block? face/options [
+								[select face/options 'next select face/options 'prev]
+							] [[none none]]
 							add-option face compose [
 								style: (style-name) vid-align: (align)
-								at-offset: (none) next: (none) prev: (none)
+								at-offset: (none) next: (value2/1) prev: (value2/2)
 							]
 							either at-offset [
 								put face/options quote at-offset: at-offset

@@ -296,6 +296,7 @@ do bind [
 					continue?: false
 				]
 				all [word? :value find system/view/evt-names value] [
+					unless find [block! get-word!] type?/word pick spec 2 [throw-error next spec]
 					make-actor opts value pick spec 2 spec
 					spec: next spec
 				]
@@ -322,6 +323,8 @@ do bind [
 						integer! [
 							either opts/size [continue?: false] [
 								either find [panel group-box] face/type [
+									; A grid holds at least one face per row.
+									if value < 1 [throw-error spec]
 									divides: value
 								][
 									opts/size: face/size * 0x1 + (value * 1x0)

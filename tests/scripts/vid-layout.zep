@@ -47,6 +47,16 @@ win: layout [button "a" at 3x4 text "b" below field]
 expect compose [style: button vid-align: top at-offset: (none) next: (none) prev: (none)] [win/pane/1/options]
 expect 3x4 [select win/pane/2/options 'at-offset]
 expect 'field [select win/pane/3/options 'style]
+; Faces named for Tab and Shift-Tab in the options stay; Tab goes there.
+win: layout [f1: field options [next: f3 prev: f2] f2: field f3: field]
+expect [f3 f2] [reduce [select f1/options 'next select f1/options 'prev]]
+expect none [select f2/options 'next]
+view/no-wait win
+set-focus f1
+do-events/no-wait
+system/view/awake make event! [type: 'key-down key: #"^-" face: f1]
+expect true [same? f3 win/selected]
+unview
 expect true [same? win win/pane/1/parent]
 expect 'focusable [win/pane/1/flags]
 
@@ -88,6 +98,20 @@ expect [bogus 1 2] [err/arg1]
 expect-error 'script 'vid-invalid-syntax [layout [window]]
 expect-error 'script 'vid-invalid-syntax [layout [style button 10x1]]
 expect-error 'script 'vid-invalid-syntax [layout [space "x"]]
+; A position that is not one, a grid of no column, an actor without a
+; body: each error shows the bad value.
+foreach [bad shown] [
+	[at 10 text "a"] [10 text "a"]
+	[at "x" text "a"] ["x" text "a"]
+	[panel 0 [text "a"]] [0 [text "a"]]
+	[panel -2 [text "a"]] [-2 [text "a"]]
+	[on-down 5 text "a"] [5 text "a"]
+	[text "a" on-click] []
+	[button "a" on-click 5] [5]
+][
+	err: try [layout bad]
+	expect reduce ['vid-invalid-syntax shown] [reduce [err/id err/arg1]]
+]
 system/view/silent?: true
 expect 1 [length? select layout [text "a" bogus text "b"] 'pane]
 win: layout [text "a" panel [text "b" bogus text "c"] text "d"]

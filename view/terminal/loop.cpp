@@ -212,10 +212,18 @@ const input::Handler input_handler{on_key, on_mouse, on_cursor_report};
 void on_resize() {
     read_size();
     deliver::set_screen_size(state.columns, state.rows);
+    // A terminal that changes size moves an inline UI with the text around
+    // it (a shorter one scrolls it up, a taller one brings rows back from
+    // its history): the UI is erased from where it now is and anchored
+    // again where the terminal reports the cursor, as around output, so
+    // that mouse rows still count from its top.
+    bool inline_ui = !state.alternate_entered;
+    if (inline_ui && hooks.erase_ui) hooks.erase_ui();
     if (hooks.resize)
         hooks.resize(state.columns, state.rows);
     else
         deliver::resize(state.columns, state.rows);
+    if (inline_ui) after_output();
 }
 
 // The real time since the timers last advanced, in whole ms; the fraction
@@ -242,6 +250,16 @@ void cycle_work() {
     input::mouse_state().inline_top = state.alternate_entered ? 0 : state.inline_top;
     input::parse(input_handler, now_ms());
     if (hooks.tick) hooks.tick();
+}
+
+// A pass with no input: a size change, the timers, the frame. A cut
+// sequence whose wait ran out is taken; the double-click clock, which counts
+// whole cycles, is left alone.
+void idle_work() {
+    if (terminal::take_resized() && state.active) on_resize();
+    advance_timers(timer_step());
+    if (hooks.render_frame) hooks.render_frame();
+    if (input::buffered() > 0) input::parse(input_handler, now_ms());
 }
 
 void ignore_key(int32_t, bool) {}
@@ -408,12 +426,20 @@ bool do_events(bool no_wait) {
             [&] {
                 got = read_input(true) > 0;
                 if (no_wait && !got && !first_shown) {
+                    // No input and no wait; the timers still run and what
+                    // they change is drawn, so that a window shown without
+                    // waiting stays live while the script waits.
+                    idle_work();
                     ended_early = true;
                     return;
                 }
                 if (elapsed <= cycle_ms) wait_for_input(cycle_ms - elapsed);
                 double start = now_precise_ms();
                 cycle_work();
+                // The input is parsed after the frame: a call that does not
+                // wait draws what its keys and clicks changed at once, since
+                // the next call draws nothing unless more input comes.
+                if (no_wait && hooks.render_frame) hooks.render_frame();
                 elapsed = static_cast<int32_t>(now_precise_ms() - start);
             },
             true);

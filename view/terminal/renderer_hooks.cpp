@@ -8,9 +8,13 @@
 namespace zep::gui {
 namespace {
 
-// Frames are written only to a terminal the loop has taken over.
+// Frames are written only to a terminal the loop has taken over. While the
+// loop holds the alternate screen, a frame starts at its home position (the
+// cursor left where the output before the view ended) and mouse rows count
+// from its top.
 void render_frame() {
     if (!state.active) return;
+    tui::render_state.alternate_screen = state.alternate_entered;
     if (tui::render(STDOUT_FILENO) > 0) note_cursor(tui::cursor_shown());
 }
 
@@ -19,6 +23,7 @@ void erase_ui() {
 }
 
 void redraw_ui() {
+    tui::render_state.alternate_screen = state.alternate_entered;
     tui::redraw_inline_ui(STDOUT_FILENO);
     if (tui::render_state.drawn) note_cursor(tui::cursor_shown());
 }

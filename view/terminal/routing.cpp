@@ -196,6 +196,11 @@ bool send_widget_event_data(uint32_t type, Widget* widget, int32_t value) {
 
 bool send_key(Widget* widget, int32_t code, bool special) {
     if (!widget) widget = focused_widget();
+    // No widget has the focus (the focused face left its window, or the
+    // focus went to a face without a widget): the current window takes the
+    // keys, so that Esc and Tab still work there.
+    if (!widget)
+        if (WindowRecord* record = current_window()) widget = record->window;
     if (!widget || (widget->flags & widget_flag::disabled)) return false;
     uint32_t flags = 0;
     if (special && code == gui::input::back_tab_code) {

@@ -92,12 +92,16 @@ WindowRecord* window_of(Widget* widget) {
 
 void activate_window(WindowRecord* record) {
     if (!record) return;
+    // Every change of a window's fields shows it again: the window already
+    // current keeps the pointer's state, so that a press under way still
+    // ends in its click and a drag in its drop.
+    bool switched = current != record;
     Widget* target = record->focus ? record->focus : record->window;
     current = record;
     set_focus_in(target, record);
     if (current != record) return; // a focus handler moved on
     if (record->carets == 0 && gui::state.active) gui::show_cursor(false);
-    reset_routing(false);
+    if (switched) reset_routing(false);
 }
 
 void set_focus_in(Widget* widget, WindowRecord* record) {

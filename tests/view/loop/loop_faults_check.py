@@ -71,7 +71,13 @@ def no_wait(folder):
     t = run("no_wait_fixture.zep", folder)
     screen = t.wait_for(lambda s: "shown without waiting" in s and "view returned window" in s,
                         "the window drawn and view returned")
-    t.type("q")
+    # What the script and a timer change while the script waits shows
+    # without any key; so does what keys change, not only after the next.
+    t.wait_for(lambda s: re.search(r"pass \d\d", s) and re.search(r"tick [3-9]", s),
+               "the script's and the timer's changes")
+    t.type("ab")
+    t.wait_text("ab")
+    t.keys("Enter")
     screen = t.wait_text("status 0")
     if "closed, windows left: 0" not in screen:
         failures.append(f"no-wait: the window did not close:\n{screen}")

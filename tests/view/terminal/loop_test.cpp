@@ -77,11 +77,18 @@ class GuiLoop : public zep::testing::RuntimeTest {
 
 int frames = 0;
 
-TEST_F(GuiLoop, NoWaitWithoutInputEndsAtOnceWithoutDrawing) {
-    frames = 0;
+// A pass that does not wait and finds no input still draws what the
+// script or the timers changed (a frame is written only when one is
+// marked), but does not run the double-click clock, which counts cycles.
+int ticks = 0;
+
+TEST_F(GuiLoop, NoWaitWithoutInputDrawsWhatChangedAndEnds) {
+    frames = ticks = 0;
     hooks.render_frame = [] { ++frames; };
+    hooks.tick = [] { ++ticks; };
     EXPECT_FALSE(do_events(true));
-    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(ticks, 0);
     EXPECT_EQ(depth(), 0);
 }
 

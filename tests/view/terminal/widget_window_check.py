@@ -38,7 +38,10 @@ def run(fullscreen):
     try:
         screen = t.wait_for(lambda s: "[ OK ]" in s and "waiting" in s, "the window drawn")
         lines = screen.split("\n")
-        if not lines[0].startswith("[ OK ]") or not lines[2].startswith("waiting"):
+        # The fixture prints a line first: the inline UI starts below it, a
+        # fullscreen one at the top of the alternate screen.
+        top = 0 if fullscreen else 1
+        if not lines[top].startswith("[ OK ]") or not lines[top + 2].startswith("waiting"):
             failures.append(f"{what}: faces not where their offsets put them:\n{screen}")
         # The OK face's green background: palette colour 28.
         if "\x1b[48;5;28m" not in t.screen(escapes=True):
@@ -46,8 +49,8 @@ def run(fullscreen):
         expected = "1 1 0" if fullscreen else "0 1 0"
         if modes(t) != expected:
             failures.append(f"{what}: modes while the window is shown: {modes(t)}")
-        # A click on OK (row 1 of the UI, which starts on the screen's top row).
-        t.raw(sgr(0, 3, 1) + sgr(0, 3, 1, release=True))
+        # A click on OK (the UI's first row).
+        t.raw(sgr(0, 3, top + 1) + sgr(0, 3, top + 1, release=True))
         t.wait_text("clicked OK")
         # Keys go to the focused face (the focusable status face).
         t.type("a")

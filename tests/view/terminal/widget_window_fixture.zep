@@ -20,6 +20,9 @@ status: make face! [type: 'base offset: 0x2 size: 30x1 text: "waiting" flags: 'f
 win/pane: reduce [ok status]
 foreach [face parent] reduce [win none ok win status win] [show-face face parent]
 platform/show-window win/state/1
+; A line before the loop: the inline window goes below it, a fullscreen one
+; still starts at the top of its screen.
+print "before"
 system/view/awake: func [event][
 	switch event/type [
 		click [

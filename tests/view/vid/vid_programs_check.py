@@ -133,6 +133,52 @@ def list_edit(_):
     return t
 
 
+def pointer(_):
+    t = run("pointer.zep")
+    t.wait_text("Done")
+    # A press and release on the button whose on-down renames its window.
+    click(t, "Hit", "the buttons")
+    # The box: pointer over its second cell, press, one cell right, then far
+    # past the window's bottom right corner, where the button is released.
+    top = next(i for i, line in enumerate(t.lines()) if "Hit" in line) - 1
+    sgr = lambda code, x, y, end="M": f"\x1b[<{code};{x + 1};{top + y + 1}{end}".encode()
+    t.raw(sgr(35, 11, 2) + sgr(0, 11, 2) + sgr(32, 12, 2))
+    t.raw(sgr(32, 70, 12) + sgr(0, 70, 12, "m"))
+    click(t, "Done", "the window")
+    screen = t.wait_text("status 0")
+    expect("clicks: 1 box at: 36 8 drops: 1 flags: none" in screen, f"pointer:\n{screen}")
+    return t
+
+
+def resize(_):
+    # The terminal moves the window with the lines above it when it grows
+    # (rows come back from its history) or shrinks (they scroll away):
+    # clicks still reach the button under the pointer.
+    t = run("resize.zep", rows=12)
+    t.wait_text("Done")
+    for columns, rows, hits in [(50, 20, 1), (40, 8, 2), (72, 12, 3)]:
+        t.resize(columns, rows)
+        t.wait_text(f"{columns}x{rows}")
+        click(t, "Hit", f"the window at {columns}x{rows}")
+        t.wait_text(f"hits {hits}")
+    click(t, "Done", "the window")
+    screen = t.wait_text("status 0")
+    expect("clicks: 3" in screen, f"resize:\n{screen}")
+    return t
+
+
+def emptied(_):
+    t = run("emptied.zep")
+    t.wait_text("Empty")
+    click(t, "Empty", "the window")
+    t.wait_for(lambda s: "Empty" not in s, "an empty window")
+    t.type("x")
+    t.keys("Escape")
+    screen = t.wait_text("status 0")
+    expect('keys: "x"' in screen, f"emptied:\n{screen}")
+    return t
+
+
 def progress(_):
     t = run("progress.zep")
     # The bar fills step by step, then the window closes by itself.
@@ -248,7 +294,7 @@ def main():
     if not available():
         print("skipped: no tmux")
         return 0
-    for test in [form, text_list, list_edit, field_fill, progress, tabs, panels, alert, file_requester, dir_requester]:
+    for test in [form, text_list, list_edit, field_fill, pointer, resize, emptied, progress, tabs, panels, alert, file_requester, dir_requester]:
         with tempfile.TemporaryDirectory() as folder:
             t = None
             try:
