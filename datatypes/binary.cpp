@@ -550,7 +550,11 @@ Cell* insert_or_append(Cell* series, const Cell* value, int32_t part, bool only,
     }
     string::support::notify(series, append_mode ? words::global::appended : words::global::inserted,
                             value, static_cast<int32_t>(at), static_cast<int32_t>(count));
-    series->data1 = append_mode ? 0 : at + count;
+    // An append that added nothing leaves the series where it was.
+    if (!append_mode)
+        series->data1 = at + count;
+    else if (count > 0)
+        series->data1 = 0;
     return series;
 }
 

@@ -563,7 +563,9 @@ int64_t locate(Cell* series, Cell* value, Cell* part, bool case_, bool same, boo
     }
     int64_t limit = -1;
     if (series::is_given(part)) {
-        int32_t count = support::part_length(series, part);
+        int64_t count = support::part_length(series, part);
+        // With /reverse a position names where the search ends, before the head.
+        if (reverse && cell_type(part) != type_id::integer) count = -count;
         if (count < 1) return -1;
         // Backward, the part counts the units before the head.
         limit = std::min<int64_t>(count, reverse ? head : total - head);

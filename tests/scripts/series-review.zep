@@ -1,0 +1,170 @@
+Zep [Title: "Series actions across series types: ranges, positions and moves"]
+
+; find/last and find/reverse look at their own side of the position, and
+; /part bounds that side: a count, or a position in the same series (the
+; units up to it; with /reverse, the units from it up to the head). A
+; block and a text answer alike.
+foreach [code result] [
+	[find/last next [a b] 'a]                              #(none)
+	[find/last next "ab" "a"]                              #(none)
+	[index? find/last skip [a b a b] 1 'a]                 3
+	[find/last tail [a] 'a]                                #(none)
+	[find/last/part [a b c d] [c d] 3]                     #(none)
+	[find/last/part "abcd" "cd" 3]                         #(none)
+	[index? find/last/part [a b c d] [b c] 3]              2
+	[find/reverse/part next [a b c d] 'c 2]                #(none)
+	[find/reverse/part next "abcd" "c" 2]                  #(none)
+	[find/reverse/part tail [a b c d] 'b 2]                #(none)
+	[index? find/reverse/part tail [a b c d] 'b 3]         2
+	[find/reverse/part tail [a b c d] [b c] 2]             #(none)
+	[index? find/reverse/part tail [a b c d] [b c] 3]      2
+	[(s: [a b c] find/part s 'c at s 3)]                   #(none)
+	[(s: [a b c] index? find/part s 'b at s 3)]            2
+	[(s: [a b c] select/part s 'b at s 2)]                 #(none)
+	[(s: [a b c] find/part s 'a s)]                        #(none)
+	[(s: [a b c d] index? find/reverse/part tail s 'b at s 2)]  2
+	[(s: "abcd" index? find/reverse/part tail s "b" at s 2)]    2
+	[(s: [a b c d] find/reverse/part tail s 'b at s 3)]    #(none)
+	[(s: "abcd" find/reverse/part tail s "b" at s 3)]      #(none)
+	[(s: "abcd" find/reverse/part s "b" tail s)]           #(none)
+	[(h: make hash! [a 1 b 2 a 3] index? find/last next h 'a)] 5
+	[(h: make hash! [a 1 b 2 a 3] find/last/part next h 'a 2)] #(none)
+] [
+	expect result code
+]
+
+; Appending nothing leaves every kind of series where it was.
+expect 2 [index? append skip #{0102} 1 #{}]
+expect 2 [index? append skip #{0102} 1 ""]
+expect 2 [index? append skip make vector! [1 2] 1 []]
+expect 2 [index? append/part skip #{0102} 1 #{03} 0]
+expect 2 [index? append/dup skip make vector! [1 2] 1 [3] 0]
+expect 1 [index? append skip #{0102} 1 #{03}]
+
+; A negative /part sorts the cells before the head, at the tail as well.
+foreach [code result] [
+	[head sort/part tail [c b a] -2]       [c a b]
+	[sort/part tail [c b a] -2]            [a b]
+	[(s: [c b a] sort/part tail s s)]      [a b c]
+	[head sort/part tail "cba" -2]         "cab"
+	[head sort/part tail [c b a] -5]       [c b a]
+	[sort/part tail [] -1]                 []
+] [
+	expect result code
+]
+
+; A refused refinement argument is named by its word, for text as for blocks.
+foreach code [
+	[sort/skip "abc" 2]
+	[sort/skip [a b c] 2]
+	[unique/skip "abc" 0]
+	[copy/part "abc" 1.5]
+	[find/part "abc" "a" 1.5]
+	[take/part "abc" "x"]
+] [
+	set/any 'e try code
+	expect 'invalid-refine-arg [e/id]
+	expect word! [type? e/arg1]
+]
+
+; move: units go only where they keep their meaning. Vectors of other
+; element types, numbers into text and anything into an image are refused,
+; and both series stay as they were.
+foreach [origin target] reduce [
+	make vector! [integer! 32 [1 2]]          make vector! [float! 32 [1.5]]
+	make vector! [percent! 64 [10%]]          make vector! [float! 64 [1.5]]
+	make vector! [integer! 32 [-1 55296]]     copy "😀"
+	make vector! [integer! 8 [65]]            copy "a"
+	copy "é"                                  make vector! [integer! 16 [1 2]]
+	make vector! [integer! 32 [1]]            make image! 2x2
+	copy #{01020304}                          make image! 1x1
+	copy [a]                                  make image! 1x1
+] [
+	before: reduce [copy origin copy/part target 10]
+	expect-error 'script 'move-bad [move origin target]
+	expect before [reduce [origin copy/part target 10]]
+]
+foreach [origin target result] reduce [
+	make vector! [integer! 32 [7 8]]   make vector! [integer! 32 [9]]   make vector! [integer! 32 [7 9]]
+	make vector! [char! 32 [#"x"]]     copy "😀"                       "x😀"
+	copy "😀b"                         make vector! [char! 32 [#"a"]]  make vector! [#"😀" #"a"]
+	copy #{01}                         copy #{FF}                      #{01FF}
+	copy "aé"                          copy "x"                        "ax"
+] [
+	expect result [move origin target]
+]
+
+; A vector of characters forms and molds them as characters, and its mold
+; loads back.
+v: make vector! [#"a" #"é" #"😀" #"^^"]
+expect "a é 😀 ^^" [form v]
+expect {make vector! [#"a" #"é" #"😀" #"^^^^"]} [mold v]
+expect v [do mold v]
+expect "a   é" [form make vector! [char! 32 [#"a" #" " #"é"]]]
+expect {make vector! [#"é"} [mold/part make vector! [#"é" #"😀"] 18]
+
+; swap: a vector trades whole elements with a vector of its own element
+; type; text and other numbers are refused and change nothing.
+v: make vector! [integer! 32 [1 2]]
+w: make vector! [integer! 32 [9]]
+expect v [swap v w]
+expect make vector! [integer! 32 [9 2]] [v]
+expect make vector! [integer! 32 [1]] [w]
+expect make vector! [integer! 32 [2 9]] [head swap v next v]
+foreach other reduce [
+	copy "x" #{01} make vector! [float! 64 [1.5]] make vector! [integer! 8 [1]] [x]
+] [
+	v: make vector! [integer! 32 [1 2]]
+	before: copy v
+	expect-error 'script 'invalid-arg [swap v other]
+	expect before [v]
+]
+expect make vector! [1] [head swap tail make vector! [1] make vector! [2]]
+
+; Edits through one view are seen through another; a view left past the
+; tail by a shorter buffer reads as empty and writes at the tail.
+s: copy "abcdef"
+v: skip s 4
+clear s
+foreach [code result] [
+	[length? v]                 0
+	[index? v]                  5
+	[copy v]                    ""
+	[copy/part v -2]            ""
+	[pick v -1]                 #(none)
+	[find/reverse v "a"]        #(none)
+	[sort/part v -2]            ""
+] [
+	expect result code
+]
+append v "xy"
+expect "xy" [s]
+b: copy [a b c d e]
+v: skip b 4
+clear b
+expect [] [insert v 'x]
+expect [x] [b]
+expect-error 'script 'out-of-range [poke v -1 'y]
+
+; Huge counts end in a clear error, never in a crash or a partial change.
+foreach [code id] [
+	[append/dup copy "" "ab" 2147483647]        no-memory
+	[append/dup copy [] [a b] 2147483647]       no-memory
+	[append/dup copy #{} #{0102} 2147483647]    no-memory
+	[insert/dup copy "x" "ab" 1500000000]       no-memory
+	[change/dup copy [x] [a b] 1500000000]      no-memory
+	[make string! 2147483647]                   no-memory
+	[pad "x" 2147483647]                        no-memory
+] [
+	set/any 'e try code
+	expect id [e/id]
+]
+foreach [code result] [
+	[copy/part skip "abc" 2 -2147483648]        "ab"
+	[head sort/part tail [c b a] -2147483648]   [c b a]
+	[take/part "abc" -2147483648]               ""
+	[find/reverse/part tail [a b c] 'a 2147483647]  [a b c]
+	[copy/part [a b c] -2147483648x2147483647]  [a b c]
+] [
+	expect result code
+]
