@@ -41,6 +41,23 @@ expect 2 [index? append/part skip #{0102} 1 #{03} 0]
 expect 2 [index? append/dup skip make vector! [1 2] 1 [3] 0]
 expect 1 [index? append skip #{0102} 1 #{03}]
 
+; Into a binary, /part counts the value's own elements: a text's characters
+; (a tag's brackets among them) and a block's values, each added whole, so
+; no character is cut inside its UTF-8 bytes; a binary's part counts bytes.
+foreach [code result] [
+	[append/part copy #{} "a€x" 2]            #{61E282AC}
+	[head insert/part copy #{FF} "€€" 1]      #{E282ACFF}
+	[head change/part copy #{0000} "€" 1]     #{E282AC00}
+	[append/part/dup copy #{} "a€x" 2 2]      #{61E282AC61E282AC}
+	[append/part copy #{} <€b> 3]             #{3CE282AC62}
+	[append/part copy #{} <€b> 4]             #{3CE282AC623E}
+	[append/part copy #{} ["€" "ab"] 1]       #{E282AC}
+	[append/part copy #{} [1 [2 3] 4] 2]      #{010203}
+	[append/part copy #{} #{010203} 2]        #{0102}
+] [
+	expect result code
+]
+
 ; A negative /part sorts the cells before the head, at the tail as well.
 foreach [code result] [
 	[head sort/part tail [c b a] -2]       [c a b]
@@ -120,6 +137,11 @@ foreach other reduce [
 	expect before [v]
 ]
 expect make vector! [1] [head swap tail make vector! [1] make vector! [2]]
+
+; extract keeps a vector's element type and adds no zeros of its own.
+expect make vector! [1 3] [extract make vector! [1 2 3 4] 2]
+expect make vector! [integer! 8 [1 3]] [extract make vector! [integer! 8 [1 2 3]] 2]
+expect make vector! [2.5] [extract/index make vector! [1.5 2.5 3.5] 2 2]
 
 ; Edits through one view are seen through another; a view left past the
 ; tail by a shorter buffer reads as empty and writes at the tail.
