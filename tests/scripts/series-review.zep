@@ -138,6 +138,29 @@ foreach other reduce [
 ]
 expect make vector! [1] [head swap tail make vector! [1] make vector! [2]]
 
+; alter removes what find matched, whole, so altering twice gives back the
+; series it started from.
+foreach [start value removed] [
+	"abc"       "bc"         "a"
+	"a€bc"      #"€"         "abc"
+	"a<b>c"     <b>          "ac"
+	"a12c"      12           "ac"
+	"aXYc"      xy           "ac"
+	[a b c]     [b c]        [a]
+	[a b c]     b            [a c]
+	#{010203}   #{0203}      #{01}
+	#{010203}   2            #{0103}
+] [
+	s: copy start
+	expect false [alter s :value]
+	expect removed [s]
+	expect true [alter s :value]
+	expect removed [copy/part s length? removed]
+]
+s: copy [a b c]
+expect false [alter s to path! [b c]]
+expect [a] [s]
+
 ; extract keeps a vector's element type and adds no zeros of its own.
 expect make vector! [1 3] [extract make vector! [1 2 3 4] 2]
 expect make vector! [integer! 8 [1 3]] [extract make vector! [integer! 8 [1 2 3]] 2]
