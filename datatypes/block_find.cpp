@@ -93,7 +93,11 @@ int64_t search(const Cell* block, const Search& s) {
         return -1;
     }
     int64_t span = s.mode == Mode::sequence ? s.pattern : 1;
-    for (int64_t at = high - span; at >= low; at -= s.step) {
+    // Going back in records, the candidates stay whole records from the head.
+    int64_t start = high - span;
+    int64_t apart = (start - h) % s.step;
+    start -= apart < 0 ? apart + s.step : apart;
+    for (int64_t at = start; at >= low; at -= s.step) {
         if (matches_at(block, s, at, high)) return at;
         if (s.match) break;
     }

@@ -117,7 +117,7 @@ def gen_find(kind):
     elif r < 0.5:
         partpos = rng.randint(0, n)
     step = 1
-    if mode == "" and rng.random() < 0.2:
+    if mode != "match" and rng.random() < 0.25:
         step = rng.randint(1, 3)
     fs, fp = fold(kind, s, case), fold(kind, pat, case)
     if mode == "reverse":
@@ -134,24 +134,22 @@ def gen_find(kind):
     res = None
     if cnt is not None and cnt < 1:
         res = None
+    elif mode == "match":
+        if ok(h):
+            res = h
     elif mode == "":
         for p in range(h, high, step):
             if ok(p):
                 res = p
                 break
-    elif mode == "last":
-        for p in range(high - m, low - 1, -1):
+    else:
+        # Backward, /skip records stay whole records from the head.
+        start = high - m
+        start -= (start - h) % step
+        for p in range(start, low - 1, -step):
             if ok(p):
                 res = p
                 break
-    elif mode == "reverse":
-        for p in range(high - m, low - 1, -1):
-            if ok(p):
-                res = p
-                break
-    elif mode == "match":
-        if ok(h):
-            res = h
     if kind == "s":
         pv = zstr("".join(pat)) if m > 1 or rng.random() < 0.5 else "#" + zstr(pat[0])
     elif kind == "b":

@@ -29,6 +29,15 @@ foreach [code result] [
 	[(s: "abcd" find/reverse/part s "b" tail s)]           #(none)
 	[(h: make hash! [a 1 b 2 a 3] index? find/last next h 'a)] 5
 	[(h: make hash! [a 1 b 2 a 3] find/last/part next h 'a 2)] #(none)
+	; Backward in /skip records, the candidates stay whole records from the head.
+	[select/last/skip [a 1 b 2 a 3] 'a 2]                  3
+	[index? find/last/skip [a 1 b 2 a 3 c] 'a 2]           5
+	[index? find/last/skip next [x a 1 b 2 a 3] 'a 2]      6
+	[index? find/reverse/skip tail [a 1 b 2 a 3] 'a 2]     5
+	[find/reverse/skip tail [a 1 b 2 a 3 c] 'a 2]          #(none)
+	[index? find/last/skip "a1b2a3" "a" 2]                 5
+	[index? find/reverse/skip tail "a1b2a3" "a" 2]         5
+	[index? find/last/skip #{0102020301} 2 2]              3
 ] [
 	expect result code
 ]
