@@ -18,6 +18,7 @@
 #include "datatypes/url.h"
 #include "runtime/base/arena.h"
 #include "runtime/base/raise.h"
+#include "runtime/gc_roots.h"
 #include "runtime/memory.h"
 #include "runtime/stack.h"
 #include "runtime/text_cell.h"
@@ -159,13 +160,14 @@ void add_binary(Bytes& out, const Cell* binary) {
     std::memcpy(at, buffer_head(node_buffer(node)) + from, n);
 }
 
-// A text's characters from its position, as UTF-8.
-void add_utf8(Bytes& out, const Cell* text) {
-    unicode::TextRange r = unicode::text_range(text);
+// A text's characters from its position (`chars` of them at most when 0 or
+// more), as UTF-8.
+void add_utf8(Bytes& out, const Cell* text, int64_t chars = -1) {
+    unicode::TextRange r = unicode::text_range(text, chars);
     uint64_t size = out.room_left(unicode::utf8_size_of_series(r.start, r.end(), r.unit));
     if (size == 0) return;
     unsigned char* at = out.grow(size);
-    r = unicode::text_range(text); // growing may have moved the text
+    r = unicode::text_range(text, chars); // growing may have moved the text
     uint64_t written = 0;
     for (uint32_t i = 0; written < size; ++i) {
         uint32_t cp = unicode::read_unit(r.start + uint64_t{i} * r.unit, r.unit);
@@ -188,6 +190,23 @@ class CycleEntry {
   private:
     uint32_t depth_;
 };
+
+void add_value(Bytes& out, const Cell* value);
+
+// The bytes of a block's values from its head (`count` of them at most when
+// 0 or more). Adding a value may collect: the block and the element are
+// rooted, and the block's cells are found again for each element.
+void add_elements(Bytes& out, const Cell& block, int64_t count) {
+    gc::RootedWalk walk(block);
+    uint32_t from = string::support::clamped_head(&walk.series());
+    for (uint32_t i = from; count < 0 || i - from < count; ++i) {
+        SeriesBuffer* b = node_buffer(walk.series().data2);
+        if (uint64_t{i} * sizeof(Cell) >= b->tail - b->head) break;
+        if (out.room_left(1) == 0) break;
+        walk.element() = arena::at<Cell>(b->head)[i];
+        add_value(out, &walk.element());
+    }
+}
 
 // The bytes a value adds (see bytes_of).
 void add_value(Bytes& out, const Cell* value) {
@@ -236,13 +255,7 @@ void add_value(Bytes& out, const Cell* value) {
     }
     out.check(out.size() + out.room_left(string::support::known_length(&block, -1)));
     CycleEntry entry(block.data2);
-    for (uint32_t i = string::support::clamped_head(&block);; ++i) {
-        SeriesBuffer* b = node_buffer(block.data2);
-        if (uint64_t{i} * sizeof(Cell) >= b->tail - b->head) break;
-        if (out.room_left(1) == 0) break;
-        Cell element = arena::at<Cell>(b->head)[i];
-        add_value(out, &element);
-    }
+    add_elements(out, block, -1);
 }
 
 // The bytes added to a binary: `count` bytes from `head` of a binary's buffer,
@@ -259,9 +272,39 @@ struct Addition {
     }
 };
 
-// What a value adds to the binary `series`, `part` bytes at most when part
-// >= 0. A binary other than the target is read where it is; the rest is
-// gathered in `bytes`.
+// The first `part` elements of a value: the characters of a text (a tag's
+// angle brackets count as characters), the values of a block, each added
+// whole, so a character is never cut inside its UTF-8 bytes.
+void add_value_part(Bytes& out, const Cell* value, int32_t part) {
+    uint8_t type = cell_type(value);
+    if (part < 0 || type == type_id::binary) {
+        add_value(out, value);
+    } else if (string::is_any_string(type)) {
+        int64_t left = part;
+        bool tag = type == type_id::tag;
+        if (tag && left > 0) {
+            add_raw(out, reinterpret_cast<const unsigned char*>("<"), 1);
+            --left;
+        }
+        add_utf8(out, value, left);
+        left -= std::min<int64_t>(left, unicode::text_range(value).length);
+        if (tag && left > 0) add_raw(out, reinterpret_cast<const unsigned char*>(">"), 1);
+    } else if (type_set::is_any_list(type)) {
+        Cell block = *value;
+        if (cycles::find(block.data2)) {
+            cycles::reset();
+            error::fire(error::Category::internal, "no-cycle");
+        }
+        CycleEntry entry(block.data2);
+        add_elements(out, block, part);
+    } else {
+        add_value(out, value);
+    }
+}
+
+// What a value adds to the binary `series`: with part >= 0, that many of the
+// value's elements (bytes of a binary). A binary other than the target is
+// read where it is; the rest is gathered in `bytes`.
 Addition addition_of(const Cell* series, const Cell* value, int32_t part, Bytes& bytes) {
     Addition out;
     if (cell_type(value) == type_id::binary && value->data2 != series->data2) {
@@ -272,7 +315,7 @@ Addition addition_of(const Cell* series, const Cell* value, int32_t part, Bytes&
             out.count = static_cast<uint32_t>(part);
         return out;
     }
-    add_value(bytes, value);
+    add_value_part(bytes, value, part);
     out.bytes = &bytes;
     out.count = static_cast<uint32_t>(bytes.size());
     return out;
@@ -544,13 +587,19 @@ Cell* insert_or_append(Cell* series, const Cell* value, int32_t part, bool only,
     if (owned) at = where(); // the owner's handler may have changed the series
     uint32_t count = 0;
     if (dup >= 1) {
-        Bytes bytes(stack::push_slot(), part, byte_count(series), dup);
+        // A binary value's part counts bytes; other values count their elements.
+        int64_t byte_limit = cell_type(value) == type_id::binary ? part : -1;
+        Bytes bytes(stack::push_slot(), byte_limit, byte_count(series), dup);
         count = splice(series, at, 0, addition_of(series, value, part, bytes), dup);
         stack::pop(1);
     }
     string::support::notify(series, append_mode ? words::global::appended : words::global::inserted,
                             value, static_cast<int32_t>(at), static_cast<int32_t>(count));
-    series->data1 = append_mode ? 0 : at + count;
+    // An append that added nothing leaves the series where it was.
+    if (!append_mode)
+        series->data1 = at + count;
+    else if (count > 0)
+        series->data1 = 0;
     return series;
 }
 

@@ -24,7 +24,7 @@ struct Search {
     Cell value{};
     int code = compare_code::find;
     int64_t step = 1;
-    int64_t limit = -1; // the limit cell of /part, -1 without
+    int64_t part = -1; // cells /part allows, -1 without
     bool last = false;
     bool reverse = false;
     bool match = false;
@@ -62,13 +62,21 @@ bool matches_at(const Cell* block, const Search& s, int64_t at, int64_t end) {
     return false;
 }
 
-// The candidate of the first match, or -1.
+// The candidate of the first match, or -1. A forward search and /last look
+// at the cells from the head on, /reverse at the cells before it; /part
+// bounds either range, and a sub-sequence must lie wholly inside it.
 int64_t search(const Cell* block, const Search& s) {
     int64_t total = series::total_length(block);
     int64_t h = std::clamp<int64_t>(value::series_head(block), 0, total);
-    bool backward = s.last || s.reverse;
-    if (!backward) {
-        int64_t end = s.limit >= 0 ? s.limit + 1 : total;
+    int64_t low = h;
+    int64_t high = total;
+    if (s.reverse) {
+        low = s.part >= 0 ? std::max<int64_t>(0, h - s.part) : 0;
+        high = h;
+    } else if (s.part >= 0) {
+        high = std::min(total, h + s.part);
+    }
+    if (!s.last && !s.reverse) {
         Ref table = detail::table_of(block);
         if (table && s.mode == Mode::single && !s.match &&
             (cell_type(&s.value) != type_id::object || s.code == compare_code::same)) {
@@ -76,22 +84,21 @@ int64_t search(const Cell* block, const Search& s) {
                                           static_cast<int32_t>(s.step), s.code, false, false);
             if (!found) return -1;
             int64_t at = found - cells_of(block);
-            return at < end ? at : -1;
+            return at < high ? at : -1;
         }
-        for (int64_t at = h; at < end; at += s.step) {
-            if (matches_at(block, s, at, end)) return at;
+        for (int64_t at = low; at < high; at += s.step) {
+            if (matches_at(block, s, at, high)) return at;
             if (s.match) break;
         }
         return -1;
     }
     int64_t span = s.mode == Mode::sequence ? s.pattern : 1;
-    int64_t start;
-    if (s.limit >= 0)
-        start = s.limit;
-    else
-        start = s.last ? total - span : h - span;
-    for (int64_t at = start; at >= 0; at -= s.step) {
-        if (matches_at(block, s, at, total)) return at;
+    // Going back in records, the candidates stay whole records from the head.
+    int64_t start = high - span;
+    int64_t apart = (start - h) % s.step;
+    start -= apart < 0 ? apart + s.step : apart;
+    for (int64_t at = start; at >= low; at -= s.step) {
+        if (matches_at(block, s, at, high)) return at;
         if (s.match) break;
     }
     return -1;
@@ -117,15 +124,19 @@ bool prepare(Cell* series, const Cell* value, const Cell* part, bool only, bool 
     }
     if (total == 0 || (!last && !reverse && h >= total)) return false;
     if (series::is_given(part)) {
+        // A count, or a position in the same block: the cells up to it, or
+        // with /reverse the cells from it up to the head.
+        int64_t count;
         if (cell_type(part) == type_id::integer) {
-            if (value::integer_of(part) <= 0) return false;
-            s.limit = std::max<int64_t>(h, 0) + value::integer_of(part) - 1;
+            count = value::integer_of(part);
         } else if (cell_type(part) == cell_type(series) && part->data2 == series->data2) {
-            s.limit = value::series_head(part);
+            count = int64_t{value::series_head(part)} - std::clamp<int64_t>(h, 0, total);
+            if (reverse) count = -count;
         } else {
             series::fire_refine("part", part);
         }
-        s.limit = std::clamp<int64_t>(s.limit, 0, total - 1);
+        if (count <= 0) return false;
+        s.part = count;
     }
     uint8_t type = cell_type(value);
     if (!only && type == type_id::datatype) {

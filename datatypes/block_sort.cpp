@@ -178,9 +178,9 @@ int sort_compare_with(const Cell* a, const Cell* b, const Cell* function, int32_
 
 Cell* sort(Cell* series, bool case_, const Cell* skip, const Cell* compare, const Cell* part,
            bool all, bool reverse, bool stable) {
-    int32_t count = length(series);
-    if (count == 0) return series;
+    int32_t count = length(series); // clamps a head past the tail
     int32_t h = value::series_head(series);
+    // A negative /part sorts the cells before the head, also at the tail.
     if (series::is_given(part)) {
         int32_t n = series::part_count(series, part);
         if (n < 0) {
@@ -196,6 +196,7 @@ Cell* sort(Cell* series, bool case_, const Cell* skip, const Cell* compare, cons
             count = n;
         }
     }
+    if (count <= 0) return series;
     int32_t size = 1;
     bool has_skip = series::is_given(skip);
     if (has_skip) {

@@ -122,6 +122,21 @@ void move_across(const Cell* origin, const Cell* target, int32_t requested) {
     }
 }
 
+// Raw units keep their meaning only between series that read them alike:
+// vectors of different element types
+// read the same bits as other numbers, and a vector meets text only when it
+// holds characters (other numbers would make invalid code points).
+bool moves_as_units(const Cell* origin, const Cell* target) {
+    uint8_t from = cell_type(origin);
+    uint8_t to = cell_type(target);
+    bool origin_vector = from == type_id::vector;
+    bool target_vector = to == type_id::vector;
+    if (origin_vector && target_vector) return origin->data3 == target->data3;
+    if (origin_vector && string::is_any_string(to)) return origin->data3 == type_id::char_;
+    if (target_vector && string::is_any_string(from)) return target->data3 == type_id::char_;
+    return true;
+}
+
 } // namespace
 
 Cell* move(Cell* origin, Cell* target, const Cell* part) {
@@ -151,6 +166,8 @@ Cell* move(Cell* origin, Cell* target, const Cell* part) {
         if (count <= 0) return target;
         count = std::min(count, available);
     }
+    // An image's second word names its bitmap, not a series node.
+    if (cell_type(&to) == type_id::image) fire_move_bad(&from, &to);
     if (from.data2 == to.data2) {
         WithinPlan plan = plan_within(&from, &to, count);
         if (plan.p == plan.s) return target;
@@ -169,6 +186,7 @@ Cell* move(Cell* origin, Cell* target, const Cell* part) {
     bool origin_text = string::is_any_string(cell_type(&from));
     bool target_text = string::is_any_string(cell_type(&to));
     if ((origin_block && target_text) || (origin_text && target_block)) fire_move_bad(&from, &to);
+    if (!moves_as_units(&from, &to)) fire_move_bad(&from, &to);
     uint32_t origin_unit = unit_of(&from);
     uint32_t target_unit = unit_of(&to);
     if (origin_unit != target_unit && !(origin_text && target_text)) fire_move_bad(&from, &to);

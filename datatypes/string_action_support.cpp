@@ -8,6 +8,7 @@
 #include "datatypes/string_buffer.h"
 #include "datatypes/vector.h"
 #include "runtime/base/raise.h"
+#include "runtime/cell_ops.h"
 #include "runtime/stack.h"
 #include "runtime/type_sets.h"
 #include "runtime/unicode/units.h"
@@ -21,7 +22,9 @@ bool notify(const Cell* series, words::global::Id action, const Cell* value, int
 }
 
 void fire_refine_arg(words::refinement::Id refinement, const Cell* argument) {
+    // The refinement is named by a plain word, as the block actions name it.
     Cell word = words::refinements[refinement];
+    value::set_type(&word, type_id::word);
     Cell copy = *argument;
     error::fire(error::Category::script, "invalid-refine-arg", &word, &copy);
 }

@@ -431,7 +431,40 @@ Cell* change(Cell* series, const Cell* value, int32_t part, bool only, int32_t d
     return series;
 }
 
+namespace {
+
+// Vectors swap whole elements, and only with a vector of the same element
+// type and size: their units mean nothing as characters.
+Cell* swap_elements(Cell* series, Cell* other) {
+    if (cell_type(other) != type_id::vector || other->data3 != series->data3 ||
+        support::view_of(other).unit != support::view_of(series).unit)
+        support::fire_invalid_arg(other);
+    uint32_t a = support::clamped_head(series);
+    uint32_t b = support::clamped_head(other);
+    auto inside = [&] {
+        return a < support::view_of(series).total && b < support::view_of(other).total;
+    };
+    if (!inside()) return series;
+    bool owned = support::notify(series, words::global::swap, other, a, 1);
+    owned = support::notify(other, words::global::swap, series, b, 1) || owned;
+    if (!owned || inside()) {
+        uint32_t unit = support::view_of(series).unit;
+        unsigned char* x = buffer_head(node_buffer(series->data2)) + uint64_t{a} * unit;
+        unsigned char* y = buffer_head(node_buffer(other->data2)) + uint64_t{b} * unit;
+        unsigned char held[16];
+        std::memcpy(held, x, unit);
+        std::memmove(x, y, unit);
+        std::memcpy(y, held, unit);
+    }
+    support::notify(series, words::global::swaped, other, a, 1);
+    support::notify(other, words::global::swaped, series, b, 1);
+    return series;
+}
+
+} // namespace
+
 Cell* swap(Cell* series, Cell* other) {
+    if (cell_type(series) == type_id::vector) return swap_elements(series, other);
     uint8_t other_type = cell_type(other);
     if (!is_any_string(other_type) && other_type != type_id::binary)
         support::fire_invalid_arg(other);

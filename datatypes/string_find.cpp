@@ -52,6 +52,7 @@ struct Search {
     bool ends_at_position = false; // backward searches: the pattern ends at the position
     int64_t first = 0;             // first position examined
     int64_t low = 0, high = 0;     // the range [low, high)
+    int64_t anchor = 0;            // the head: /skip records line up with it
     uint32_t step = 1;
 };
 
@@ -141,8 +142,13 @@ template <class Test> inline int64_t walk(const Search& search, int64_t n, Test 
     int64_t offset = search.ends_at_position ? n - 1 : 0; // position - start
     int64_t lowest = search.low + offset, highest = search.high - n + offset;
     int64_t step = search.backward ? -int64_t{search.step} : int64_t{search.step};
-    for (int64_t position = search.first; position >= lowest && position <= highest;
-         position += step) {
+    int64_t first = search.first;
+    if (search.backward && search.step > 1) {
+        // Going back in records, the starts stay whole records from the head.
+        int64_t apart = (first - offset - search.anchor) % search.step;
+        first -= apart < 0 ? apart + search.step : apart;
+    }
+    for (int64_t position = first; position >= lowest && position <= highest; position += step) {
         if (test(position - offset)) return position - offset;
         if (search.match) break;
     }
@@ -563,11 +569,14 @@ int64_t locate(Cell* series, Cell* value, Cell* part, bool case_, bool same, boo
     }
     int64_t limit = -1;
     if (series::is_given(part)) {
-        int32_t count = support::part_length(series, part);
+        int64_t count = support::part_length(series, part);
+        // With /reverse a position names where the search ends, before the head.
+        if (reverse && cell_type(part) != type_id::integer) count = -count;
         if (count < 1) return -1;
         // Backward, the part counts the units before the head.
         limit = std::min<int64_t>(count, reverse ? head : total - head);
     }
+    search.anchor = head;
     search.fold = is_any_string(cell_type(series)) && !case_ && !same;
     search.tail = tail;
     search.match = match;

@@ -380,65 +380,66 @@ const char* type_name(uint32_t type) {
     }
 }
 
-void append_char_utf8(std::string& out, uint32_t cp) {
-    unsigned char buffer[4];
-    uint32_t n = unicode::encode_utf8(cp, buffer);
-    out.append(reinterpret_cast<const char*>(buffer), n);
+// The element texts are gathered as code points, so a char element beyond
+// ASCII reaches the output text as one character.
+using Text = std::u32string;
+
+void append_ascii(Text& out, const char* text) {
+    while (*text) out += static_cast<char32_t>(static_cast<unsigned char>(*text++));
 }
 
 // One element's text; chars as themselves (form) or in #"" notation (mold).
-void append_element_text(std::string& out, const View& v, uint32_t i, bool molded) {
+void append_element_text(Text& out, const View& v, uint32_t i, bool molded) {
     const unsigned char* p = v.data + uint64_t{i} * v.unit;
     switch (v.type) {
     case type_id::char_: {
         auto cp = static_cast<uint32_t>(read_integer(p, v.unit, v.type));
         if (!molded) {
-            append_char_utf8(out, cp);
+            out += static_cast<char32_t>(cp);
             return;
         }
-        out += "#\"";
+        out += U"#\"";
         if (cp == '"' || cp == '^') {
-            out += '^';
-            out += static_cast<char>(cp);
+            out += U'^';
+            out += static_cast<char32_t>(cp);
         } else if (cp < 0x20 || cp == 0x7F) {
             char escaped[16];
             std::snprintf(escaped, sizeof escaped, "^(%02X)", cp);
-            out += escaped;
+            append_ascii(out, escaped);
         } else {
-            append_char_utf8(out, cp);
+            out += static_cast<char32_t>(cp);
         }
-        out += '"';
+        out += U'"';
         return;
     }
     case type_id::integer:
-        out += std::to_string(read_integer(p, v.unit, v.type));
+        append_ascii(out, std::to_string(read_integer(p, v.unit, v.type)).c_str());
         return;
     case type_id::float_:
-        out += float_::form_float(read_double(p, v.unit),
-                                  v.unit == 4 ? float_::kind::vector32 : float_::kind::float_);
+        append_ascii(out, float_::form_float(read_double(p, v.unit), v.unit == 4
+                                                                         ? float_::kind::vector32
+                                                                         : float_::kind::float_));
         return;
     default:
         // Percent texts show the fraction times 100.
-        out += float_::form_float(read_double(p, v.unit) * 100.0,
-                                  v.unit == 4 ? float_::kind::percent32 : float_::kind::percent);
+        append_ascii(
+            out, float_::form_float(read_double(p, v.unit) * 100.0,
+                                    v.unit == 4 ? float_::kind::percent32 : float_::kind::percent));
     }
 }
 
-int32_t write_text(Cell* out_string, const std::string& text, int32_t part_limit) {
+int32_t write_text(Cell* out_string, const Text& text, int32_t part_limit) {
     int64_t limit = part_limit < 0 ? 0 : part_limit;
-    std::string cut = text;
-    if (static_cast<int64_t>(cut.size()) > limit) cut.resize(static_cast<size_t>(limit));
-    string::append_bytes(out_string, reinterpret_cast<const unsigned char*>(cut.data()),
-                         static_cast<uint32_t>(cut.size()));
-    // Characters, not bytes: a cut inside a UTF-8 sequence is cut back by the action.
-    return static_cast<int32_t>(limit - static_cast<int64_t>(cut.size()));
+    size_t n = std::min<size_t>(text.size(), static_cast<size_t>(limit));
+    for (size_t i = 0; i < n; ++i) string::append_char(node_buffer(out_string->data2), text[i]);
+    return static_cast<int32_t>(limit - static_cast<int64_t>(n));
 }
 
 } // namespace
 
 int32_t form(const Cell* value, Cell* out_string, int32_t part_limit) {
     View v = view_of(value);
-    std::string text;
+    Text text;
     for (uint32_t i = 0; i < v.count; ++i) {
         if (i) text += ' ';
         append_element_text(text, v, i, false);
@@ -453,19 +454,20 @@ int32_t mold(const Cell* value, Cell* out_string, bool, bool, bool, int32_t part
     // element sizes, and for an empty vector only when it holds integers.
     bool plain = v.unit * 8 == default_bits(static_cast<uint8_t>(v.type)) &&
                  (v.count > 0 || v.type == type_id::integer);
-    std::string text = "make vector! [";
+    Text text;
+    append_ascii(text, "make vector! [");
     if (!plain) {
-        text += type_name(v.type);
-        text += ' ';
-        text += std::to_string(v.unit * 8);
-        text += " [";
+        append_ascii(text, type_name(v.type));
+        text += U' ';
+        append_ascii(text, std::to_string(v.unit * 8).c_str());
+        append_ascii(text, " [");
     }
     for (uint32_t i = 0; i < v.count; ++i) {
         if (i) text += ' ';
         append_element_text(text, v, i, true);
         if (static_cast<int64_t>(text.size()) > part_limit) break;
     }
-    text += plain ? "]" : "]]";
+    append_ascii(text, plain ? "]" : "]]");
     return write_text(out_string, text, part_limit);
 }
 
@@ -545,7 +547,11 @@ Cell* insert_or_append(Cell* series, const Cell* value, int32_t part, int32_t du
     uint32_t count = dup >= 1 ? splice(series, at, 0, bytes, dup) : 0;
     string::support::notify(series, append_mode ? words::global::appended : words::global::inserted,
                             value, static_cast<int32_t>(at), static_cast<int32_t>(count));
-    series->data1 = append_mode ? 0 : at + count;
+    // An append that added nothing leaves the series where it was.
+    if (!append_mode)
+        series->data1 = at + count;
+    else if (count > 0)
+        series->data1 = 0;
     return series;
 }
 

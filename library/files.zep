@@ -336,7 +336,13 @@ extract: func [
 ][
 	width: max 1 width
 	if index [series: at series pos]
-	unless into [output: make type? series to integer! (length? series) / width]
+	unless into [
+		; A vector made from a count holds that many zeros: start from an
+		; empty copy, which keeps its element type.
+		output: either vector? series [copy/part series 0] [
+			make type? series to integer! (length? series) / width
+		]
+	]
 	while [not tail? series] [
 		append/only output pick series 1
 		series: skip series width

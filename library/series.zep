@@ -20,7 +20,17 @@ alter: func [
 	value
 	/local found
 ][
-	either found: find series :value [remove found false] [append series :value true]
+	either found: find series :value [
+		; What find matched goes, whole: a text's characters, a block's values.
+		remove/part found case [
+			all [any-block? series any-block? :value] [length? value]
+			not any [any-string? series binary? series] [1]
+			tag? :value [2 + length? value]
+			any [binary? :value any-string? :value] [length? value]
+			true [length? form :value]
+		]
+		false
+	] [append series :value true]
 ]
 
 offset?: func [

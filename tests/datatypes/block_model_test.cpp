@@ -31,38 +31,45 @@ struct FindCase {
     bool last, reverse, tail, match;
 };
 
-// The match position, or -1.
+// The match position, or -1. Forward and /last look from the head to the
+// tail, /reverse from the start up to the head; /part bounds that side, and
+// backward candidates stay whole /skip records from the head.
 int model_find(const FindCase& c) {
     int total = static_cast<int>(c.cells.size());
     bool backward = c.last || c.reverse;
     if (total == 0 || (!backward && c.head >= total)) return -1;
-    int limit = -1;
+    int head = std::min(c.head, total);
+    int low = c.reverse ? 0 : head;
+    int high = c.reverse ? head : total;
     if (c.part) {
         if (*c.part <= 0) return -1;
-        limit = std::min(c.head + *c.part - 1, total - 1);
+        if (c.reverse)
+            low = std::max(0, head - *c.part);
+        else
+            high = std::min(total, head + *c.part);
     }
     bool never = !c.single && c.only;
     int m = c.single ? 1 : static_cast<int>(c.pattern.size());
-    auto fits = [&](int at, int end) {
-        if (never || at + m > end) return false;
+    auto fits = [&](int at) {
+        if (never || at + m > high) return false;
         for (int k = 0; k < m; ++k)
             if (c.cells[at + k] != c.pattern[k]) return false;
         return true;
     };
     int found = -1;
     if (!backward) {
-        int end = limit >= 0 ? limit + 1 : total;
-        for (int at = c.head; at < end; at += c.skip) {
-            if (fits(at, end)) {
+        for (int at = head; at < high; at += c.skip) {
+            if (fits(at)) {
                 found = at;
                 break;
             }
             if (c.match) break;
         }
     } else {
-        int start = limit >= 0 ? limit : (c.last ? total - m : c.head - m);
-        for (int at = start; at >= 0; at -= c.skip) {
-            if (fits(at, total)) {
+        int start = high - m;
+        start -= ((start - head) % c.skip + c.skip) % c.skip;
+        for (int at = start; at >= low; at -= c.skip) {
+            if (fits(at)) {
                 found = at;
                 break;
             }

@@ -83,6 +83,11 @@ int64_t model_find(const std::u32string& t, int64_t head, const std::u32string& 
     } else {
         low = head, high = limit >= 0 ? head + limit : total, p = head, dir = 1, ends_at = false;
     }
+    if (ends_at) {
+        // Backward, the starts stay whole /skip records from the head.
+        int64_t start = p - n + 1;
+        p -= ((start - head) % step + step) % step;
+    }
     for (; p >= low && p < high; p += dir * step) {
         int64_t start = ends_at ? p - n + 1 : p;
         if (start >= low && start + n <= high && equal_at(start)) return o.tail ? start + n : start;

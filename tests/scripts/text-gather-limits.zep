@@ -42,7 +42,7 @@ expect #{AABB} [append b #{BB}]
 ; Limits that keep the result small are not refused.
 expect "aaaaa" [append/only/part copy "" refs 5]
 expect 2097152 [length? append/part copy "" refs 2]
-expect #{61616161} [append/part copy #{} refs 4]
+expect 4194304 [length? append/part copy #{} refs 4]
 expect 1048578 [length? to string! reduce [1 big 2]]
 
 ; Blocks into text: elements formed one after another, /part counting
@@ -108,8 +108,8 @@ foreach [expected code] [
 	#{0103} [head change copy #{0002} [1 3]]
 	#{01020302} [head change/part copy #{0002} [1 2 3] 1]
 	#{010201020102} [append/dup copy #{} [1 2] 3]
-	#{0161C3} [append/part copy #{} [1 "aé"] 3]
-	#{3C6162} [append/part copy #{} [<abc>] 3]
+	#{0161C3A9} [append/part copy #{} [1 "aé" 2] 2]
+	#{3C6162633E} [append/part copy #{} [<abc> 1] 1]
 	#{} [append/dup copy #{} [1 2] 0]
 ] [expect expected code]
 expect-error 'script 'out-of-range [append copy #{} [1 256]]
