@@ -169,23 +169,25 @@ void append_number(std::string& out, int n) {
     out += std::to_string(n);
 }
 
+// A cursor move of n cells or rows: CSI n and the final letter (A up, B
+// down, C right).
+void append_move(std::string& out, int n, char final) {
+    out += "\x1b[";
+    append_number(out, n);
+    out += final;
+}
+
 // Moves the terminal's cursor to a row (from the origin's row, never
 // below the rows drawn) and a column.
 void move_cursor(std::string& out, int row, int column) {
     if (row < cursor_row) {
-        out += "\x1b[";
-        append_number(out, cursor_row - row);
-        out += 'A';
+        append_move(out, cursor_row - row, 'A');
     } else if (row > cursor_row) {
-        out += "\x1b[";
-        append_number(out, row - cursor_row);
-        out += 'B';
+        append_move(out, row - cursor_row, 'B');
     }
     out += '\r';
     if (column > 0) {
-        out += "\x1b[";
-        append_number(out, column);
-        out += 'C';
+        append_move(out, column, 'C');
     }
     cursor_row = row;
     cursor_col = column;
@@ -389,15 +391,11 @@ void refresh_line() {
         if (origin_column >= columns) origin_column = 0;
         cursor_row = 0;
         if (up > 0) {
-            output += "\x1b[";
-            append_number(output, up);
-            output += 'A';
+            append_move(output, up, 'A');
         }
         output += '\r';
         if (origin_column > 0) {
-            output += "\x1b[";
-            append_number(output, origin_column);
-            output += 'C';
+            append_move(output, origin_column, 'C');
         }
         cursor_col = origin_column;
         output += "\x1b[J";
