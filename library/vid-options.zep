@@ -158,6 +158,8 @@ do bind [
 		/local pos result
 	][
 		pos: next get code
+		; A keyword that ends the block has no expression to take.
+		if tail? pos [throw-error pos]
 		set/any 'result do/next pos 'pos
 		set code pos
 		:result

@@ -99,7 +99,7 @@ expect-error 'script 'vid-invalid-syntax [layout [window]]
 expect-error 'script 'vid-invalid-syntax [layout [style button 10x1]]
 expect-error 'script 'vid-invalid-syntax [layout [space "x"]]
 ; A position that is not one, a grid of no column, an actor without a
-; body: each error shows the bad value.
+; body, a keyword without its expression: each error shows the bad value.
 foreach [bad shown] [
 	[at 10 text "a"] [10 text "a"]
 	[at "x" text "a"] ["x" text "a"]
@@ -108,6 +108,9 @@ foreach [bad shown] [
 	[on-down 5 text "a"] [5 text "a"]
 	[text "a" on-click] []
 	[button "a" on-click 5] [5]
+	[button "a" draw] []
+	[button "a" extra] []
+	[button "a" data] []
 ][
 	err: try [layout bad]
 	expect reduce ['vid-invalid-syntax shown] [reduce [err/id err/arg1]]
