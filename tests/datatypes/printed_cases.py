@@ -1,18 +1,19 @@
 """Runs a table of expressions through one script of the executable and
 compares each printed line with what an outside oracle expects.
 
-    run(zep, cases, line, time_scale) -> exit status
+    run(zep, cases, line, time_scale, prelude="") -> exit status
 
 cases holds (code, expected text) pairs; line(code) is the script line that
-prints the code's result on one line.
+prints the code's result on one line; prelude, script text run before the
+lines (functions they call). Trailing blanks of a line do not count.
 """
 import os
 import subprocess
 import tempfile
 
 
-def run(zep, cases, line, time_scale):
-    script = "Zep []\n" + "\n".join(line(code) for code, _ in cases) + "\n"
+def run(zep, cases, line, time_scale, prelude=""):
+    script = "Zep []\n" + prelude + "\n".join(line(code) for code, _ in cases) + "\n"
     with tempfile.NamedTemporaryFile("w", suffix=".zep", delete=False) as f:
         f.write(script)
         path = f.name
@@ -27,7 +28,7 @@ def run(zep, cases, line, time_scale):
                         f"{r.stdout[-1500:]}{r.stderr[-1500:]}")
     else:
         for (code, expected), actual in zip(cases, lines):
-            if actual != expected:
+            if actual.rstrip() != expected.rstrip():
                 failures.append(f"{code}: expected {expected}, got {actual}")
     for failure in failures[:20]:
         print(failure)

@@ -8,9 +8,9 @@ characters and come as string!, file!, tag! and email!; binaries hold
 bytes above 127; blocks come as block!, paren! and hash!."""
 import os
 import random
-import subprocess
 import sys
-import tempfile
+
+import printed_cases
 
 TIME_SCALE = float(os.environ.get("ZEP_TEST_TIME_SCALE", "1"))
 ZEP = os.path.join(sys.argv[1], "zep")
@@ -362,25 +362,8 @@ def main():
                 WRAP["s"] = "copy "
                 WRAP["k"] = rng.choice(["copy ", "to hash! "])
             gen(rng.choice("sbk"))
-    script = "Zep []\n" + SHOW + "\n".join(f"print show try [{c}]" for c, _ in cases) + "\n"
-    with tempfile.NamedTemporaryFile("w", suffix=".zep", delete=False) as f:
-        f.write(script)
-    try:
-        run = subprocess.run([ZEP, f.name], capture_output=True, text=True,
-                             timeout=120 * TIME_SCALE)
-    finally:
-        os.unlink(f.name)
-    got = run.stdout.splitlines()
-    if run.returncode != 0 or len(got) != len(cases):
-        print(f"status {run.returncode}, {len(got)} lines for {len(cases)} cases")
-        print(run.stdout[-2000:], run.stderr[-2000:])
-        sys.exit(1)
-    failures = [f"{code}\n  expected {want}\n  got      {line}"
-                for (code, want), line in zip(cases, got) if line.rstrip() != want.rstrip()]
-    if failures:
-        print(f"{len(failures)} of {len(cases)} differ:")
-        print("\n".join(failures[:20]))
-        sys.exit(1)
+    return printed_cases.run(ZEP, cases, lambda code: f"print show try [{code}]", TIME_SCALE,
+                             prelude=SHOW)
 
 
-main()
+sys.exit(main())
