@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "boot/build_record.h"
 #include "boot/library_handlers.h"
 #include "boot/library_payload.h"
 #include "boot/library_text.h"
@@ -129,6 +130,7 @@ void load_library() {
         make_field_routines();
     }
     routines::store_words_object();
+    store_build_record();
     if (!error::use_system_objects()) error::fire(error::Category::internal, "not-here");
     date::set_months_source(&locale_months);
     money::set_currency_list(routines::field_cell("system/locale/currencies/list"));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "boot/build_record.h"
 #include "boot/library_load.h"
 #include "boot/library_payload.h"
 #include "boot/library_text.h"
@@ -49,6 +50,7 @@ void run() {
     zep::memory::torture_paused = std::getenv("ZEP_TORTURE_STARTUP") == nullptr;
     zep::boot::set_payload(zep::library::payload, zep::library::payload_size,
                            zep::library::payload_name_hashes, zep::library::payload_name_count);
+    zep::boot::set_build_record(zep::library::build_record);
     zep::boot::init_interpreter();
     // The payload holds the terminal GUI's routines made: their code is
     // known before it is decoded.
