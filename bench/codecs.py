@@ -93,8 +93,10 @@ with tempfile.TemporaryDirectory() as tmp:
         for i in range(100_000):
             w.writerow([i, f"name {i}", f"{rng.uniform(0, 1e6):.3f}", rng.choice(["x", "y, z", 'q"t']),
                         "2024-01-01", f"note é {i}"])
-    zep_run = subprocess.run([zep], input=(ZEP_SCRIPT % (RUNS, json_path, csv_path)).encode(),
-                             capture_output=True)
+    script_path = os.path.join(tmp, "bench.zep")
+    with open(script_path, "w", encoding="utf-8") as f:
+        f.write(ZEP_SCRIPT % (RUNS, json_path, csv_path))
+    zep_run = subprocess.run([zep, script_path], capture_output=True)
     if zep_run.returncode != 0:
         sys.exit(zep_run.stdout.decode() + zep_run.stderr.decode())
     py_run = subprocess.run([python, "-c", PY_SCRIPT % (RUNS, json_path, csv_path)], capture_output=True)

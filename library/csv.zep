@@ -32,6 +32,9 @@ context [
 			first?: false
 			append line escape-value :value delimiter
 		]
+		; A line of one empty value is written quoted: bare, it is a blank
+		; line, which other readers skip, losing the row.
+		if all [1 = length? data empty? line] [append append line quote-char quote-char]
 		append line #"^/"
 	]
 

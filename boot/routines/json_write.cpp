@@ -105,7 +105,10 @@ class Writer {
     bool is_plain(uint32_t c) const {
         if (c == '"' || c == '\\') return false;
         if (ascii_) return c >= 32 && c <= 127;
-        return c >= 32;
+        // A surrogate code on its own has no UTF-8 form: written raw it
+        // would make text that no reader (this one included) accepts, so it
+        // is always escaped.
+        return c >= 32 && (c < 0xD800 || c > 0xDFFF);
     }
 
     void hex4(uint32_t code) {

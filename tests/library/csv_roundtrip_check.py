@@ -2,8 +2,9 @@
 
 Tables generated from a fixed seed (quotes, delimiters inside values, CR LF
 and LF line ends, line ends and bare CRs inside values, empty fields,
-UTF-8) are written by csv.writer and read by load-csv, and written by
-to-csv from the same rows and read by csv.reader; both must give the rows.
+UTF-8, one to five columns) are written by csv.writer and read by load-csv,
+and written by to-csv from the same rows and read by csv.reader; both must
+give the rows.
 Comma, semicolon and tab delimiters; some texts lack the final line end.
 """
 import csv
@@ -47,7 +48,7 @@ failures = []
 with tempfile.TemporaryDirectory() as tmp:
     tables = {}
     for i in range(COUNT):
-        width = rng.randint(2, 5)
+        width = rng.randint(1, 5)
         kind = list(DELIMITERS)[i % 3]
         ending = "\r\n" if i % 2 else "\n"
         # csv.writer quotes only the characters of its line end: with LF

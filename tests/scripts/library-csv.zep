@@ -63,6 +63,9 @@ table: [["a:b" "c" "d::e"] ["1" "2" "3"]]
 expect table [load-csv/with to-csv/with table "::" "::"]
 expect {'a,b',c^/} [to-csv/quote [["a,b" "c"]] #"'"]
 expect "" [to-csv []]
+; A line of one empty value is quoted, so that it is not a blank line.
+expect {a^/""^/''^/} [rejoin [to-csv [["a"] [""]] to-csv/quote [[""]] #"'"]]
+expect ",^/" [to-csv [["" ""]]]
 
 ; Column names.
 ctx: context? first find body-of :load-csv 'reader

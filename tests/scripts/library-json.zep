@@ -22,6 +22,13 @@ expect 1 [length? load-json {"\ud834\udd1e"}]
 expect 119070 [to integer! first load-json {"\ud834\udd1e"}]
 ; A lone low surrogate stands for itself.
 expect 56606 [to integer! first load-json {"\udd1e"}]
+; Written back it stays an escape: raw, it has no UTF-8 form, and the saved
+; file would not load again.
+s: load-json {"a\udd1eb"}
+expect {"a\uDD1Eb"} [to-json s]
+expect {{"\uDD1E":"\uD800"}} [to-json make map! reduce [copy/part next s 1 to string! to char! 55296]]
+expect s [load-json to-json s]
+expect s [load-json to string! to binary! to-json s]
 
 ; Member names become words only when the lexer would read a word.
 names: words-of load-json {{"a+b":1, "+1":2, "a/b":3, "1a":4, "a:":5, "x":6, "-":7, "a b":8, "":9, "é":10}}
