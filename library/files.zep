@@ -271,8 +271,19 @@ do-thru: func [
 	"Evaluates a remote Zep script through local disk cache"
 	url [url!]
 	/update "Force a cache update"
+	/local code
 ][
-	do either update [load-thru/update url] [load-thru url]
+	set/any 'code either update [load-thru/update url] [load-thru url]
+	; A script's header describes it: what runs is the code after it.
+	if all [
+		block? :code
+		word? first code
+		"Zep" == form first code
+		block? pick code 2
+	][
+		code: skip code 2
+	]
+	do :code
 ]
 
 flip-exe-flag: func [

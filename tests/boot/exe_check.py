@@ -51,6 +51,22 @@ with tempfile.TemporaryDirectory() as tmp:
     check("library folder without the files",
           r.returncode & 0xFF == 254 and b"*** Access Error: cannot open:" in r.stdout, r)
 
+# The cache folder comes from HOME: unset or empty it is /tmp; a relative
+# one is taken from the folder the process starts in, and stays there when
+# the script changes directory.
+with tempfile.TemporaryDirectory() as tmp:
+    script = os.path.join(tmp, "cache.zep")
+    with open(script, "w") as f:
+        f.write('Zep [] change-dir %/ print system/options/cache\n')
+    base = {k: v for k, v in os.environ.items() if k != "HOME"}
+    for home, cache in [(None, "/tmp/.zep/"), ("", "/tmp/.zep/"), ("/", "/.zep/"),
+                        ("/h/", "/h/.zep/"), ("rel", f"{tmp}/rel/.zep/"),
+                        ("a b/é", f"{tmp}/a b/é/.zep/")]:
+        env = dict(base) if home is None else dict(base, HOME=home)
+        r = run([script], env=env, cwd=tmp)
+        check(f"cache with HOME={home!r}",
+              r.returncode == 0 and r.stdout.decode() == cache + "\n", r)
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)
