@@ -48,7 +48,9 @@ system/console: context [
 			print :text
 			text: none
 		][
-			system/options/script: file
+			; The script runs in its own folder: a name with a folder in it
+			; would name another file there, so it is made absolute.
+			system/options/script: either %./ = first split-path file [file] [clean-path file]
 			remove/part head args next args
 			; The same arguments go from the command-line text, as it was made
 			; from them: each in double quotes when empty or holding a blank
