@@ -418,7 +418,9 @@ extract-boot-args: func [
 				]
 				either tail? pos [start: none] [
 					while [all [char: pick pos 1 find blanks char]] [pos: next pos]
-					unless second [second: pos]
+					; The arguments start after the program's name: blanks
+					; before the name do not mark them.
+					if all [not second  not empty? args] [second: pos]
 					start: pos
 				]
 			]
