@@ -64,11 +64,15 @@ void take_script_arguments(int script_index) {
     uint32_t cut = unicode::count_utf8_chars(start, start + std::strlen(taken));
     heap::free(taken);
     if (script_index + 1 < r.arg_count) ++cut;
-    char call[160];
+    // The script runs in its own folder: a name with a folder in it would
+    // name another file there, so it is made absolute first.
+    char call[320];
     int length = std::snprintf(call, sizeof call,
                                "system/options/script: file "
                                "remove/part system/options/args %d "
-                               "remove/part system/script/args %u",
+                               "remove/part system/script/args %u "
+                               "unless %%./ = first split-path system/options/script ["
+                               "system/options/script: clean-path system/options/script]",
                                script_index, cut);
     Cell* saved_top = stack::arguments.top;
     Cell* code = stack::push_slot();

@@ -33,7 +33,8 @@ void run_text(std::string_view text);
 // script_index, sees only its own arguments, as one that the console's
 // launch runs does: the options before it and its name are taken out of
 // system/options/args and out of the text system/script/args, and
-// system/options/script names it. Allocates.
+// system/options/script names it (absolute when the name holds a folder:
+// the script runs in that folder). Allocates.
 void take_script_arguments(int script_index);
 
 // Reads the file and runs its text; access cannot-open with the file when it

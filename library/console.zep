@@ -48,7 +48,9 @@ system/console: context [
 			print :text
 			text: none
 		][
-			system/options/script: file
+			; The script runs in its own folder: a name with a folder in it
+			; would name another file there, so it is made absolute.
+			system/options/script: either %./ = first split-path file [file] [clean-path file]
 			remove/part head args next args
 			; The same arguments go from the command-line text, as it was made
 			; from them: each in double quotes when empty or holding a blank
@@ -463,10 +465,31 @@ cli-console-ctx: context [
 			; Written to a temporary file renamed over the old one, so that
 			; a failed or interrupted write never leaves half a file.
 			unless exists? cfg-dir [make-dir/deep cfg-dir]
+			; A file that is there but cannot be read back as a configuration
+			; (no permission, bytes that are not UTF-8, not a configuration)
+			; is left as it is: its history was not loaded, so replacing it
+			; would lose it.
+			if exists? cfg-path [
+				set/any 'old try [transcode read cfg-path]
+				if error? :old [do :old]
+				unless all [pos: find/case old 'Zep  block? pick pos 2] [
+					do make error! [type: 'access id: 'cannot-open arg1: cfg-path]
+				]
+			]
 			history: cfg/history
 			if 100 < length? history [clear skip history 100]
 			text: copy {Zep [^/^-Purpose: "Zep Console Configuration File"^/]^/^/}
-			foreach [name value] cfg [append append text mold/only reduce [name :value] #"^/"]
+			; One line per setting: each set-word starts a line. Values that
+			; follow no set-word stay on the line before, as they are.
+			line: make block! 4
+			foreach value cfg [
+				if all [set-word? :value  not empty? line] [
+					append append text mold/only line #"^/"
+					clear line
+				]
+				append/only line :value
+			]
+			unless empty? line [append append text mold/only line #"^/"]
 			temp: append copy cfg-path rejoin [".tmp-" checksum form now/precise 'crc32]
 			unless attempt [write temp text  rename temp cfg-path  true] [
 				attempt [delete temp]

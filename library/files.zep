@@ -214,8 +214,10 @@ path-thru: func [
 	/local digest folder
 ][
 	unless system/options/thru-cache [
-		system/options/thru-cache: append copy system/options/cache %cache/
-		make-dir/deep system/options/thru-cache
+		; Kept only once the folder is there, so that a later call tries again.
+		folder: append copy system/options/cache %cache/
+		make-dir/deep folder
+		system/options/thru-cache: folder
 	]
 	; The MD5 digest of the URL as 32 upper-case hexadecimal digits.
 	digest: form checksum form url 'MD5
@@ -240,12 +242,13 @@ read-thru: func [
 	/binary "Use binary mode"
 	/local path data
 ][
-	path: path-thru url
-	either all [not update exists? path] [
+	; A cache that cannot be made is passed over, as a failed write to it is.
+	path: attempt [path-thru url]
+	either all [path not update exists? path] [
 		data: either binary [read/binary path] [read path]
 	][
 		data: either binary [read/binary url] [read url]
-		try [write/binary path data]
+		if path [try [write/binary path data]]
 	]
 	data
 ]
@@ -258,10 +261,11 @@ load-thru: func [
 		type [word! none!] "E.g. bmp, gif, jpeg, png"
 	/local path source value
 ][
-	path: path-thru url
-	source: either all [not update exists? path] [path] [url]
+	; A cache that cannot be made is passed over, as a failed write to it is.
+	path: attempt [path-thru url]
+	source: either all [path not update exists? path] [path] [url]
 	value: either as [load/as source type] [load source]
-	if url? source [
+	if all [path url? source] [
 		try [either as [save/as path :value type] [save path :value]]
 	]
 	:value
@@ -271,8 +275,19 @@ do-thru: func [
 	"Evaluates a remote Zep script through local disk cache"
 	url [url!]
 	/update "Force a cache update"
+	/local code
 ][
-	do either update [load-thru/update url] [load-thru url]
+	set/any 'code either update [load-thru/update url] [load-thru url]
+	; A script's header describes it: what runs is the code after it.
+	if all [
+		block? :code
+		word? first code
+		"Zep" == form first code
+		block? pick code 2
+	][
+		code: skip code 2
+	]
+	do :code
 ]
 
 flip-exe-flag: func [
@@ -403,7 +418,9 @@ extract-boot-args: func [
 				]
 				either tail? pos [start: none] [
 					while [all [char: pick pos 1 find blanks char]] [pos: next pos]
-					unless second [second: pos]
+					; The arguments start after the program's name: blanks
+					; before the name do not mark them.
+					if all [not second  not empty? args] [second: pos]
 					start: pos
 				]
 			]

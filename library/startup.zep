@@ -17,7 +17,14 @@ unless system/options/path [
 	] []
 ]
 unless system/options/cache [
-	system/options/cache: append to-zep-file any [get-env "HOME" "/tmp"] %/.zep/
+	; An empty HOME names no folder; a relative one is taken from the
+	; directory the process starts in, so that the cache stays where it is
+	; when scripts change directory.
+	system/options/cache: do function [] [
+		home: get-env "HOME"
+		if any [none? home  empty? home] [home: "/tmp"]
+		append clean-path/dir to-zep-file home %.zep/
+	]
 ]
 ; The command line's text is made from the arguments, with double quotes put
 ; around those that hold blanks: split again, it could not tell those quotes

@@ -51,6 +51,39 @@ with tempfile.TemporaryDirectory() as tmp:
     check("library folder without the files",
           r.returncode & 0xFF == 254 and b"*** Access Error: cannot open:" in r.stdout, r)
 
+# A script runs in its own folder, so system/options/script names it from
+# there: as given without a folder, else absolute. Both ways of starting it.
+with tempfile.TemporaryDirectory() as tmp:
+    os.makedirs(os.path.join(tmp, "w", "sub"))
+    for folder in (tmp, os.path.join(tmp, "w", "sub")):
+        with open(os.path.join(folder, "own.zep"), "w") as f:
+            f.write('Zep [] print [mold system/options/script exists? system/options/script]\n')
+    work = os.path.join(tmp, "w")
+    for given, name in [("../own.zep", f"%{tmp}/own.zep"), ("sub/own.zep", f"%{work}/sub/own.zep"),
+                        ("./sub/../sub/own.zep", f"%{work}/sub/own.zep")]:
+        for head in ([], ["--catch"]):
+            r = run(head + [given], cwd=work)
+            check(f"system/options/script of {head} {given}",
+                  r.returncode == 0 and r.stdout.decode() == f"{name} true\n", r)
+    r = run(["own.zep"], cwd=os.path.join(work, "sub"))
+    check("system/options/script without a folder", r.stdout == b"%own.zep true\n", r)
+
+# The cache folder comes from HOME: unset or empty it is /tmp; a relative
+# one is taken from the folder the process starts in, and stays there when
+# the script changes directory.
+with tempfile.TemporaryDirectory() as tmp:
+    script = os.path.join(tmp, "cache.zep")
+    with open(script, "w") as f:
+        f.write('Zep [] change-dir %/ print system/options/cache\n')
+    base = {k: v for k, v in os.environ.items() if k != "HOME"}
+    for home, cache in [(None, "/tmp/.zep/"), ("", "/tmp/.zep/"), ("/", "/.zep/"),
+                        ("/h/", "/h/.zep/"), ("rel", f"{tmp}/rel/.zep/"),
+                        ("a b/é", f"{tmp}/a b/é/.zep/")]:
+        env = dict(base) if home is None else dict(base, HOME=home)
+        r = run([script], env=env, cwd=tmp)
+        check(f"cache with HOME={home!r}",
+              r.returncode == 0 and r.stdout.decode() == cache + "\n", r)
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)

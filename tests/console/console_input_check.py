@@ -4,6 +4,7 @@ keeps the history (saved by quit, read back, corrupt or hostile files,
 atomic writes) and the shell words, each run in a temporary HOME."""
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -124,6 +125,40 @@ with tempfile.TemporaryDirectory() as tmp:
                                    " cli-console-ctx/settings/cfg 'buffer-lines\n")
         expect(f"config {text!r}", (status, without_banner("config", out)),
                (0, f"{history}\n10000\n"))
+
+    # quit leaves a file it could not read back as it was: its history was
+    # never loaded, so replacing it would lose it. Also a file the user may
+    # not read (checked as another user when run as root).
+    unreadable = [(b'Zep [] history: ["ok" "\xff\xfe"]', None), (b"no header here", None),
+                  (b'Zep [] history: ["a" "b', None), (b'Zep [] history: ["ok"]', 0)]
+    for text, mode in unreadable:
+        if mode == 0 and os.geteuid() == 0 and not shutil.which("setpriv"):
+            continue
+        with open(config_path(home), "wb") as f:
+            f.write(text)
+        command = [ZEP]
+        if mode == 0:
+            os.chmod(config_path(home), 0)
+            if os.geteuid() == 0:
+                for folder in (tmp, home, os.path.dirname(config_path(home))):
+                    os.chmod(folder, 0o777)
+                command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ZEP]
+        run = subprocess.run(command, input=b'insert system/console/history "new"\nquit\n',
+                             capture_output=True, env=dict(os.environ, HOME=home),
+                             timeout=60 * TIME_SCALE)
+        os.chmod(config_path(home), 0o644)
+        with open(config_path(home), "rb") as f:
+            kept = f.read()
+        expect(f"unread file kept {text!r}", (run.returncode, kept), (0, text))
+
+    # Each setting is written on its own line; values that follow no
+    # set-word are kept as they stand and nothing is added to them.
+    with open(config_path(home), "w") as f:
+        f.write('Zep []\nhistory: ["a"] extra 1\nbuffer-lines: 10000 x: 1 2\n')
+    status, out, _ = zep(home, 'insert system/console/history "b"\nquit\n')
+    with open(config_path(home)) as f:
+        expect("settings layout", (status, f.read().split("]\n\n", 1)[-1]),
+               (0, 'history: ["b" "a"] extra 1\nbuffer-lines: 10000\nx: 1 2\n'))
 
     # quit ends the process even when the configuration cannot be saved.
     broken = os.path.join(tmp, "broken")

@@ -109,6 +109,36 @@ print exists-thru? {closed}page.txt
         expected = ['"first é^/"', '"second"', '"second"', "true", "false", "access", "false"]
         if r.returncode != 0 or lines != expected:
             failures.append(f"cache and update: {lines}, expected {expected}")
+
+        # do-thru runs a script: its header is passed over, the code after it
+        # runs, from the URL and then from the cache.
+        script_url = base + "script.zep"
+        with open(os.path.join(served, "script.zep"), "w") as f:
+            f.write('Zep [Title: "remote"]\nprint "ran" 6 * 7\n')
+        r = run(f"""
+print do-thru {script_url}
+print do-thru {script_url}
+print mold load-thru {script_url}
+""", home)
+        lines = r.stdout.decode().splitlines()
+        expected = ["ran", "42", "ran", "42", '[Zep [Title: "remote"]', 'print "ran" 6 * 7]']
+        if r.returncode != 0 or lines != expected or not os.path.exists(cached(script_url)):
+            failures.append(f"do-thru: {r.stdout!r}, expected {expected}")
+
+        # A cache folder that cannot be made is passed over: the URL is read
+        # all the same; path-thru itself reports it.
+        blocked = os.path.join(tmp, "blocked")
+        open(blocked, "w").close()
+        r = run(f"""
+print mold read-thru {text_url}
+print mold load-thru {script_url}
+print mold get in try [path-thru {text_url}] 'id
+print mold system/options/thru-cache
+""", blocked)
+        lines = r.stdout.decode().splitlines()
+        expected = ['"second"', '[Zep [Title: "remote"]', 'print "ran" 6 * 7]', "cannot-open", "none"]
+        if r.returncode != 0 or lines != expected:
+            failures.append(f"no cache folder: {r.stdout!r}, expected {expected}")
     finally:
         server.shutdown()
 

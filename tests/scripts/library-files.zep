@@ -212,6 +212,9 @@ foreach [line boot args rest] [
 		"C:\Program Files\x\zep.exe" ["-v" "a b" "c"] {-v "a b" c}
 	"zep" "zep" [] ""
 	"zep  " "zep" [] ""
+	"  zep   a  " "zep" ["a"] "a  "
+	{^- "zep"  a} "zep" ["a"] "a"
+	"   " #(none) [] ""
 	{zep script.zep "} "zep" ["script.zep" ""] {script.zep "}
 	{zep ""} "zep" [""] {""}
 	{zep "a b"} "zep" ["a b"] {"a b"}
