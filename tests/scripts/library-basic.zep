@@ -32,6 +32,11 @@ foreach [code result] [
 	[fifth [1 2 3 4 5]] 5
 	[first 3x4] 3
 	[second 10:20:30] 20
+	[first (1, 2)] 1.0
+	[second (1, 2)] 2.0
+	[third (1, 2, 3)] 3.0
+	[first 15-Mar-2024/10:00+2:00] 15-Mar-2024
+	[fifth 15-Mar-2024/10:00+2:00] 2:00
 	[last [1 2 3]] 3
 	[last "abc"] #"c"
 	[last 1.2.3] 3
