@@ -75,6 +75,8 @@ foreach [code result] [
 	[to-percent 0.5] 50%
 	[to-logic 0] #(true)
 	[to-pair 3] 3x3
+	[to-pair (1.5, 2.5)] 1x2
+	[to-pair (-1.9, 7.2)] -1x7
 	[to-tuple [1 2 3]] 1.2.3
 	[to-time 60] 0:01:00
 	[to-binary "A"] #{41}
