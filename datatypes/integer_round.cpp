@@ -65,25 +65,29 @@ void power() {
 Cell* round(Cell* value, const Cell* scale, uint32_t flags) {
     if (scale && cell_type(scale) == type_id::money) scalar::raise_money_scale();
     int32_t n = get(value);
-    if (n == INT32_MIN) return value;
+    // Magnitudes are taken in 64 bits, so that the smallest integer (and a
+    // scale of that size) rounds like any other value.
     int64_t s = 1;
     if (scale) {
         if (cell_type(scale) != type_id::integer) {
             value::set_float(value, double(n));
             return float_::round(value, scale, flags);
         }
-        s = absolute_checked(get(scale));
+        s = get(scale);
+        if (s < 0) s = -s;
     }
     if (s == 0) return value;
-    int64_t a = absolute_checked(n);
+    int64_t a = n < 0 ? -int64_t(n) : int64_t(n);
     int64_t r = a % s;
     if (r == 0) return value;
     const int64_t below = a - r;
     const int64_t above = a + (s - r);
     const bool negative = n < 0;
-    // Magnitude rounded away from zero; it must still fit.
+    // Magnitude rounded away from zero; it must still fit (one more below
+    // zero than above).
+    const int64_t limit = negative ? -int64_t(INT32_MIN) : int64_t(INT32_MAX);
     auto up = [&] {
-        if (above > INT32_MAX) scalar::raise_overflow();
+        if (above > limit) scalar::raise_overflow();
         return above;
     };
     int64_t magnitude;

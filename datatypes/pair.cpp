@@ -6,6 +6,7 @@
 #include "datatypes/float.h"
 #include "datatypes/float_errors.h"
 #include "datatypes/float_partners.h"
+#include "datatypes/point.h"
 #include "datatypes/registry.h"
 #include "datatypes/runtime_words.h"
 #include "datatypes/string_buffer.h"
@@ -227,10 +228,8 @@ Cell* make(Cell* result, const Cell* spec, uint8_t) {
         return make_in(result, x, y);
     }
     case type_id::point2d: {
-        // Two float32 coordinates in payload words 2 and 3.
-        float fx, fy;
-        std::memcpy(&fx, &spec->data2, 4);
-        std::memcpy(&fy, &spec->data3, 4);
+        float fx = point::coordinate(spec, 0);
+        float fy = point::coordinate(spec, 1);
         if (!std::isfinite(fx) || !std::isfinite(fy)) float_errors::invalid_arg(spec);
         int32_t x = truncate_checked(fx);
         int32_t y = truncate_checked(fy);

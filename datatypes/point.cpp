@@ -169,6 +169,7 @@ datatype::SlotList point_slots() {
         .set<action_slot::mold>(&mold)
         .set<action_slot::compare>(&compare)
         .set<action_slot::eval_path>(&eval_path)
+        .set<action_slot::pick>(&pick)
         .set<action_slot::absolute>(&absolute)
         .set<action_slot::add>(&add)
         .set<action_slot::divide>(&divide)
@@ -311,6 +312,18 @@ Cell* eval_path(Cell* parent, const Cell* selector, const Cell* value, const Cel
     if (!type_set::is_number(cell_type(value))) fire_invalid_type(value);
     set_coordinate(parent, i, to_single(number_of(value)));
     return parent;
+}
+
+// A coordinate by number (1 is x) or by name; none outside the point, as a
+// pair gives.
+Cell* pick(Cell* point, int32_t, const Cell* index_cell) {
+    Cell* out = stack::push_slot();
+    int i = selector_index(index_cell, dimension(point));
+    if (i < 0)
+        value::set_none(out);
+    else
+        value::set_float(out, coordinate(point, i));
+    return out;
 }
 
 } // namespace zep::point

@@ -75,5 +75,8 @@ void absolute();
 // Another selector raises script invalid-path. Allocates.
 Cell* eval_path(Cell* parent, const Cell* selector, const Cell* value, const Cell* path,
                 bool case_);
+// pick: the coordinate at a number or name as a new float!, none outside the
+// point.
+Cell* pick(Cell* point, int32_t index, const Cell* index_cell);
 
 } // namespace zep::point

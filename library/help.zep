@@ -66,9 +66,9 @@ help-ctx: get in context [
 	sound-type-block?: func [types [block!] /local value] [
 		if parse types [some [[quote function! | quote routine!] block!]] [return true]
 		foreach item types [
-			value: item
-			if word? :item [value: attempt [get/any item]]
-			unless any [datatype? :value typeset? :value] [return false]
+			; A word with no value (a misspelt type) is no type either.
+			set/any 'value either word? :item [attempt [get/any item]] [:item]
+			unless any [datatype? get/any 'value typeset? get/any 'value] [return false]
 		]
 		true
 	]

@@ -13,6 +13,30 @@ preprocessor: none
 context [
 	e: none	; where a pattern macro's match ends
 
+	; A macro whose result is expanded again at the same place, with the code
+	; no shorter than before, may never finish (a macro that gives its own
+	; call back). Such rewrites in a row are counted and stopped at a limit
+	; far above what a real chain of expansions needs.
+	rewrite-limit: 100000
+	rewrite-at: none
+	rewrite-length: 0
+	rewrites: 0
+	count-rewrite: func [pos [block! paren!] name [string!] /local size][
+		size: length? head pos
+		either all [same? pos rewrite-at size >= rewrite-length] [
+			rewrites: rewrites + 1
+			if rewrites > rewrite-limit [
+				rewrite-at: none
+				rewrites: 0
+				cause-error 'internal 'limit-hit rejoin ["macro expansion of " name]
+			]
+		][
+			rewrite-at: pos
+			rewrites: 0
+		]
+		rewrite-length: size
+	]
+
 	pp: context [
 		exec: context [config: none]
 		protos: make block! 10
@@ -68,6 +92,7 @@ context [
 			]
 			if manual [
 				start: get code/2
+				if same? :result start [count-rewrite start "a [manual] macro"]
 				unless all [
 					series? :result
 					(type? :result) = type? start
@@ -220,6 +245,7 @@ context [
 		]
 
 		do-macro: func [name pos [block! paren!] arity [integer!] /local saved at command result][
+			count-rewrite pos mold name
 			depth: depth + 1
 			saved: s
 			at: next pos

@@ -121,7 +121,10 @@ TEST_F(IntegerMath, RoundModes) {
         {15, 10, true, half_down, 10},
         {7, 0, true, 0, 7},
         {7, -2, true, 0, 8},
-        {INT_MIN, 10, true, 0, INT_MIN},
+        {INT_MIN, 0, false, 0, INT_MIN},
+        {INT_MIN, 7, true, 0, -2147483646},
+        {-2147483647, 2, true, 0, INT_MIN},
+        {5, INT_MIN, true, 0, 0},
         {INT_MAX, 10, true, down, 2147483640},
     };
     for (const Case& c : cases) {
@@ -132,6 +135,8 @@ TEST_F(IntegerMath, RoundModes) {
     }
     Cell v = i(INT_MAX);
     Cell s = i(10);
+    EXPECT_EQ(raised([&] { integer::round(&v, &s, 0); }), "math/overflow");
+    v = i(INT_MIN);
     EXPECT_EQ(raised([&] { integer::round(&v, &s, 0); }), "math/overflow");
     Cell scale = f(2.5);
     v = i(7);

@@ -81,18 +81,13 @@ def round_quotient(q, flags):
 
 
 def round_int(n, scale, flags):
-    if n == INT_MIN:
-        return ('i', n)
-    s = 1 if scale is None else scale
-    if s == INT_MIN:
-        raise Refused('math/overflow')
-    s = abs(s)
+    s = 1 if scale is None else abs(scale)
     if s == 0:
         return ('i', n)
     with localcontext() as ctx:
         ctx.prec = 60
         r = int(round_quotient(Decimal(n) / Decimal(s), flags)) * s
-    if abs(r) > INT_MAX:
+    if not fits(r):
         raise Refused('math/overflow')
     return ('i', r)
 

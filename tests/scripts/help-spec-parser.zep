@@ -57,11 +57,13 @@ expect none [parse-spec [[bogus-attribute] a]]
 ran: false
 side-effect: func [] [ran: true integer!]
 clear help-ctx/output-buffer
-spec: parse-spec [a [(ran: true integer!)] b [side-effect] c [function! [x]] d [integer! number!]]
+spec: parse-spec [a [(ran: true integer!)] b [side-effect] c [function! [x]] d [integer! number!] e [no-such-type!]]
 expect false [ran]
 expect [(ran: true integer!)] [select first spec/params 'type]
+expect [no-such-type!] [select last spec/params 'type]
 expect {Looks like we have a bad type spec: [(ran: true integer!)]
 Looks like we have a bad type spec: [side-effect]
+Looks like we have a bad type spec: [no-such-type!]
 } [copy help-ctx/output-buffer]
 
 ; The helpers.

@@ -32,6 +32,11 @@ foreach [code result] [
 	[fifth [1 2 3 4 5]] 5
 	[first 3x4] 3
 	[second 10:20:30] 20
+	[first (1, 2)] 1.0
+	[second (1, 2)] 2.0
+	[third (1, 2, 3)] 3.0
+	[first 15-Mar-2024/10:00+2:00] 15-Mar-2024
+	[fifth 15-Mar-2024/10:00+2:00] 2:00
 	[last [1 2 3]] 3
 	[last "abc"] #"c"
 	[last 1.2.3] 3
@@ -70,6 +75,8 @@ foreach [code result] [
 	[to-percent 0.5] 50%
 	[to-logic 0] #(true)
 	[to-pair 3] 3x3
+	[to-pair (1.5, 2.5)] 1x2
+	[to-pair (-1.9, 7.2)] -1x7
 	[to-tuple [1 2 3]] 1.2.3
 	[to-time 60] 0:01:00
 	[to-binary "A"] #{41}

@@ -53,3 +53,22 @@ foreach [text count] [
 ][
 	expect count [(index? preprocessor/fetch-next load/all text) - 1]
 ]
+
+; A macro whose result is expanded again at the same place forever is
+; stopped with an error; a long chain that ends, or a manual macro that
+; shrinks the code each time, still expands in full.
+foreach text [
+	"#macro r: func [][[r]] r"
+	"#macro r: func [n][reduce [quote r n + 1]] r 1"
+	"#macro [integer!] func [[manual] s e][s] 1 2"
+][
+	expect-error 'internal 'limit-hit [expand-directives/clean load/all text]
+]
+expect [0] [
+	expand-directives/clean load/all
+		"#macro down: func [n][either n > 0 [compose [down (n - 1)]][0]] down 20000"
+]
+expect [x] [
+	expand-directives/clean load/all "#macro [integer!] func [[manual] s e][remove s s] 1 2 x"
+]
+expand-directives/clean []

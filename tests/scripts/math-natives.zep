@@ -111,6 +111,22 @@ foreach [expected code] [
 ][expect expected code]
 expect-error 'script 'invalid-arg [to-hex/size 255 0]
 
+; Rounding reaches the smallest integer and rounds it like any other; a
+; result past either end of the range is an overflow.
+foreach [expected code] [
+	-2147483648 [round -2147483648]
+	-2147483646 [round/to -2147483648 7]
+	-2147483648 [round/to -2147483647 2]
+	-2147483648 [round/floor/to -2147483641 8]
+	0           [round/to 5 -2147483648]
+	-2147483648 [round/to -1073741824 -2147483648]
+][expect expected code]
+foreach code [
+	[round/to -2147483648 10]
+	[round/to -2147483645 10]
+	[round/to 2147483647 10]
+][expect-error 'math 'overflow code]
+
 ; Trigonometry in degrees keeps each function's sign in every quadrant.
 foreach [expected code] [
 	0.0   [sine 180]
