@@ -15,18 +15,27 @@ do bind [
 	process-draw: func [
 		"Turns hex colours into tuples and sets set-words to their place, in place"
 		code [block!]
-		/local pos value colour
+		/local walking walk
 	][
-		pos: code
-		while [not tail? pos] [
-			value: first pos
-			case [
-				block? :value [process-draw value]
-				issue? :value [if colour: hex-to-rgb value [change pos colour]]
-				set-word? :value [set value next pos]
+		; The blocks being walked: a block met again inside itself is not
+		; walked again (drawing it is the draw dialect's error to raise).
+		walking: make block! 8
+		walk: func [code [block!] /local pos value colour][
+			if find/only/same walking code [exit]
+			append/only walking code
+			pos: code
+			while [not tail? pos] [
+				value: first pos
+				case [
+					block? :value [walk value]
+					issue? :value [if colour: hex-to-rgb value [change pos colour]]
+					set-word? :value [set value next pos]
+				]
+				pos: next pos
 			]
-			pos: next pos
+			take/last walking
 		]
+		walk code
 		code
 	]
 

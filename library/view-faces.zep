@@ -196,7 +196,8 @@ font!: make object! [
 	shadow: state: parent: none
 
 	; A field of the font changed: keep ownership; a font the backend made
-	; is updated and the faces using it are shown again.
+	; is updated, and the shown faces using it are shown again (also when
+	; the backend keeps no font of its own, as on a terminal).
 	on-change*: func [word old new][
 		if system/view/debug? [
 			face-trace "-- font on-change event --" reduce [
@@ -210,16 +211,15 @@ font!: make object! [
 		if ownable? :new [modify new 'owned reduce [self word]]
 		if all [block? state handle? first state] [
 			system/view/platform/update-font self (index? word) - 1
-			update-font-faces self
 		]
+		update-font-faces self
 	]
 	on-deep-change*: func [owner word target action new index part][
 		if all [
-			block? state
 			not find [state parent] word
 			not find [remove clear take] action
 		][
-			system/view/platform/update-font self (index? in self word) - 1
+			if block? state [system/view/platform/update-font self (index? in self word) - 1]
 			update-font-faces self
 		]
 	]

@@ -143,6 +143,13 @@ expect true [image? select face-of [base data img] 'image]
 face: face-of [base draw [pen #F00 mark: line 1x1 2x2 [fill-pen #00F]]]
 expect [pen 255.0.0 mark: line 1x1 2x2 [fill-pen 0.0.255]] [face/draw]
 expect [line 1x1 2x2 [fill-pen 0.0.255]] [mark]
+; a block that holds itself is walked once (drawing it is draw-infinite)
+looped: [pen #F00 again: line 0x0 1x1]
+append/only looped looped
+face: face-of compose/only [base draw (looped)]
+expect true [same? looped face/draw]
+expect 255.0.0 [second looped]
+expect 'line [first again]
 
 ; Panels: content laid out inside, sized from it; tab panels get a page
 ; per title, every page the tab panel's size.

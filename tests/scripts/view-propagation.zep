@@ -279,6 +279,15 @@ expect [update-font] [names]               ; the backend forgets the font's stat
 expect none [fnt/state]
 expect 0 [second first calls-of 'update-font]
 
+; A font that the backend keeps nothing of: its shown faces are shown again.
+ff: make font! [color: 1.2.3]
+tf: make face! [type: 'text size: 5x1 font: ff]
+show/with tf w
+reset
+ff/color: 4.5.6
+expect [update-view] [names]
+expect true [same? tf first first calls-of 'update-view]
+
 p: make para! []
 pf: make face! [type: 'text size: 5x1 para: p]
 show/with pf w

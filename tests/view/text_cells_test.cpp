@@ -150,6 +150,26 @@ TEST_F(TextCellsTest, ClippingAndWrapping) {
               {-5, -5, 100, 100},
               0,
               {U"        ", U"        ", U"    abcd"}},
+             // a combining mark takes a cell of its own and counts in the line's
+             // width: the line wraps where it is drawn, and nothing is lost
+             {U"abe\u0301cdef",
+              0,
+              0,
+              {0, 0, 4, 3},
+              tui::para::wrap,
+              {U"abe\u0301    ", U"cdef    ", U"        "}},
+             {U"abe\u0301cd\nk",
+              0,
+              0,
+              {0, 0, 4, 3},
+              0,
+              {U"abe\u0301    ", U"k       ", U"        "}},
+             {U"e\u0301abcdefg",
+              0,
+              -1,
+              {0, 0, 4, 3},
+              tui::para::wrap,
+              {U"cdef    ", U"g       ", U"        "}},
              // a character wider than a wrapping box ends the text instead of looping
              {U"\u4e2d\u4e2d",
               0,
@@ -260,7 +280,10 @@ TEST_F(TextCellsTest, StyledRunsAndSetters) {
     tui::set_run_italic(runs, -3, 4); // entries -3 to 0: only the first
     tui::set_run_underline(runs, 9, 1);
     tui::set_run_strike(runs, 2, 100);
+    tui::set_run_background(runs, 1, 1, 0xFF0000); // blue
     screen(6, 2);
+    // Runs without a background of their own leave the one under them.
+    tui::fill_background(0, 0, 6, 2, palette(22));
     tui::text_to_cells(nullptr, 0, 0, {0, 0, 3, 2}, {tui::attr::dim, tui::para::wrap, 0, 0, runs});
     EXPECT_EQ(U"ab    ", row(0));
     EXPECT_EQ(U"\u4e2d_c   ", row(1));
@@ -269,7 +292,9 @@ TEST_F(TextCellsTest, StyledRunsAndSetters) {
     EXPECT_EQ(palette(196), tui::cell_at(0, 1)->foreground);
     EXPECT_EQ(tui::attr::strike | tui::attr::dim, tui::cell_at(0, 1)->attributes);
     EXPECT_EQ(covered, tui::cell_at(1, 1)->attributes);
-    EXPECT_EQ(0u, tui::cell_at(2, 1)->background);
+    EXPECT_EQ(palette(22), tui::cell_at(2, 1)->background);
+    EXPECT_EQ(palette(22), tui::cell_at(0, 0)->background);
+    EXPECT_EQ(palette(21), tui::cell_at(1, 0)->background);
     tui::free_runs(runs);
 }
 

@@ -105,6 +105,8 @@ const char* setup = R"(
 	; cell 3 white over black, cell 4 grey 128 over orange
 	picture: make image! [2x4 #{FF0000000000 00FF000000FF FFFFFF808080 000000FF8000} #{00FF000000000000}]
 	pictured: make face! [type: 'base size: 2x2 image: picture]
+	; 1 x 2 pixels: red over transparent
+	capped: make image! [1x2 #{FF0000000000} #{00FF}]
 )";
 
 void faces() {
@@ -213,15 +215,34 @@ void images() {
             expect(e[3].background == palette(244) && e[3].foreground == palette(208),
                    "palette grey and orange");
         }
-        expect(e[1].code_point == ' ' && e[1].background == 0 && e[1].foreground == 0,
-               "a transparent top pixel gives a blank cell");
+        // A transparent half is left to the background: the opaque one is
+        // drawn with the half block of its own side.
+        uint32_t blue = depth == 4 ? make_color(4, 0x0000FF) : palette(21);
+        expect(e[1].code_point == 0x2584 && e[1].background == 0 && e[1].foreground == blue,
+               "a transparent top pixel leaves the lower half");
         clear_cell_buffer();
         w->face = *global("pictured"); // a collection may have renumbered its node
         render_face(0, 0, w, 0);
-        expect_rows({U"\u2584 ..", U"\u2584\u2584.."}, "image drawn");
+        expect_rows({U"\u2584\u2584..", U"\u2584\u2584.."}, "image drawn");
         image_to_cells(w, nullptr);
         expect(w->image_cells == nullptr, "image cells freed");
     }
+    // An opaque top over a transparent bottom: the upper half block, and
+    // the face's colour shows through the transparent half.
+    color_depth = 2;
+    boot::script::run_text("pictured/color: 0.0.255");
+    Widget* capped = widget("pictured", "base", 0, 0, 1, 1);
+    image_to_cells(capped, global("capped"));
+    const TuiCell& top = capped->image_cells->entries[0];
+    expect(top.code_point == 0x2580 && top.foreground == palette(196) && top.background == 0,
+           "a transparent bottom pixel leaves the upper half");
+    clear_cell_buffer();
+    capped->face = *global("pictured");
+    render_face(0, 0, capped, 0);
+    expect(cell_at(0, 0)->code_point == 0x2580 && cell_at(0, 0)->background == palette(21),
+           "the face colour under a transparent half");
+    image_to_cells(capped, nullptr);
+    boot::script::run_text("pictured/color: none");
     // An image larger than its widget is scaled down first.
     color_depth = 4;
     boot::script::run_text("big: make image! [40x40 255.0.0]");

@@ -24,6 +24,7 @@ DrawHook draw_hook = nullptr;
 namespace {
 
 constexpr uint32_t lower_half_block = 0x2584;
+constexpr uint32_t upper_half_block = 0x2580;
 constexpr uint32_t para_bit_of_mask = 0x40000; // face field 18
 constexpr int font_color_field = 4;
 constexpr int font_state_field = 7;
@@ -202,11 +203,19 @@ void image_to_cells(Widget* widget, const Cell* image) {
         for (long c = 0; c < width; ++c) {
             uint32_t top = pixels[(2 * r) * width + c];
             uint32_t under = pixels[(2 * r + 1) * width + c];
+            bool top_shown = (top >> 24) != 0, under_shown = (under >> 24) != 0;
             TuiCell& entry = runs->entries[r * width + c];
-            if ((top >> 24) == 0) {
-                entry = TuiCell{' ', 0, 0, 0};
-            } else {
+            // A transparent half is left to the background (colour 0), so
+            // that the face's colour shows through it; an opaque half is
+            // drawn whichever half it is.
+            if (top_shown && under_shown) {
                 entry = TuiCell{lower_half_block, to_color(top), to_color(under), 0};
+            } else if (top_shown) {
+                entry = TuiCell{upper_half_block, 0, to_color(top), 0};
+            } else if (under_shown) {
+                entry = TuiCell{lower_half_block, 0, to_color(under), 0};
+            } else {
+                entry = TuiCell{' ', 0, 0, 0};
             }
         }
     }

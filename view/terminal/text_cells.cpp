@@ -45,6 +45,13 @@ void apply_group(EscapeStyle& style, const uint32_t p[3]) {
     }
 }
 
+// The cells a character takes when drawn: a zero-width character (a
+// combining mark, NUL) gets a cell of its own, and is counted in the line's
+// width like any other, so that the line wraps and clips where it is drawn.
+int cells_taken(uint32_t c) {
+    return std::max(unicode::char_width(c), 1);
+}
+
 bool is_digit(uint32_t c) {
     return c >= '0' && c <= '9';
 }
@@ -189,7 +196,7 @@ void text_to_cells(const TextSource* text, int x, int y, Rect clip, const TextSt
             wrapped = false;
             continue;
         }
-        col += char_width(c);
+        col += cells_taken(c);
         wrapped = false;
         if (wrap && col >= clip.x1) {
             col = x;
@@ -226,7 +233,7 @@ void text_to_cells(const TextSource* text, int x, int y, Rect clip, const TextSt
             continue;
         }
         wrapped = false;
-        int w = char_width(c);
+        int w = cells_taken(c);
         if (col < left) {
             col += w;
             if (col >= left) write_x += col - left;
@@ -241,7 +248,9 @@ void text_to_cells(const TextSource* text, int x, int y, Rect clip, const TextSt
                 if (style.runs) {
                     const TuiCell& entry = style.runs->entries[i];
                     cell->foreground = entry.foreground;
-                    cell->background = entry.background;
+                    // Background 0 is no colour of its own (a transparent
+                    // pixel, a run without backdrop): what is under it stays.
+                    if (entry.background != 0) cell->background = entry.background;
                     cell->attributes = entry.attributes | style.attributes;
                 } else {
                     cell->foreground = current.foreground;
@@ -252,7 +261,7 @@ void text_to_cells(const TextSource* text, int x, int y, Rect clip, const TextSt
                         cell_at(static_cast<int>(write_x) + k, static_cast<int>(row))->attributes =
                             attr::covered;
             }
-            write_x += w > 0 ? w : 1;
+            write_x += w;
             ++i;
         }
         if (col >= clip.x1) {

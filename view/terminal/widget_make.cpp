@@ -342,7 +342,9 @@ void update_view(Cell* face) {
         constexpr uint32_t kept = widget_flag::all_over | widget_flag::password;
         widget->flags = (widget->flags & ~kept) | (bits & kept);
     }
-    if (mask & mask_bit::image) {
+    // The image cells are made for the widget's size: a new size scales the
+    // image again.
+    if (mask & (mask_bit::image | mask_bit::size)) {
         Cell* saved_top = stack::arguments.top;
         Cell* held = stack::push(face_value(face, face_index::image));
         image_to_cells(widget, held);
