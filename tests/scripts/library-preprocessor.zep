@@ -56,17 +56,26 @@ foreach [text count] [
 
 ; A macro whose result is expanded again at the same place forever is
 ; stopped with an error; a long chain that ends, or a manual macro that
-; shrinks the code each time, still expands in full.
-foreach text [
-	"#macro r: func [][[r]] r"
-	"#macro r: func [n][reduce [quote r n + 1]] r 1"
-	"#macro [integer!] func [[manual] s e][s] 1 2"
-][
-	expect-error 'internal 'limit-hit [expand-directives/clean load/all text]
+; shrinks the code each time, still expands in full. Reaching the limit
+; takes 100,000 expansions each: the collector-torture build (time scale
+; 20), which collects at every allocation, leaves the endless cases out and
+; runs a shorter chain.
+scale: get-env "ZEP_TEST_TIME_SCALE"
+tortured: all [scale  20 <= to integer! scale]
+unless tortured [
+	foreach text [
+		"#macro r: func [][[r]] r"
+		"#macro r: func [n][reduce [quote r n + 1]] r 1"
+		"#macro [integer!] func [[manual] s e][s] 1 2"
+	][
+		expect-error 'internal 'limit-hit [expand-directives/clean load/all text]
+	]
 ]
 expect [0] [
-	expand-directives/clean load/all
-		"#macro down: func [n][either n > 0 [compose [down (n - 1)]][0]] down 20000"
+	expand-directives/clean load/all rejoin [
+		"#macro down: func [n][either n > 0 [compose [down (n - 1)]][0]] down "
+		either tortured [200] [20000]
+	]
 ]
 expect [x] [
 	expand-directives/clean load/all "#macro [integer!] func [[manual] s e][remove s s] 1 2 x"
