@@ -305,6 +305,7 @@ class Decoder {
         }
         size_t ascii = static_cast<size_t>(q - name);
         size_t length = *q == 0 ? ascii : std::strlen(reinterpret_cast<const char*>(name));
+        if (length == 0) r_.fail(at);
         for (size_t i = ascii; i < length;) {
             auto c = unicode::decode_utf8_checked(name + i, static_cast<uint32_t>(length - i));
             if (c.status != unicode::Utf8Char::ok) r_.fail(at);

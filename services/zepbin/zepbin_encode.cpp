@@ -171,11 +171,12 @@ class Encoder {
         auto found = symbols_.find(id);
         if (found != symbols_.end()) return found->second;
         // Names end at a zero byte in the table and the decoder reads only
-        // valid UTF-8: a name that would load back cut short or not at all
-        // is refused here instead.
+        // non-empty valid UTF-8: a name that would load back cut short or not
+        // at all (the empty issue's) is refused here instead.
         const char* text = symbol::utf8_text(id);
         uint32_t length = symbol::utf8_length(id);
         const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+        if (length == 0) error::fire_named(error::Category::script, "invalid-chars");
         for (uint32_t i = 0; i < length;) {
             auto c = unicode::decode_utf8_checked(bytes + i, length - i);
             if (bytes[i] == 0 || c.status != unicode::Utf8Char::ok)

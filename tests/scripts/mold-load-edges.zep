@@ -44,10 +44,11 @@ foreach [maker text] [
 expect-error 'syntax 'invalid [transcode #{2223EDA08022}]
 expect 55296 [to integer! load {#"^^(D800)"}]
 
-; An empty issue encodes and decodes; a name the format cannot hold is
-; refused when encoded instead of loading back changed.
+; A name the binary format cannot hold (empty, holding a zero byte, not
+; UTF-8) is refused when encoded instead of written in a form that loads back
+; changed or not at all.
 foreach compact? [#(true) #(false)][
-	expect "" [to string! codec/decode codec/encode* to issue! "" compact?]
+	expect-error 'script 'invalid-chars [codec/encode* to issue! "" compact?]
 	expect-error 'script 'invalid-chars [codec/encode* to issue! "a^@b" compact?]
 	expect-error 'script 'invalid-chars [codec/encode* reduce [to issue! to string! to char! 55296] compact?]
 ]
