@@ -147,6 +147,7 @@ void load_time(State& s, const uint8_t* start, const uint8_t* end, uint32_t, boo
     const uint8_t* hours_start = p;
     while (p < end && is_digit(*p)) ++p;
     if (p == hours_start || p == end || *p != ':' ||
+        p - hours_start > static_cast<std::ptrdiff_t>(number_scan::float_text_limit) ||
         !number_scan::read_float_text(hours_start, p, 0, &hours) || !std::isfinite(hours))
         fail();
     ++p;

@@ -52,3 +52,6 @@ foreach compact? [#(true) #(false)][
 	expect-error 'script 'invalid-chars [codec/encode* to issue! "a^@b" compact?]
 	expect-error 'script 'invalid-chars [codec/encode* reduce [to issue! to string! to char! 55296] compact?]
 ]
+
+; Hours past the largest double's are refused, however many digits.
+expect-error 'syntax 'invalid [transcode head insert/dup copy ":00" "9" 400]
