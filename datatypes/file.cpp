@@ -50,6 +50,7 @@ Cell* push_logic(bool flag) {
 // paren, a colon or an at sign, so those force the quoted form too.
 bool is_plain_char(uint32_t cp) {
     if (cp == '(' || cp == ')' || cp == ':' || cp == '@') return false;
+    if (cp >= 0xD800 && cp <= 0xDFFF) return false; // written as an escape in quotes
     return cp >= 127 || url::is_url_char(cp);
 }
 

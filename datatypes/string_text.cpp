@@ -142,7 +142,10 @@ void append_escaped_char(Cell* target, uint32_t cp, bool all) {
         0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    0,   0,   0,
         0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    0,   '^'};
     char text[16];
-    if (cp == 0x1E || (cp >= 0x80 && cp <= 0x9F) || (all && cp >= 0x80)) {
+    // A lone surrogate has no UTF-8 form the lexer reads, so it is written by
+    // its code like the C1 controls.
+    bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+    if (cp == 0x1E || (cp >= 0x80 && cp <= 0x9F) || surrogate || (all && cp >= 0x80)) {
         std::strcpy(text, "^(");
         std::strcat(text, integer::to_hex_text(static_cast<int32_t>(cp), true));
         std::strcat(text, ")");

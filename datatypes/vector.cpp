@@ -18,6 +18,7 @@
 #include "datatypes/string_action_support.h"
 #include "datatypes/string_buffer.h"
 #include "datatypes/vector_internal.h"
+#include "runtime/base/float_text.h"
 #include "runtime/base/raise.h"
 #include "runtime/gc_roots.h"
 #include "runtime/memory.h"
@@ -388,6 +389,22 @@ void append_ascii(Text& out, const char* text) {
     while (*text) out += static_cast<char32_t>(static_cast<unsigned char>(*text++));
 }
 
+// The molded text of a float or percent element: the fewest digits that read
+// back to the element at its width (the form's rounded texts would load as a
+// different value, or as infinity near the largest doubles).
+std::string round_trip_text(double x, uint32_t unit, bool percent) {
+    if (!std::isfinite(x)) return float_::form_float(x, float_::kind::float_);
+    int shift = percent ? 2 : 0;
+    for (int digits = unit == 4 ? 1 : 0; digits <= float_::max_digits; ++digits) {
+        std::string text = percent ? float_::form_fixed(x, digits, false, shift)
+                                   : std::string(float_::form(x, digits, true));
+        double back = float_::from_text(text.data(), text.data() + text.size(), -shift);
+        bool same = unit == 4 ? static_cast<float>(back) == static_cast<float>(x) : back == x;
+        if (same || digits == 0 || digits == float_::max_digits) return percent ? text + "%" : text;
+    }
+    return {};
+}
+
 // One element's text; chars as themselves (form) or in #"" notation (mold).
 void append_element_text(Text& out, const View& v, uint32_t i, bool molded) {
     const unsigned char* p = v.data + uint64_t{i} * v.unit;
@@ -416,12 +433,20 @@ void append_element_text(Text& out, const View& v, uint32_t i, bool molded) {
         append_ascii(out, std::to_string(read_integer(p, v.unit, v.type)).c_str());
         return;
     case type_id::float_:
+        if (molded) {
+            append_ascii(out, round_trip_text(read_double(p, v.unit), v.unit, false).c_str());
+            return;
+        }
         append_ascii(out, float_::form_float(read_double(p, v.unit), v.unit == 4
                                                                          ? float_::kind::vector32
                                                                          : float_::kind::float_));
         return;
     default:
         // Percent texts show the fraction times 100.
+        if (molded) {
+            append_ascii(out, round_trip_text(read_double(p, v.unit), v.unit, true).c_str());
+            return;
+        }
         append_ascii(
             out, float_::form_float(read_double(p, v.unit) * 100.0,
                                     v.unit == 4 ? float_::kind::percent32 : float_::kind::percent));

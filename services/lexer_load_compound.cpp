@@ -140,9 +140,16 @@ void load_time(State& s, const uint8_t* start, const uint8_t* end, uint32_t, boo
     const uint8_t* p = start;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    int64_t hours = 0;
+    // Hours are not bounded by an integer: a time holds seconds as a double,
+    // and mold writes every hour of a large one.
+    double hours = 0.0;
     int64_t minutes = 0;
-    if (!read_unsigned(p, end, &hours) || p == end || *p != ':') fail();
+    const uint8_t* hours_start = p;
+    while (p < end && is_digit(*p)) ++p;
+    if (p == hours_start || p == end || *p != ':' ||
+        p - hours_start > static_cast<std::ptrdiff_t>(number_scan::float_text_limit) ||
+        !number_scan::read_float_text(hours_start, p, 0, &hours) || !std::isfinite(hours))
+        fail();
     ++p;
     if (!read_unsigned(p, end, &minutes)) fail();
     double seconds = 0.0;
@@ -165,15 +172,15 @@ void load_time(State& s, const uint8_t* start, const uint8_t* end, uint32_t, boo
             const uint8_t* colon = seconds_start;
             while (*colon != ':') ++colon;
             seconds_start = colon + 1;
-            minutes = hours;
-            hours = 0;
+            if (hours > INT32_MAX) fail();
+            minutes = static_cast<int64_t>(hours);
+            hours = 0.0;
         }
         if (!number_scan::read_float_text(seconds_start, end, 0, &seconds) ||
             !(seconds < seconds_limit))
             fail();
     }
-    double value =
-        static_cast<double>(hours) * 3600.0 + static_cast<double>(minutes) * 60.0 + seconds;
+    double value = hours * 3600.0 + static_cast<double>(minutes) * 60.0 + seconds;
     if (load) value::set_double(alloc_cell(s), type_id::time, negative ? -value : value);
 }
 

@@ -57,7 +57,9 @@ bool decode_parenthesised(const uint8_t*& p, const uint8_t* end, uint32_t& cp) {
         if (n > 6) return false;
         uint32_t value = 0;
         for (const uint8_t* q = p; q < close; ++q) value = value * 16 + hex_digit(*q);
-        if (value > unicode::max_code_point || (value >= 0xD800 && value <= 0xDFFF)) return false;
+        // Surrogate codes are accepted here (texts and chars can hold them and
+        // mold writes them this way); as raw UTF-8 they stay invalid.
+        if (value > unicode::max_code_point) return false;
         cp = value;
     } else {
         bool found = false;

@@ -27,6 +27,7 @@
 #include "runtime/stack.h"
 #include "runtime/symbol.h"
 #include "runtime/type_sets.h"
+#include "runtime/unicode/utf8.h"
 #include "runtime/value_make.h"
 #include "services/bytes/lz.h"
 #include "services/zepbin/zepbin.h"
@@ -169,9 +170,22 @@ class Encoder {
     uint32_t symbol_index(uint32_t id) {
         auto found = symbols_.find(id);
         if (found != symbols_.end()) return found->second;
+        // Names end at a zero byte in the table and the decoder reads only
+        // non-empty valid UTF-8: a name that would load back cut short or not
+        // at all (the empty issue's) is refused here instead.
+        const char* text = symbol::utf8_text(id);
+        uint32_t length = symbol::utf8_length(id);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+        if (length == 0) error::fire_named(error::Category::script, "invalid-chars");
+        for (uint32_t i = 0; i < length;) {
+            auto c = unicode::decode_utf8_checked(bytes + i, length - i);
+            if (bytes[i] == 0 || c.status != unicode::Utf8Char::ok)
+                error::fire_named(error::Category::script, "invalid-chars");
+            i += c.length;
+        }
         uint32_t index = static_cast<uint32_t>(offsets_.size());
         offsets_.push_back(static_cast<uint32_t>(names_.size()));
-        names_.append(symbol::utf8_text(id), symbol::utf8_length(id));
+        names_.append(text, length);
         names_.push_back('\0');
         symbols_.emplace(id, index);
         return index;

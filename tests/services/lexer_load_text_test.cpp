@@ -126,7 +126,7 @@ TEST_F(LexerLoadText, Binaries) {
 TEST_F(LexerLoadText, Invalid) {
     const std::pair<const char*, uint8_t> cases[] = {
         {"\"^(110000)\"", type_id::string},
-        {"\"^(D800)\"", type_id::string},
+        {"\"\xed\xa0\x80\"", type_id::string},
         {"\"^(nope)\"", type_id::string},
         {"{^(zz)}", type_id::string},
         {"\"a\xc3\"", type_id::string},
@@ -135,6 +135,7 @@ TEST_F(LexerLoadText, Invalid) {
         {"%a\xc3 ", type_id::file},
         {"#\"ab\"", type_id::char_},
         {"#\"^(110000)\"", type_id::char_},
+        {"#\"\xed\xa0\x80\"", type_id::char_},
         {"#\"^(tab)x\"", type_id::char_},
         {"'a:b", type_id::lit_word},
         {":a:b", type_id::set_word},
