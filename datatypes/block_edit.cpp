@@ -232,26 +232,50 @@ Cell* change(Cell* series, const Cell* value, int32_t part, bool only, int32_t d
         }
         int64_t new_total = int64_t{total} + inserted - replaced;
         if (new_total > INT32_MAX) no_memory();
+        // A hash!'s index drops the replaced items' entries now and enters
+        // the new ones after, renumbering only the moved tail: a change costs
+        // what it touches, not a whole rebuild.
+        if (Ref table = table_of(&block)) hash::clear(table, h, static_cast<int32_t>(replaced));
+        // A growing change expands like an insert, with room to spare, so
+        // that repeated growing changes stay linear.
         if (inserted > replaced)
-            room_for(&block, static_cast<uint64_t>(inserted - replaced), false);
+            room_for(&block, static_cast<uint64_t>(inserted - replaced), dup <= 4);
         SeriesBuffer* b = node_buffer(block.data2);
         Cell* first = cells_of(&block);
+        int32_t after = total - h - static_cast<int32_t>(replaced);
         if (inserted != replaced) {
             std::memmove(first + h + inserted, first + h + replaced,
-                         static_cast<size_t>(total - h - replaced) * sizeof(Cell));
+                         static_cast<size_t>(after) * sizeof(Cell));
             b->tail = b->head + static_cast<uint32_t>(new_total) * sizeof(Cell);
         }
+        bool rebuild = false;
+        if (table_of(&block) && inserted != replaced && after > 0) {
+            // Shifting may allocate, and so collect, before the new cells
+            // are written: the room they take holds none! until then.
+            for (int64_t i = 0; i < inserted; ++i) value::set_none(first + h + i);
+            rebuild =
+                hash::shift_indexes(table_of(&block), static_cast<int32_t>(inserted - replaced),
+                                    h + static_cast<int32_t>(replaced), after, true) != 0;
+        }
         if (k > 0 && dup > 0) write_cells(&block, h, cells.data(), cells.size(), dup);
-        if (Ref table = table_of(&block)) hash::rebuild(table, static_cast<uint32_t>(new_total));
+        // The index is read again after each step that may allocate.
+        if (table_of(&block)) {
+            for (int64_t i = 0; i < inserted && !rebuild; ++i) {
+                int32_t status = 0;
+                hash::put(table_of(&block), cells_of(&block) + h + i, &status);
+                if (status == 2) break;
+            }
+            if (rebuild) hash::rebuild(table_of(&block), static_cast<uint32_t>(new_total));
+        }
         if (owned) series::notify(&block, "changed", &involved, h, static_cast<int32_t>(inserted));
         series->data1 = static_cast<uint32_t>(std::min<int64_t>(h + inserted, new_total));
         return series;
     };
-    // Without an owner and with room nothing here collects before the last
-    // use of the copies. Otherwise the owner's handler or the growing buffer
-    // may, and node compaction renumbers what plain copies name: the copies
-    // and the cells are rooted.
-    if (!watched &&
+    // Without an owner or an index, and with room, nothing here collects
+    // before the last use of the copies. Otherwise the owner's handler, the
+    // growing buffer or the index may, and node compaction renumbers what
+    // plain copies name: the copies and the cells are rooted.
+    if (!watched && !table_of(&block) &&
         (inserted <= replaced || has_room(&block, static_cast<uint64_t>(inserted - replaced))))
         return edit();
     gc::Root keep(kept, 2);
