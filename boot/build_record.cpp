@@ -1,12 +1,9 @@
 #include "boot/build_record.h"
 
-#include <cstring>
-
 #include "boot/routines/registry.h"
 #include "datatypes/object.h"
 #include "runtime/stack.h"
 #include "runtime/value_make.h"
-#include "services/lexer.h"
 
 namespace zep::boot {
 
@@ -29,15 +26,12 @@ void store_build_record() {
         return;
     }
     Cell* saved_top = stack::arguments.top;
-    Cell* spec = stack::push_slot();
-    value::set_none(spec);
-    lexer::transcode(spec, reinterpret_cast<const uint8_t*>(record_text),
-                     static_cast<uint32_t>(std::strlen(record_text)), lexer::Options{});
+    Cell* spec = routines::push_loaded(record_text);
     Cell* made = stack::push_slot();
     value::set_none(made);
-    object::construct(made, spec, nullptr, true);
+    Cell* object = object::construct(made, spec, nullptr, true);
     // The fields are found again: making the object allocated.
-    if ((git = routines::field_cell("system/build/git"))) *git = *made;
+    if ((git = routines::field_cell("system/build/git"))) *git = *object;
     const Cell* date = routines::field_cell("system/build/git/date");
     Cell* build_date = routines::field_cell("system/build/date");
     if (date && build_date) *build_date = *date;

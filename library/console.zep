@@ -470,8 +470,8 @@ cli-console-ctx: context [
 			; is left as it is: its history was not loaded, so replacing it
 			; would lose it.
 			if exists? cfg-path [
-				set/any 'old try [transcode read cfg-path]
-				if error? :old [do :old]
+				old: try [transcode read cfg-path]
+				if error? old [do old]
 				unless all [pos: find/case old 'Zep  block? pick pos 2] [
 					do make error! [type: 'access id: 'cannot-open arg1: cfg-path]
 				]
